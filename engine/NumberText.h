@@ -1,0 +1,24 @@
+// Numbers as the user reads and types them. Independent of the C library's
+// locale, which the GUI toolkit changes at start-up: a double is shown in the
+// shortest form that reads back to the same double, and only a plain decimal
+// number is read.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Shortest text that parses back to exactly `value` ("0.5", "1000", "1e-05").
+// Not-a-number and infinities come out as "NaN", "Infinity" and "-Infinity".
+std::string FormatNumber(double value);
+
+// A plain decimal number with optional leading/trailing blanks (space, tab):
+// optional sign, digits with an optional '.', optional exponent. Anything
+// else -- empty text, not-a-number, infinities, hexadecimal, group separators,
+// decimal commas, trailing characters, values beyond the double range -- is
+// not a number.
+std::optional<double> ParseNumber(std::string_view text);
+
+// "%.2f" without the C library: fixed, two decimals, '.' whatever the locale,
+// correctly rounded from the exact binary value.
+std::string FormatFixed2(double value);
