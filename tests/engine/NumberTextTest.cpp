@@ -1,0 +1,168 @@
+#include "engine/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TEST(ParseNumber, AcceptsPlainDecimals) {
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"0.5", 0.5},
+        {"2", 2.0},
+        {" \t2.5 \t", 2.5},
+        {"+3", 3.0},
+        {"-3", -3.0},
+        {"1e3", 1000.0},
+        {"1E-3", 0.001},
+        {"1e+3", 1000.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"0001.000", 1.0},
+        {"0.1", 0.1},
+        {"1000", 1000.0},
+        {"0.001", 0.001},
+        {"4.9e-324", 0x0.0000000000001p-1022},
+        {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+        {"0.30000000000000004", 0.1 + 0.2},
+        // Many digits still round correctly.
+        {"0.1000000000000000055511151231257827021181583404541015625", 0.1},
+    };
+    for (const Case& c : cases) {
+        const std::optional<double> v = ParseNumber(c.text);
+        ASSERT_TRUE(v.has_value()) << c.text;
+        EXPECT_EQ(*v, c.value) << c.text;
+    }
+    const std::optional<double> negativeZero = ParseNumber("-0");
+    ASSERT_TRUE(negativeZero.has_value());
+    EXPECT_TRUE(std::signbit(*negativeZero));
+    EXPECT_FALSE(std::signbit(*ParseNumber("+0.0")));
+}
+
+TEST(ParseNumber, RejectsEverythingElse) {
+    const char* cases[] = {
+        "",
+        " ",
+        "\t",
+        "inf",
+        "-inf",
+        "+inf",
+        "INF",
+        "infinity",
+        "Infinity",
+        "nan",
+        "NaN",
+        "-nan",
+        "nan(0)",
+        "0x10",
+        "0x1p3",
+        "1p3",
+        "1,5",
+        "1,000",
+        "1e400",
+        "-1e400",
+        "1e-400", // underflows to zero: taken as out of range, not as 0
+        "1e",
+        "1e+",
+        "e5",
+        ".",
+        "+",
+        "-",
+        "+-1",
+        "--1",
+        "++1",
+        "1 2",
+        "1a",
+        "1.2.3",
+        "1e5.5",
+        "1\n",
+        "\n1",
+        "\xef\xbc\x91",  // full-width digit one
+        "1\xe3\x80\x80", // ideographic space after
+        "\xc2\xa0"
+        "1", // no-break space before
+        "٣", // Arabic-Indic three
+    };
+    for (const char* text : cases)
+        EXPECT_FALSE(ParseNumber(text).has_value()) << '"' << text << '"';
+    // An embedded NUL ends nothing: the whole text counts.
+    EXPECT_FALSE(ParseNumber(std::string_view("1\0"
+                                              "2",
+                                              3))
+                     .has_value());
+}
+
+TEST(FormatNumber, ShortestTextThatReadsBack) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.5, "0.5"},
+        {1000.0, "1000"},
+        {1e-5, "1e-05"},
+        {0.1, "0.1"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {-2.0, "-2"},
+        {-0.0, "-0"},
+        {0.0, "0"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {-std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {kInf, "Infinity"},
+        {-kInf, "-Infinity"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatNumber(c.value), c.text);
+}
+
+TEST(FormatNumber, RoundTripsThroughParseNumberBitForBit) {
+    // A fixed pseudo-random walk over bit patterns, every finite double kind
+    // (normal, subnormal, both signs) included.
+    std::uint64_t state = 0x9E3779B97F4A7C15u;
+    int checked = 0;
+    for (int i = 0; i < 20000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const double value = std::bit_cast<double>(state);
+        if (!std::isfinite(value))
+            continue;
+        const std::optional<double> back = ParseNumber(FormatNumber(value));
+        ASSERT_TRUE(back.has_value()) << FormatNumber(value);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(*back), state) << FormatNumber(value);
+        ++checked;
+    }
+    EXPECT_GT(checked, 19000);
+}
+
+TEST(FormatFixed2, CorrectlyRoundedFromTheBinaryValue) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {6.27, "6.27"},   {0.0, "0.00"},
+        {-0.0, "-0.00"},  {1.996, "2.00"},
+        {0.125, "0.12"},                   // exact ties go to even
+        {0.375, "0.38"},  {1.005, "1.00"}, // the double is just below 1.005
+        {0.015, "0.01"},                   // likewise
+        {-1.5, "-1.50"},  {123456789.125, "123456789.12"},
+        {5e-324, "0.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFixed2(c.value), c.text) << c.value;
+    const std::string largest = FormatFixed2(std::numeric_limits<double>::max());
+    EXPECT_EQ(largest.size(), 309u + 3u);
+    EXPECT_EQ(largest.substr(0, 6), "179769");
+    EXPECT_EQ(largest.substr(largest.size() - 3), ".00");
+    EXPECT_EQ(FormatFixed2(-std::numeric_limits<double>::max()).size(), 309u + 4u);
+}
+
+} // namespace
