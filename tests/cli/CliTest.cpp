@@ -1,0 +1,283 @@
+#include "cli/CliMain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun RunIn(std::vector<std::string_view> args) {
+    CliRun run;
+    run.status = RunCli(args, run.out, run.err);
+    return run;
+}
+
+std::vector<std::string_view> Words(std::string_view text) {
+    std::vector<std::string_view> words;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        words.push_back(text.substr(0, space));
+        if (space == std::string_view::npos)
+            break;
+        text.remove_prefix(space + 1);
+    }
+    return words;
+}
+
+std::string Repeat(std::string_view word, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? " " : "") + std::string(word);
+    return text;
+}
+
+TEST(Cli, WeightsAsText) {
+    const CliRun run = RunIn(Words("weights 2 3 4"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "result: AHP_INCONSISTENT\n"
+                       "status: 不满足一致性。\n"
+                       "order: 3\n"
+                       "weights: 0.5119463869463869 0.36013986013986016 0.12791375291375293\n"
+                       "lambda_max: 3.108651451341982\n"
+                       "ci: 0.05432572567099103\n"
+                       "cr: 0.10550733282383187\n");
+    EXPECT_EQ(run.err, "");
+
+    const CliRun ok = RunIn(Words("weights 2 4 2"));
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.out.substr(0, ok.out.find("weights:")),
+              "result: AHP_OK\nstatus: 验证成功。\norder: 3\n");
+
+    // A readable number that makes no valid matrix is a result, not an input
+    // error: 0 has an infinite reciprocal, -2 is not a preference.
+    struct Bad {
+        const char* args;
+        const char* order;
+    };
+    for (const Bad& c : {Bad{"weights 0 3 4", "3"}, Bad{"weights -2", "2"},
+                         Bad{"weights --matrix 1 2 0.5 1.1", "2"}}) {
+        const CliRun bad = RunIn(Words(c.args));
+        EXPECT_EQ(bad.status, 1) << c.args;
+        EXPECT_EQ(bad.out, std::string("result: AHP_BAD_MATRIX\nstatus: 输入矩阵错误。\norder: ") +
+                               c.order + "\n")
+            << c.args;
+        EXPECT_EQ(bad.err, "") << c.args;
+    }
+}
+
+TEST(Cli, WeightsAsJson) {
+    struct Case {
+        std::string args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"weights --json 2 3 4", 1,
+         R"({"order": 3, "result": "AHP_INCONSISTENT", "code": -2, "status": "不满足一致性。", )"
+         R"("weights": [0.5119463869463869, 0.36013986013986016, 0.12791375291375293], )"
+         R"("lambda_max": 3.108651451341982, "ci": 0.05432572567099103, )"
+         R"("cr": 0.10550733282383187})"
+         "\n"},
+        // Order 2: CI exactly 0 over a random index of 0.
+        {"weights --json --matrix 1 2 0.5 1", 0,
+         R"({"order": 2, "result": "AHP_OK", "code": 0, "status": "验证成功。", )"
+         R"("weights": [0.6666666666666666, 0.3333333333333333], "lambda_max": 2, "ci": 0, )"
+         R"("cr": "NaN"})"
+         "\n"},
+        {"weights --matrix --json 1 2 0.5004 1", 1,
+         R"({"order": 2, "result": "AHP_INCONSISTENT", "code": -2, "status": "不满足一致性。", )"
+         R"("weights": [0.6665778014751622, 0.3334221985248378], )"
+         R"("lambda_max": 2.000399920031984, "ci": 0.0003999200319841911, )"
+         R"("cr": "Infinity"})"
+         "\n"},
+        {"weights --json --matrix 1 2 0.4996 1", 0,
+         R"({"order": 2, "result": "AHP_OK", "code": 0, "status": "验证成功。", )"
+         R"("weights": [0.6667555792655819, 0.33324442073441807], )"
+         R"("lambda_max": 1.9995999199679844, "ci": -0.00040008003201563724, )"
+         R"("cr": "-Infinity"})"
+         "\n"},
+        {"weights --json 2 3 nan", 2, ""},
+        {"weights --json --matrix 1.00002 2 4 0.5 1 2 0.25 0.5 1", 1,
+         R"({"order": 3, "result": "AHP_BAD_MATRIX", "code": -1, "status": "输入矩阵错误。", )"
+         R"("weights": null, "lambda_max": null, "ci": null, "cr": null})"
+         "\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunIn(Words(c.args));
+        EXPECT_EQ(run.status, c.status) << c.args;
+        EXPECT_EQ(run.out, c.out) << c.args;
+    }
+}
+
+TEST(Cli, WeightsAtOrderFifteen) {
+    const CliRun upper = RunIn(Words("weights " + Repeat("1", 105)));
+    EXPECT_EQ(upper.status, 0);
+    EXPECT_NE(upper.out.find("order: 15\n"), std::string::npos);
+    const CliRun whole = RunIn(Words("weights --matrix " + Repeat("1", 225)));
+    EXPECT_EQ(whole.status, 0);
+    EXPECT_EQ(whole.out, upper.out);
+}
+
+TEST(Cli, Score) {
+    const std::string example = "score --criteria 0.5,0.3,0.2 --education 0.5,0.3,0.2 "
+                                "--practice 0.4,0.2,0.2,0.1,0.1 --appraisal 0.4,0.3,0.2,0.1 "
+                                "--scores 8,7,9,5,6,7,4,6,3,5,2,1";
+    const CliRun text = RunIn(Words(example));
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out, "total: 6.27\ngrade: 优秀（6.27）\n");
+    EXPECT_EQ(text.err, "");
+
+    const CliRun json = RunIn(Words("score --json" + example.substr(5)));
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out, "{\"total\": 6.27, \"grade\": \"优秀（6.27）\"}\n");
+
+    // Options in any order; finite inputs can still overflow the total.
+    std::string scores = "1e308";
+    for (int i = 1; i < 12; ++i)
+        scores += ",1e308";
+    const CliRun overflow =
+        RunIn({"score", "--scores", scores, "--json", "--appraisal", "1,1,1,1", "--practice",
+               "1,1,1,1,1", "--education", "1,1,1", "--criteria", "1,1,1"});
+    EXPECT_EQ(overflow.status, 0);
+    EXPECT_EQ(overflow.out, "{\"total\": \"Infinity\", \"grade\": \"优秀（inf）\"}\n");
+}
+
+// Every usage and input error: status 2, nothing on standard output, one line
+// on standard error that names the culprit.
+TEST(Cli, ErrorsNameTheBadArgument) {
+    const std::string options = " --education 1,1,1 --practice 1,1,1,1,1 --appraisal 1,1,1,1 "
+                                "--scores 1,1,1,1,1,1,1,1,1,1,1,1";
+    struct Case {
+        std::vector<std::string> args;
+        std::string mentions;
+    } cases[] = {
+        {{}, "no command"},
+        {{"frobnicate"}, "\"frobnicate\""},
+        {{"weights"}, "no values"},
+        {{"weights", "--json"}, "no values"},
+        {{"weights", "2", "3"}, "2 values"},
+        {{"weights", "--matrix", "1", "2", "3"}, "3 values"},
+        {{"weights", "nan"}, "\"nan\""},
+        {{"weights", "2", "inf", "4"}, "\"inf\""},
+        {{"weights", "-Infinity"}, "\"-Infinity\""},
+        {{"weights", "0x10"}, "\"0x10\""},
+        {{"weights", "1,5"}, "\"1,5\""},
+        {{"weights", "2", "3", "4x"}, "\"4x\""},
+        {{"weights", "1e400"}, "\"1e400\""},
+        {{"weights", ""}, "\"\""},
+        {{"weights", "2\n3"}, "\"2\\x0a3\""},
+        {{"weights", "--bogus", "2"}, "\"--bogus\""},
+        {{"score"}, "--criteria is missing"},
+        {{"score", "--criteria"}, "--criteria needs a value"},
+        {{"score", "--criteria", "1,1"}, "--criteria takes 3"},
+        {{"score", "--criteria", "1,1,1,1"}, "got 4"},
+        {{"score", "--criteria", "1,,1"}, "\"\""},
+        {{"score", "--criteria", "1,x,1"}, "\"x\""},
+        {{"score", "--criteria", "1,1,1", "--criteria", "1,1,1"}, "--criteria given twice"},
+        {{"score", "--criteria", "1,1,1", "stray"}, "\"stray\""},
+        {{"score", "--criteria", "1,1,1", "--nope"}, "\"--nope\""},
+        {{"score", "--criteria", "1,1,nan"}, "\"nan\""},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string_view> args(c.args.begin(), c.args.end());
+        std::string out = "stale";
+        std::string err;
+        const int status = RunCli(args, out, err);
+        const std::string label = testing::PrintToString(c.args);
+        EXPECT_EQ(status, 2) << label;
+        EXPECT_EQ(out, "") << label;
+        EXPECT_EQ(err.rfind("ostrel-cli: ", 0), 0u) << label << err;
+        ASSERT_FALSE(err.empty()) << label;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << label << err;
+        EXPECT_NE(err.find(c.mentions), std::string::npos) << label << err;
+    }
+    // A missing option after good ones, with the rest present.
+    const CliRun missing = RunIn(Words("score" + options));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("--criteria is missing"), std::string::npos);
+}
+
+TEST(Cli, HelpGoesToStandardOutput) {
+    const CliRun run = RunIn({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("ostrel-cli weights"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+}
+
+// The real program: exit status and the two streams as a shell sees them.
+CliRun RunProgram(const std::vector<std::string>& args) {
+    char dir[] = "/tmp/ostrel-cli-test-XXXXXX";
+    if (mkdtemp(dir) == nullptr)
+        return {-1, "", "mkdtemp failed"};
+    const std::string outPath = std::string(dir) + "/out";
+    const std::string errPath = std::string(dir) + "/err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    std::vector<std::string> argvStore = {OSTREL_CLI_PATH};
+    argvStore.insert(argvStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    CliRun run{-1, "", ""};
+    if (posix_spawn(&pid, OSTREL_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    run.out = slurp(outPath);
+    run.err = slurp(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    rmdir(dir);
+    return run;
+}
+
+TEST(CliProgram, EndToEnd) {
+    const CliRun text = RunProgram({"weights", "2", "3", "4"});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(text.out.find("result: AHP_INCONSISTENT\n"), std::string::npos);
+    EXPECT_NE(text.out.find("cr: 0.10550733282383187\n"), std::string::npos);
+    EXPECT_EQ(text.err, "");
+
+    const CliRun json = RunProgram({"weights", "--json", "2", "4", "2"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out.rfind("{\"order\": 3, \"result\": \"AHP_OK\"", 0), 0u) << json.out;
+
+    const CliRun score =
+        RunProgram({"score", "--criteria", "0.5,0.3,0.2", "--education", "0.5,0.3,0.2",
+                    "--practice", "0.4,0.2,0.2,0.1,0.1", "--appraisal", "0.4,0.3,0.2,0.1",
+                    "--scores", "8,7,9,5,6,7,4,6,3,5,2,1"});
+    EXPECT_EQ(score.status, 0);
+    EXPECT_EQ(score.out, "total: 6.27\ngrade: 优秀（6.27）\n");
+
+    const CliRun error = RunProgram({"weights", "2", "0x3", "4"});
+    EXPECT_EQ(error.status, 2);
+    EXPECT_EQ(error.out, "");
+    EXPECT_EQ(error.err, "ostrel-cli: weights: \"0x3\" is not a plain decimal number\n");
+}
+
+} // namespace
