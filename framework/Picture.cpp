@@ -1,0 +1,284 @@
+#include "framework/Picture.h"
+
+#include "framework/Gdi.h"
+#include "framework/QtBridge.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+// ---------------------------------------------------------------------------
+// Global memory blocks
+
+struct HGLOBAL__ {
+    SIZE_T size;
+    unsigned char* data;
+};
+
+HGLOBAL GlobalAlloc(UINT /*flags*/, SIZE_T bytes) {
+    auto* block = new (std::nothrow) HGLOBAL__{bytes, nullptr};
+    if (block == nullptr)
+        return nullptr;
+    // malloc(0) may give nullptr; a block of no bytes still needs an address.
+    block->data = static_cast<unsigned char*>(std::malloc(bytes == 0 ? 1 : bytes));
+    if (block->data == nullptr) {
+        delete block;
+        return nullptr;
+    }
+    return block;
+}
+
+void* GlobalLock(HGLOBAL block) {
+    return block != nullptr ? block->data : nullptr;
+}
+
+BOOL GlobalUnlock(HGLOBAL /*block*/) {
+    // Blocks never move, so there is no lock count to keep.
+    return FALSE;
+}
+
+SIZE_T GlobalSize(HGLOBAL block) {
+    return block != nullptr ? block->size : 0;
+}
+
+HGLOBAL GlobalFree(HGLOBAL block) {
+    if (block != nullptr) {
+        std::free(block->data);
+        delete block;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Streams
+
+namespace {
+
+class BlockStream final : public IStream {
+public:
+    BlockStream(HGLOBAL block, bool owns) : m_block(block), m_owns(owns) {}
+
+    HRESULT Read(void* buffer, ULONG count, ULONG* read) override {
+        if (read != nullptr)
+            *read = 0;
+        if (buffer == nullptr && count != 0)
+            return E_POINTER;
+        const SIZE_T left = GlobalSize(m_block) - m_position;
+        const SIZE_T n = std::min<SIZE_T>(count, left);
+        if (n != 0)
+            std::memcpy(buffer, static_cast<unsigned char*>(GlobalLock(m_block)) + m_position, n);
+        m_position += n;
+        if (read != nullptr)
+            *read = static_cast<ULONG>(n);
+        return n == count ? S_OK : S_FALSE;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG refs = --m_refs;
+        if (refs == 0)
+            delete this;
+        return refs;
+    }
+
+private:
+    ~BlockStream() override {
+        if (m_owns)
+            GlobalFree(m_block);
+    }
+
+    HGLOBAL m_block;
+    bool m_owns;
+    SIZE_T m_position = 0;
+    ULONG m_refs = 1;
+};
+
+} // namespace
+
+HRESULT CreateStreamOnHGlobal(HGLOBAL block, BOOL deleteOnRelease, IStream** stream) {
+    if (stream == nullptr)
+        return E_POINTER;
+    *stream = nullptr;
+    // A stream without a block would make one of its own that grows as it is
+    // written; nothing here writes to a stream, so one is always given.
+    if (block == nullptr)
+        return E_INVALIDARG;
+    auto* s = new (std::nothrow) BlockStream(block, deleteOnRelease != FALSE);
+    if (s == nullptr)
+        return E_OUTOFMEMORY;
+    *stream = s;
+    return S_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+namespace {
+
+// Hundredths of a millimetre for `pixels` at `dotsPerMetre`, rounded.
+LONG Himetric(int pixels, int dotsPerMetre) {
+    const long long v = (static_cast<long long>(pixels) * 100000 + dotsPerMetre / 2) / dotsPerMetre;
+    return static_cast<LONG>(std::min<long long>(v, std::numeric_limits<LONG>::max()));
+}
+
+constexpr int kDotsPerMetreAt96Dpi = 3780; // 96 / 0.0254, rounded
+
+class ImagePicture final : public IPicture {
+public:
+    explicit ImagePicture(QImage image) : m_image(std::move(image)) {
+        // A file without a resolution leaves the image at the toolkit's
+        // default, which follows the screen (or a guess before the toolkit
+        // starts); such a picture counts at 96 dots per inch instead, so its
+        // size does not depend on where or when it was loaded.
+        const QImage plain(1, 1, QImage::Format_RGB32);
+        int dpmX = m_image.dotsPerMeterX();
+        int dpmY = m_image.dotsPerMeterY();
+        if (dpmX <= 0 || dpmY <= 0 ||
+            (dpmX == plain.dotsPerMeterX() && dpmY == plain.dotsPerMeterY()))
+            dpmX = dpmY = kDotsPerMetreAt96Dpi;
+        m_width = Himetric(m_image.width(), dpmX);
+        m_height = Himetric(m_image.height(), dpmY);
+    }
+
+    HRESULT get_Width(OLE_XSIZE_HIMETRIC* width) override {
+        if (width == nullptr)
+            return E_POINTER;
+        *width = m_width;
+        return S_OK;
+    }
+    HRESULT get_Height(OLE_YSIZE_HIMETRIC* height) override {
+        if (height == nullptr)
+            return E_POINTER;
+        *height = m_height;
+        return S_OK;
+    }
+
+    HRESULT Render(CDC* dc, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC xSrc,
+                   OLE_YPOS_HIMETRIC ySrc, OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc,
+                   LPCRECT /*bounds: metafiles only*/) override {
+        QPainter* painter = dc != nullptr ? AfxPainterOf(dc) : nullptr;
+        if (painter == nullptr || !painter->isActive())
+            return E_FAIL;
+        if (cxSrc == 0 || cySrc == 0 || m_width == 0 || m_height == 0)
+            return E_INVALIDARG;
+        if (cx == 0 || cy == 0)
+            return S_OK;
+
+        // Source in image pixels; rows count down from the top, the source
+        // y counts up from the bottom edge.
+        const qreal pw = m_image.width(), ph = m_image.height();
+        const qreal c0 = xSrc * pw / m_width;
+        const qreal c1 = (static_cast<qreal>(xSrc) + cxSrc) * pw / m_width;
+        const qreal r0 = (m_height - static_cast<qreal>(ySrc)) * ph / m_height;
+        const qreal r1 = (m_height - (static_cast<qreal>(ySrc) + cySrc)) * ph / m_height;
+
+        // Maps (c0, r0) to (x, y) and (c1, r1) to (x + cx, y + cy): a negative
+        // extent on either side mirrors the picture, as it should.
+        const QTransform map = QTransform::fromTranslate(-c0, -r0) *
+                               QTransform::fromScale(cx / (c1 - c0), cy / (r1 - r0)) *
+                               QTransform::fromTranslate(x, y);
+        const QRectF source(std::min(c0, c1), std::min(r0, r1), std::abs(c1 - c0),
+                            std::abs(r1 - r0));
+
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter->setTransform(map, true);
+        painter->drawImage(source, m_image, source);
+        painter->restore();
+        return S_OK;
+    }
+
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG refs = --m_refs;
+        if (refs == 0)
+            delete this;
+        return refs;
+    }
+
+private:
+    ~ImagePicture() override = default;
+
+    // An image, not a pixmap: it needs no running toolkit, so a picture held
+    // by a static object may be given back after the toolkit is gone.
+    QImage m_image;
+    LONG m_width = 0;
+    LONG m_height = 0;
+    ULONG m_refs = 1;
+};
+
+bool WithinLimits(QSize size) {
+    return size.width() > 0 && size.height() > 0 && size.width() <= kPictureMaxSide &&
+           size.height() <= kPictureMaxSide &&
+           4ll * size.width() * size.height() <= kPictureMaxBytes;
+}
+
+bool IsAcceptedFormat(const QByteArray& format) {
+    return format == "jpeg" || format == "jpg" || format == "png" || format == "bmp" ||
+           format == "gif";
+}
+
+} // namespace
+
+HRESULT OleLoadPicture(IStream* stream, LONG size, BOOL /*runMode*/, REFIID riid, void** picture) {
+    if (picture == nullptr)
+        return E_POINTER;
+    *picture = nullptr;
+    if (stream == nullptr)
+        return E_POINTER;
+    if (!(riid == IID_IPicture))
+        return E_NOINTERFACE;
+    if (size < 0)
+        return E_INVALIDARG;
+
+    QByteArray bytes;
+    for (;;) {
+        char chunk[64 * 1024];
+        ULONG want = sizeof chunk;
+        if (size != 0)
+            want = std::min<ULONG>(want, static_cast<ULONG>(size) - bytes.size());
+        if (want == 0)
+            break;
+        ULONG got = 0;
+        if (FAILED(stream->Read(chunk, want, &got)))
+            return E_FAIL;
+        bytes.append(chunk, static_cast<qsizetype>(got));
+        if (got < want)
+            break;
+    }
+
+    // Set here rather than trusted from the toolkit, whose default differs
+    // between versions; megabytes, so rounded up from the byte limit.
+    QImageReader::setAllocationLimit(static_cast<int>((kPictureMaxBytes + (1 << 20) - 1) >> 20));
+
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return E_FAIL;
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead() || !IsAcceptedFormat(reader.format()))
+        return CTL_E_INVALIDPICTURE;
+    // The header's claim is checked before a single pixel is allocated.
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && !WithinLimits(claimed))
+        return CTL_E_INVALIDPICTURE;
+
+    QImage image;
+    if (!reader.read(&image) || image.isNull() || !WithinLimits(image.size()))
+        return CTL_E_INVALIDPICTURE;
+
+    auto* object = new (std::nothrow) ImagePicture(std::move(image));
+    if (object == nullptr)
+        return E_OUTOFMEMORY;
+    *picture = static_cast<IPicture*>(object);
+    return S_OK;
+}
