@@ -1,0 +1,22 @@
+// The application object: the one global that holds the evaluation model and
+// the start-up picture for the whole run.
+#pragma once
+
+#include "engine/AhpModel.h"
+#include "framework/WinApp.h"
+#include "picture/CPicture.h"
+
+class CEvalApp : public CWinApp {
+public:
+    CEvalApp();
+    ~CEvalApp() override;
+
+    BOOL InitInstance() override;
+
+    CAhpModel m_model;
+    CPicture m_picture;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+extern CEvalApp theApp;
