@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdint>
+#include <utility>
 
 // Each entry is the double nearest to the published decimal.
 const std::array<double, 16> kRandomIndex = {
@@ -17,25 +18,111 @@ constexpr int kMaxOrder = 15;
 constexpr double kDiagonalTolerance = 0.00001;
 constexpr double kReciprocalTolerance = 0.001;
 constexpr double kConsistencyThreshold = 0.1;
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// The tests of the matrix, without writing anything. Zero, negative and
-// non-finite entries are refused outright: a not-a-number entry would pass
-// both tolerance tests (every comparison with it is false) and the call would
-// report success with not-a-number weights. Every test is evaluated rather
-// than stopping at the first failure: the result is the same (the outputs stay
-// untouched whichever test fails) and the loops stay free of branches.
-bool MatrixPasses(int n, const double* a) {
-    bool ok = true;
-    for (int i = 0; i < n * n; ++i)
-        ok &= (a[i] > 0.0) & (a[i] < kInfinity);
-    for (int i = 0; i < n; ++i) {
-        ok &= !(std::fabs(a[i * n + i] - 1.0) > kDiagonalTolerance);
+// The computation for one order. Each order is its own instance so that
+// every loop has a fixed trip count: the sums stay in registers and the
+// loops unroll, while the arithmetic is the same for all of them.
+template <int n> int ComputeOrder(const double* matrix, double* weights, AhpDetail* detail) {
+    const double* a = matrix;
+
+    // Scratch on the stack, sized for this order: a call never allocates.
+    double colSum[n];
+    double rowSum[n];
+    double w[n];
+    double product[n];
+
+    // Every step below keeps each sum in its own lane (a column, a row) and
+    // lets all lanes advance together, which is what makes the call fast;
+    // within a lane the terms are still added from index 0 upwards, so the
+    // numbers are those of the plain one-sum-at-a-time description.
+    for (int k = 0; k < n; ++k)
+        colSum[k] = 0.0;
+    for (int r = 0; r < n; ++r)
+        for (int k = 0; k < n; ++k)
+            colSum[k] += a[r * n + k];
+
+    // Row sums of the column-normalised matrix, N[r][k] = A[r][k] / c[k],
+    // without storing N: step k adds column k's quotient to every row.
+    //
+    // The tests of the matrix run in the same loop, beside the divisions,
+    // which leave most of the machine idle. Only scratch is written until
+    // every test has passed, so a rejected matrix leaves the caller's outputs
+    // untouched; and all tests are evaluated, none stops early, which gives
+    // the same result without branches.
+    //
+    // Each test is written as "within the tolerance" rather than "not beyond
+    // it": the two agree on every number, but a not-a-number deviation fails
+    // only this form, and an entry that is not a number or is infinite
+    // always gives a product that is not a number or far from 1. Written the
+    // other way a not-a-number entry would pass and the call would report
+    // success with not-a-number weights. Entries must also be positive: -2
+    // and -0.5 have the product 1.
+    //
+    // A[i][j] * A[j][i] and A[j][i] * A[i][j] are the same number, so each
+    // pair is multiplied once; and a diagonal entry within 0.00001 of 1 has
+    // a square within 0.001 of 1, so the diagonal needs only its own test.
+    for (int r = 0; r < n; ++r)
+        rowSum[r] = 0.0;
+    std::int64_t failures = 0;
+    for (int k = 0; k < n; ++k) {
+        const double c = colSum[k];
+        for (int r = 0; r < n; ++r)
+            rowSum[r] += a[r * n + k] / c;
+
+        const double* row = a + k * n;
+        failures += !(std::fabs(row[k] - 1.0) <= kDiagonalTolerance);
         for (int j = 0; j < n; ++j)
-            ok &= !(std::fabs(a[i * n + j] * a[j * n + i] - 1.0) > kReciprocalTolerance);
+            failures += !(row[j] > 0.0);
+        for (int j = k + 1; j < n; ++j)
+            failures += !(std::fabs(row[j] * a[j * n + k] - 1.0) <= kReciprocalTolerance);
     }
-    return ok;
+    if (failures != 0)
+        return AHP_BAD_MATRIX;
+
+    // Divided by their own total, not by n: the total is n only within
+    // rounding error.
+    double total = 0.0;
+    for (int k = 0; k < n; ++k)
+        total += rowSum[k];
+    for (int k = 0; k < n; ++k)
+        w[k] = rowSum[k] / total;
+    for (int k = 0; k < n; ++k)
+        weights[k] = w[k];
+
+    // lambda-max from the weights exactly as written out. Row k of the matrix
+    // is column k of the transposed copy, so all rows advance together; each
+    // row's sum still runs from column 0 upwards.
+    for (int k = 0; k < n; ++k)
+        product[k] = 0.0;
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < n; ++k)
+            product[k] += a[k * n + j] * w[j];
+    for (int k = 0; k < n; ++k)
+        product[k] = product[k] / w[k];
+    double quotientSum = 0.0;
+    for (int k = 0; k < n; ++k)
+        quotientSum += product[k];
+    const double order = static_cast<double>(n);
+    const double lambdaMax = quotientSum / order;
+    const double ci = (lambdaMax - order) / (order - 1.0);
+    const double cr = ci / kRandomIndex[static_cast<std::size_t>(n)];
+
+    detail->lambdaMax = lambdaMax;
+    detail->ci = ci;
+    detail->cr = cr;
+    // An unordered ratio (order 2 with CI exactly 0) is not >= the threshold
+    // and so counts as consistent.
+    detail->result = cr >= kConsistencyThreshold ? AHP_INCONSISTENT : AHP_OK;
+    return detail->result;
 }
+
+template <int... orders> constexpr auto MakeOrderTable(std::integer_sequence<int, orders...>) {
+    using Compute = int (*)(const double*, double*, AhpDetail*);
+    return std::array<Compute, sizeof...(orders)>{&ComputeOrder<orders + kMinOrder>...};
+}
+
+constexpr auto kComputeByOrder =
+    MakeOrderTable(std::make_integer_sequence<int, kMaxOrder - kMinOrder + 1>{});
 
 } // namespace
 
@@ -65,64 +152,5 @@ int CAhpModel::ComputeWeightsDetailed(int n, const double* matrix, double* weigh
     if (n < kMinOrder || n > kMaxOrder || matrix == nullptr || weights == nullptr ||
         detail == nullptr)
         return AHP_BAD_MATRIX;
-    const double* a = matrix;
-    if (!MatrixPasses(n, a))
-        return AHP_BAD_MATRIX;
-
-    // Scratch for the largest order on the stack: a call never allocates.
-    double normalised[kMaxOrder * kMaxOrder];
-    double colSum[kMaxOrder];
-    double rowSum[kMaxOrder];
-    double w[kMaxOrder];
-
-    // Column sums. The loops run row by row so that all columns advance
-    // together; each sum still adds its terms from row 0 upwards.
-    for (int k = 0; k < n; ++k)
-        colSum[k] = 0.0;
-    for (int r = 0; r < n; ++r)
-        for (int k = 0; k < n; ++k)
-            colSum[k] += a[r * n + k];
-    for (int r = 0; r < n; ++r)
-        for (int k = 0; k < n; ++k)
-            normalised[r * n + k] = a[r * n + k] / colSum[k];
-
-    // Row sums of the normalised matrix, column 0 first, all rows together.
-    for (int k = 0; k < n; ++k)
-        rowSum[k] = 0.0;
-    for (int j = 0; j < n; ++j)
-        for (int k = 0; k < n; ++k)
-            rowSum[k] += normalised[k * n + j];
-
-    // Divided by their own total, not by n: the total is n only within
-    // rounding error.
-    double total = 0.0;
-    for (int k = 0; k < n; ++k)
-        total += rowSum[k];
-    for (int k = 0; k < n; ++k) {
-        w[k] = rowSum[k] / total;
-        weights[k] = w[k];
-    }
-
-    // lambda-max from the weights exactly as written out.
-    double product[kMaxOrder];
-    for (int k = 0; k < n; ++k)
-        product[k] = 0.0;
-    for (int j = 0; j < n; ++j)
-        for (int k = 0; k < n; ++k)
-            product[k] += a[k * n + j] * w[j];
-    double quotientSum = 0.0;
-    for (int k = 0; k < n; ++k)
-        quotientSum += product[k] / w[k];
-    const double order = static_cast<double>(n);
-    const double lambdaMax = quotientSum / order;
-    const double ci = (lambdaMax - order) / (order - 1.0);
-    const double cr = ci / kRandomIndex[static_cast<std::size_t>(n)];
-
-    detail->lambdaMax = lambdaMax;
-    detail->ci = ci;
-    detail->cr = cr;
-    // An unordered ratio (order 2 with CI exactly 0) is not >= the threshold
-    // and so counts as consistent.
-    detail->result = cr >= kConsistencyThreshold ? AHP_INCONSISTENT : AHP_OK;
-    return detail->result;
+    return kComputeByOrder[static_cast<std::size_t>(n - kMinOrder)](matrix, weights, detail);
 }
