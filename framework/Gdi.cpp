@@ -1,0 +1,96 @@
+#include "framework/Gdi.h"
+
+#include "framework/Internal.h"
+#include "framework/QtBridge.h"
+#include "framework/Resources.h"
+#include "framework/WinApp.h"
+
+#include <QPixmap>
+
+#include <map>
+
+namespace {
+
+struct IconData {
+    QIcon icon;
+};
+
+// Icons are shared for the whole run, as loaded icon resources are.
+std::map<int, IconData*>& IconCache() {
+    static auto* cache = new std::map<int, IconData*>();
+    return *cache;
+}
+
+char g_module; // the one module's token
+
+} // namespace
+
+QPainter* AfxPainterOf(CDC* dc) {
+    return dc ? reinterpret_cast<QPainter*>(dc->m_hDC) : nullptr;
+}
+
+QIcon AfxIconOf(HICON icon) {
+    return icon ? reinterpret_cast<IconData*>(icon)->icon : QIcon();
+}
+
+BOOL CDC::DrawIcon(int x, int y, HICON icon) {
+    QPainter* painter = AfxPainterOf(this);
+    if (!painter || !icon)
+        return FALSE;
+    const int cx = GetSystemMetrics(SM_CXICON);
+    const int cy = GetSystemMetrics(SM_CYICON);
+    painter->drawPixmap(x, y, cx, cy, AfxIconOf(icon).pixmap(cx, cy));
+    return TRUE;
+}
+
+CPaintDC::CPaintDC(CWnd* window) : m_pWnd(window) {
+    if (afx::WindowState* state = afx::StateOf(window))
+        m_hDC = reinterpret_cast<HDC>(state->painter);
+}
+
+CPaintDC::~CPaintDC() = default;
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+    case SM_CXICON:
+    case SM_CYICON:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+HINSTANCE AfxGetInstanceHandle() {
+    return reinterpret_cast<HINSTANCE>(&g_module);
+}
+HINSTANCE AfxGetResourceHandle() {
+    return AfxGetInstanceHandle();
+}
+HINSTANCE AfxFindResourceHandle(LPCSTR, LPCSTR) {
+    return AfxGetInstanceHandle();
+}
+
+HICON LoadIconA(HINSTANCE, LPCSTR name) {
+    if (!IS_INTRESOURCE(name))
+        return nullptr;
+    const int id = static_cast<int>(reinterpret_cast<std::uintptr_t>(name));
+    auto& cache = IconCache();
+    if (auto it = cache.find(id); it != cache.end())
+        return reinterpret_cast<HICON>(it->second);
+    const IconResource* resource = AfxFindIcon(id);
+    if (!resource)
+        return nullptr;
+    AfxEnsureToolkit();
+    auto* data = new IconData();
+    for (const IconImage& image : resource->images) {
+        QPixmap pixmap;
+        if (pixmap.loadFromData(image.bytes.data(), static_cast<uint>(image.bytes.size())))
+            data->icon.addPixmap(pixmap);
+    }
+    if (data->icon.isNull()) {
+        delete data;
+        return nullptr;
+    }
+    cache[id] = data;
+    return reinterpret_cast<HICON>(data);
+}

@@ -1,0 +1,115 @@
+// The framework's Qt side: the state kept beside each toolkit window, the
+// stack of modal runs, timers and the system menu. Included by the
+// framework's own sources and its test seam only.
+#pragma once
+
+#include "framework/Dialog.h"
+#include "framework/Resources.h"
+#include "framework/Wnd.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPushButton;
+
+namespace afx {
+
+// What the framework knows about one window (a dialog or a control).
+struct WindowState {
+    CWnd* wnd = nullptr;
+    QWidget* widget = nullptr;
+    bool topLevel = false;
+    int id = 0; // control id; 0 for a dialog
+    DWORD style = 0;
+    ControlKind kind = ControlKind::Static;
+    CWnd* parent = nullptr;                      // the dialog of a control, the owner of a dialog
+    bool inputDisabled = false;                  // a top-level window disabled with EnableWindow
+    std::vector<std::unique_ptr<CWnd>> controls; // in template order
+    mutable std::unique_ptr<CMenu> systemMenu;
+    HICON icons[2] = {nullptr, nullptr}; // ICON_SMALL, ICON_BIG
+    QPainter* painter = nullptr;         // while WM_PAINT is handled
+    int defaultButtonId = 0;             // BS_DEFPUSHBUTTON, 0 when none
+
+    // Dispatches through the window's message map.
+    static LRESULT Send(CWnd* wnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+        return wnd->WindowProc(message, wParam, lParam);
+    }
+    static void SetCurrentLoop(CDialog* dialog, void* loop) { dialog->m_loop = loop; }
+    static bool Ending(const CDialog* dialog) { return dialog->m_ending; }
+    static void ResetEnding(CDialog* dialog) { dialog->m_ending = false; }
+};
+
+HWND HandleOf(QWidget* widget);
+WindowState* StateOf(HWND hWnd);
+WindowState* StateOf(const CWnd* wnd);
+// Registers `state` under its widget; the registry owns nothing.
+void Register(WindowState* state);
+void Unregister(WindowState* state);
+// The top-level window that contains `widget`, if it is one of ours.
+WindowState* TopLevelStateOf(QWidget* widget);
+
+// Starts the toolkit's parts the framework relies on (once).
+void InstallDialogManager();
+
+// The dialog font: `face` at the pixel size of `pointSize`.
+QFont DialogFont(LPCSTR face, int pointSize);
+
+// A top-level window built from a template; the caller owns the state.
+std::unique_ptr<WindowState> CreateDialogWindow(CDialog* dialog, const DialogTemplate& t,
+                                                CWnd* owner);
+void DestroyWindowState(std::unique_ptr<WindowState> state);
+
+// Disables input to a top-level window without greying it, as an owner
+// under a modal run is; returns whether it was enabled before.
+bool SetInputEnabled(WindowState* topLevel, bool enabled);
+
+// Modal runs, innermost last.
+struct ModalRun {
+    enum class Kind { Dialog, Box };
+    Kind kind = Kind::Dialog;
+    QPointer<QWidget> window;
+    CDialog* dialog = nullptr; // for a dialog
+    // For a box:
+    std::string caption, text, buttonText;
+    UINT icon = 0;
+    HWND owner = nullptr;
+    WORD language = 0;
+    QPushButton* button = nullptr;
+    bool ended = false;
+    std::function<void(int)> end; // ends the run with a result
+};
+std::vector<ModalRun*>& ModalRuns();
+
+class ModalObserver {
+public:
+    virtual ~ModalObserver() = default;
+    // The run's window is shown; its loop starts after this returns (unless
+    // the observer ended the run).
+    virtual void RunStarted(ModalRun& run) = 0;
+    virtual void RunEnded(ModalRun& run) = 0;
+};
+void SetModalObserver(ModalObserver* observer);
+ModalObserver* GetModalObserver();
+void NotifyRunStarted(ModalRun& run);
+void NotifyRunEnded(ModalRun& run);
+
+// Timers. On the real clock each timer is a toolkit timer; on the test clock
+// time moves only with AdvanceClock.
+void UseTestClock(bool test);
+void AdvanceTestClock(UINT ms);
+void KillWindowTimers(HWND hWnd);
+
+// The system menu as a popup at `globalPos` (right click, Alt+Space).
+void ShowSystemMenu(CWnd* wnd, QPoint globalPos);
+// Chooses the entry with `id` as the popup does; false when the menu has no
+// such entry or it is greyed.
+bool ChooseSystemMenuItem(CWnd* wnd, UINT id);
+
+} // namespace afx

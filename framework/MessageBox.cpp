@@ -1,0 +1,87 @@
+#include "framework/MessageBox.h"
+
+#include "framework/Internal.h"
+#include "framework/QtBridge.h"
+#include "framework/WinApp.h"
+
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
+
+int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language) {
+    AfxEnsureToolkit();
+    const bool english = (language & 0x3FF) == LANG_ENGLISH;
+    const char* buttonText = english ? "OK" : "确定";
+    const char* title = caption ? caption : (english ? "Error" : "错误");
+
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type & MB_ICONMASK) {
+    case MB_ICONERROR:
+        icon = QMessageBox::Critical;
+        break;
+    case MB_ICONQUESTION:
+        icon = QMessageBox::Question;
+        break;
+    case MB_ICONWARNING:
+        icon = QMessageBox::Warning;
+        break;
+    case MB_ICONINFORMATION:
+        icon = QMessageBox::Information;
+        break;
+    default:
+        break;
+    }
+
+    afx::WindowState* ownerState = afx::TopLevelStateOf(AfxWidgetOf(owner));
+    QMessageBox box(icon, QString::fromUtf8(title), QString::fromUtf8(text ? text : ""),
+                    QMessageBox::NoButton, ownerState ? ownerState->widget : nullptr);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* ok = box.addButton(QString::fromUtf8(buttonText), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+
+    // The owner takes no input while its box is open.
+    const HWND ownerWindow = ownerState ? afx::HandleOf(ownerState->widget) : nullptr;
+    const bool ownerWasEnabled = ownerState && afx::SetInputEnabled(ownerState, false);
+
+    afx::ModalRun run;
+    run.kind = afx::ModalRun::Kind::Box;
+    run.window = &box;
+    run.caption = title;
+    run.text = text ? text : "";
+    run.buttonText = buttonText;
+    run.icon = type & MB_ICONMASK;
+    run.owner = owner;
+    run.language = language;
+    run.button = ok;
+    QEventLoop loop;
+    run.end = [&](int) {
+        run.ended = true;
+        loop.exit(0);
+    };
+    QObject::connect(&box, &QMessageBox::finished, &loop, [&] {
+        run.ended = true;
+        loop.exit(0);
+    });
+    afx::ModalRuns().push_back(&run);
+    box.show();
+    afx::NotifyRunStarted(run);
+    if (!run.ended)
+        loop.exec();
+    box.hide();
+    afx::ModalRuns().pop_back();
+    afx::NotifyRunEnded(run);
+    if (afx::WindowState* state = afx::StateOf(ownerWindow); state && ownerWasEnabled)
+        afx::SetInputEnabled(state, true);
+    return IDOK;
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    return MessageBoxExA(owner, text, caption, type, LANG_NEUTRAL);
+}
+
+int AfxMessageBox(LPCSTR text, UINT type, HWND owner) {
+    CWinApp* app = AfxGetApp();
+    return MessageBoxA(owner, text, app ? app->m_pszAppName : nullptr, type);
+}

@@ -1,0 +1,15 @@
+// Message boxes: text, caption, an icon from MB_ICON* and one OK button.
+// Boxes are application-modal: no other window takes input while one is open.
+#pragma once
+
+#include "framework/Types.h"
+
+// Language neutral: the button reads "确定".
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// `language` with the primary id LANG_ENGLISH gives the button "OK".
+int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language);
+#define MessageBox MessageBoxA
+
+// The framework's own boxes (data-exchange messages) go through here, owned
+// by `owner`'s window, captioned with the application's name.
+int AfxMessageBox(LPCSTR text, UINT type = MB_OK, HWND owner = nullptr);

@@ -1,0 +1,113 @@
+// The framework's one seam for tests: a scripted user that acts inside modal
+// runs and answers message boxes, recording each box it sees.
+//
+// Each step acts on the innermost open modal run (a dialog or a box), in the
+// order given, as a person at the keyboard would:
+//
+//     afxtest::ScriptedUser user;
+//     user.Type(1004, "0.5")        // into field 1004 of the open page
+//         .Click(1001)              // Compute
+//         .AnswerBox()              // the notice that Compute shows first
+//         .Check([&](CWnd& page) {  // while the page is still open
+//             CString text;
+//             page.GetDlgItem(1014)->GetWindowText(text);
+//             EXPECT_EQ(text, "验证成功。");
+//         })
+//         .Click(IDCANCEL);
+//     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+//     ASSERT_EQ(user.Boxes().size(), 1u);
+//     EXPECT_EQ(user.Boxes()[0].icon, MB_ICONINFORMATION);
+//
+// A step that cannot be done (a missing or disabled control, typing into a
+// read-only field, a dialog step while a box is open) is a test failure. A
+// message box that opens when the next step is not AnswerBox is a failure:
+// it is recorded and closed. A watchdog fails the test and ends the open runs
+// (dialogs with -1) when a run stays open after the last step, or when no
+// step could run for the idle limit. Steps left over when the user goes out
+// of scope are a failure too.
+//
+// While a ScriptedUser exists, timers run on a test clock that moves only
+// with AdvanceClock, so timed behaviour is exact and fast.
+#pragma once
+
+#include "framework/Types.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CWnd;
+
+namespace afxtest {
+
+struct BoxRecord {
+    std::string caption;
+    std::string text;
+    UINT icon = 0;          // the MB_ICON* bits of the box's type
+    HWND owner = nullptr;   // as passed; nullptr: no owner
+    WORD language = 0;      // as passed to MessageBoxExA; LANG_NEUTRAL otherwise
+    std::string buttonText; // "确定", or "OK" for English
+    bool expected = true;   // false: it came when the script did not expect it
+};
+
+class ScriptedUser {
+public:
+    ScriptedUser();
+    ~ScriptedUser();
+    ScriptedUser(const ScriptedUser&) = delete;
+    ScriptedUser& operator=(const ScriptedUser&) = delete;
+
+    // Replaces the text of edit field `id` as a user would: focus, select all, type.
+    ScriptedUser& Type(int id, std::string text);
+    // Clicks push button `id`; it must be visible and enabled.
+    ScriptedUser& Click(int id);
+    ScriptedUser& PressEnter();
+    ScriptedUser& PressEscape();
+    ScriptedUser& PressTab();
+    // F1, the help key.
+    ScriptedUser& PressHelp();
+    // The close box of the caption bar.
+    ScriptedUser& CloseWindow();
+    // Opens the system menu and chooses the entry with command `id`; the
+    // entry must be there and not greyed.
+    ScriptedUser& SystemCommand(UINT id);
+    // A left click at (x, y) in client pixels of the window's background.
+    ScriptedUser& LeftClick(int x, int y);
+    // Moves the test clock on; timers that come due fire in order.
+    ScriptedUser& AdvanceClock(UINT ms);
+    // Runs `check` with the innermost open dialog.
+    ScriptedUser& Check(std::function<void(CWnd& window)> check);
+    // Renders the innermost open window (dialog or box) to a PNG file.
+    ScriptedUser& Snapshot(std::string path);
+    // Presses OK on the message box that is open now; `check` (optional)
+    // sees its record first.
+    ScriptedUser& AnswerBox(std::function<void(const BoxRecord&)> check = {});
+
+    // Every box seen, in order, expected or not.
+    const std::vector<BoxRecord>& Boxes() const;
+    // Failures reported so far (each is also a test failure).
+    const std::vector<std::string>& Failures() const;
+    std::size_t StepsLeft() const;
+    // How long (ms of real time) a run may sit without a step it can take.
+    void SetIdleLimit(int ms);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+// For checks: the innermost open dialog (nullptr when a box or nothing is
+// innermost), the id of the control with the keyboard focus in it (0: none),
+// the selected text of an edit field and a control's tooltip.
+CWnd* InnermostWindow();
+int FocusedControlId();
+std::string SelectedText(CWnd& window, int id);
+std::string ToolTipOf(CWnd& window, int id);
+// The caption of the innermost open window, dialog or box.
+std::string InnermostCaption();
+// Moves the test clock (only while a ScriptedUser exists).
+void AdvanceClock(UINT ms);
+
+} // namespace afxtest

@@ -1,0 +1,127 @@
+#include "framework/WinApp.h"
+
+#include "framework/Internal.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+CWinApp* g_app = nullptr;
+
+std::string ExecutablePath() {
+    std::error_code error;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : exe.string();
+}
+
+// The project's fontconfig file, which ties "宋体" to AR PL UMing CN: next to
+// the program, in its installed share folder, or in the build tree.
+std::string FindFontsConf() {
+    const std::filesystem::path exe = ExecutablePath();
+    std::vector<std::filesystem::path> candidates;
+    if (!exe.empty()) {
+        candidates.push_back(exe.parent_path() / "ostrel-fonts.conf");
+        candidates.push_back(exe.parent_path() / ".." / "share" / "ostrel" / "ostrel-fonts.conf");
+    }
+#ifdef OSTREL_BUILD_FONTS_CONF
+    candidates.emplace_back(OSTREL_BUILD_FONTS_CONF);
+#endif
+    for (const auto& path : candidates) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+            return std::filesystem::weakly_canonical(path, error).string();
+    }
+    return {};
+}
+
+} // namespace
+
+void AfxEnsureToolkit() {
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    if (!QApplication::instance()) {
+        // fontconfig reads FONTCONFIG_FILE once, when the toolkit first asks
+        // for fonts, so it has to be set before the application exists.
+        const std::string conf = FindFontsConf();
+        if (!conf.empty())
+            setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+        static int argc = 1;
+        static char name[] = "ostrel";
+        static char* argv[] = {name, nullptr};
+        // Never deleted: the process may end with exit() from inside a modal
+        // run, with windows open, and static destruction must find the
+        // toolkit still there.
+        static QApplication* app = new QApplication(argc, argv);
+        (void)app;
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    // One look on every machine, so the layout and screenshots match.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(style);
+    QApplication::setFont(afx::DialogFont("宋体", 9));
+    afx::InstallDialogManager();
+}
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(LPCSTR appName) {
+    if (appName) {
+        m_appName = appName;
+    } else {
+        // The platform's choice: the program's file name.
+        m_appName = std::filesystem::path(ExecutablePath()).stem().string();
+        if (m_appName.IsEmpty())
+            m_appName = "Ostrel";
+    }
+    m_pszAppName = m_appName;
+    g_app = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+// Every window here is modal and runs its own loop inside InitInstance, so
+// nothing is left for a main loop to run.
+int CWinApp::Run() {
+    return ExitInstance();
+}
+
+int CWinApp::ExitInstance() {
+    return 0;
+}
+
+void CWinApp::OnHelp() {}
+
+BOOL CWinApp::Enable3dControls() {
+    return TRUE;
+}
+
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+
+void AfxEnableControlContainer(void*) {}
+
+int AfxWinMain(HINSTANCE, HINSTANCE, char*, int) {
+    AfxEnsureToolkit();
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return -1;
+    if (!app->InitInstance())
+        return app->ExitInstance();
+    return app->Run();
+}

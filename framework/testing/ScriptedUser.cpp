@@ -1,0 +1,389 @@
+#include "framework/Testing.h"
+
+#include "framework/Internal.h"
+#include "framework/QtBridge.h"
+#include "framework/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <deque>
+#include <map>
+
+namespace afxtest {
+
+using afx::ModalRun;
+
+struct Step {
+    std::string name;
+    bool answersBox = false;
+    std::function<void(ScriptedUser::Impl&)> act;
+};
+
+struct ScriptedUser::Impl : afx::ModalObserver {
+    std::deque<Step> steps;
+    std::vector<BoxRecord> boxes;
+    std::map<const ModalRun*, std::size_t> boxIndex;
+    std::vector<std::string> failures;
+    int idleLimitMs = 5000;
+    QObject context; // owns the posted steps and the watchdog
+    QTimer watchdog;
+    QElapsedTimer sinceProgress;
+    QElapsedTimer sinceExhausted;
+    bool exhaustedTiming = false;
+
+    Impl() {
+        watchdog.setInterval(50);
+        QObject::connect(&watchdog, &QTimer::timeout, &context, [this] { Watch(); });
+        sinceProgress.start();
+    }
+
+    void Fail(const std::string& what) {
+        failures.push_back(what);
+        ADD_FAILURE() << "scripted user: " << what;
+    }
+
+    static ModalRun* Innermost() {
+        auto& runs = afx::ModalRuns();
+        return runs.empty() ? nullptr : runs.back();
+    }
+
+    void Post() {
+        QTimer::singleShot(0, &context, [this] { Drive(); });
+    }
+
+    void RunStarted(ModalRun& run) override {
+        watchdog.start();
+        sinceProgress.restart();
+        if (run.kind == ModalRun::Kind::Box) {
+            BoxRecord record;
+            record.caption = run.caption;
+            record.text = run.text;
+            record.icon = run.icon;
+            record.owner = run.owner;
+            record.language = run.language;
+            record.buttonText = run.buttonText;
+            record.expected = !steps.empty() && steps.front().answersBox;
+            boxes.push_back(record);
+            boxIndex[&run] = boxes.size() - 1;
+            if (!record.expected) {
+                Fail("a message box came that the script did not expect: caption \"" + run.caption +
+                     "\", text \"" + run.text + "\"" +
+                     (steps.empty() ? std::string(" (no steps left)")
+                                    : ", next step " + steps.front().name));
+                run.end(IDOK);
+                return;
+            }
+        }
+        Post();
+    }
+
+    void RunEnded(ModalRun& run) override {
+        boxIndex.erase(&run);
+        sinceProgress.restart();
+        Post();
+    }
+
+    void Drive() {
+        if (steps.empty())
+            return;
+        ModalRun* run = Innermost();
+        if (!run)
+            return; // the next step waits for a run to open
+        if (run->ended) {
+            Post(); // the run is closing; the step goes to whatever is innermost then
+            return;
+        }
+        Step step = std::move(steps.front());
+        steps.pop_front();
+        sinceProgress.restart();
+        if (run->kind == ModalRun::Kind::Box && !step.answersBox) {
+            Fail("step " + step.name + " while a message box is open: \"" + run->text + "\"");
+            run->end(IDOK);
+        } else if (run->kind == ModalRun::Kind::Dialog && step.answersBox) {
+            Fail("step " + step.name + " but no message box is open");
+        } else {
+            step.act(*this);
+        }
+        Post();
+    }
+
+    void EndAllRuns() {
+        auto runs = afx::ModalRuns();
+        for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+            if (!(*it)->ended)
+                (*it)->end(-1);
+    }
+
+    void Watch() {
+        if (afx::ModalRuns().empty()) {
+            exhaustedTiming = false;
+            return;
+        }
+        if (steps.empty()) {
+            if (!exhaustedTiming) {
+                exhaustedTiming = true;
+                sinceExhausted.start();
+            } else if (sinceExhausted.elapsed() > 500) {
+                exhaustedTiming = false;
+                Fail("the script has ended but a window is still open: \"" + InnermostCaption() +
+                     "\"");
+                EndAllRuns();
+            }
+            return;
+        }
+        exhaustedTiming = false;
+        if (sinceProgress.elapsed() > idleLimitMs) {
+            Fail("no step could run for " + std::to_string(idleLimitMs) + " ms; next step " +
+                 steps.front().name);
+            steps.clear();
+            EndAllRuns();
+        }
+    }
+
+    // Step helpers
+    CWnd* Dialog(const std::string& step) {
+        CWnd* w = InnermostWindow();
+        if (!w)
+            Fail(step + ": no dialog is open");
+        return w;
+    }
+
+    QWidget* Control(const std::string& step, int id) {
+        CWnd* dialog = Dialog(step);
+        if (!dialog)
+            return nullptr;
+        CWnd* item = dialog->GetDlgItem(id);
+        QWidget* w = AfxWidgetOf(item);
+        if (!w) {
+            Fail(step + ": the window has no control " + std::to_string(id));
+            return nullptr;
+        }
+        if (!w->isVisible()) {
+            Fail(step + ": control " + std::to_string(id) + " is hidden");
+            return nullptr;
+        }
+        if (!w->isEnabled()) {
+            Fail(step + ": control " + std::to_string(id) + " is disabled");
+            return nullptr;
+        }
+        return w;
+    }
+
+    void Key(const std::string& step, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        ModalRun* run = Innermost();
+        QWidget* window = run ? run->window.data() : nullptr;
+        if (!window) {
+            Fail(step + ": no window is open");
+            return;
+        }
+        QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+        QKeyEvent press(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(target, &press);
+        if (QWidget* still = run->window.data()) {
+            QWidget* releaseTarget = still->focusWidget() ? still->focusWidget() : still;
+            QKeyEvent release(QEvent::KeyRelease, key, mods);
+            QApplication::sendEvent(releaseTarget, &release);
+        }
+    }
+};
+
+ScriptedUser::ScriptedUser() : m_impl(std::make_unique<Impl>()) {
+    afx::UseTestClock(true);
+    afx::SetModalObserver(m_impl.get());
+}
+
+ScriptedUser::~ScriptedUser() {
+    afx::SetModalObserver(nullptr);
+    afx::UseTestClock(false);
+    if (!m_impl->steps.empty()) {
+        std::string names;
+        for (const Step& s : m_impl->steps)
+            names += " " + s.name;
+        m_impl->Fail("steps never ran:" + names);
+    }
+}
+
+#define AFXTEST_STEP(label, answers, body)                                                         \
+    m_impl->steps.push_back(Step{label, answers, [=]([[maybe_unused]] Impl & self) body});         \
+    return *this
+
+ScriptedUser& ScriptedUser::Type(int id, std::string text) {
+    const std::string name = "Type(" + std::to_string(id) + ", \"" + text + "\")";
+    AFXTEST_STEP(name, false, {
+        QWidget* w = self.Control(name, id);
+        auto* edit = qobject_cast<QLineEdit*>(w);
+        if (w && !edit)
+            self.Fail(name + ": control is not an edit field");
+        if (!edit)
+            return;
+        if (edit->isReadOnly()) {
+            self.Fail(name + ": the field is read-only");
+            return;
+        }
+        edit->window()->activateWindow();
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        edit->insert(QString::fromUtf8(text));
+    });
+}
+
+ScriptedUser& ScriptedUser::Click(int id) {
+    const std::string name = "Click(" + std::to_string(id) + ")";
+    AFXTEST_STEP(name, false, {
+        QWidget* w = self.Control(name, id);
+        auto* button = qobject_cast<QPushButton*>(w);
+        if (w && !button)
+            self.Fail(name + ": control is not a push button");
+        if (!button)
+            return;
+        if (button->focusPolicy() & Qt::ClickFocus)
+            button->setFocus(Qt::MouseFocusReason);
+        button->click();
+    });
+}
+
+ScriptedUser& ScriptedUser::PressEnter() {
+    AFXTEST_STEP("PressEnter()", false, { self.Key("PressEnter()", Qt::Key_Return); });
+}
+
+ScriptedUser& ScriptedUser::PressEscape() {
+    AFXTEST_STEP("PressEscape()", false, { self.Key("PressEscape()", Qt::Key_Escape); });
+}
+
+ScriptedUser& ScriptedUser::PressTab() {
+    AFXTEST_STEP("PressTab()", false, { self.Key("PressTab()", Qt::Key_Tab); });
+}
+
+ScriptedUser& ScriptedUser::PressHelp() {
+    AFXTEST_STEP("PressHelp()", false, { self.Key("PressHelp()", Qt::Key_F1); });
+}
+
+ScriptedUser& ScriptedUser::CloseWindow() {
+    AFXTEST_STEP("CloseWindow()", false, {
+        if (CWnd* dialog = self.Dialog("CloseWindow()"))
+            AfxWidgetOf(dialog)->close();
+    });
+}
+
+ScriptedUser& ScriptedUser::SystemCommand(UINT id) {
+    const std::string name = "SystemCommand(" + std::to_string(id) + ")";
+    AFXTEST_STEP(name, false, {
+        if (CWnd* dialog = self.Dialog(name))
+            if (!afx::ChooseSystemMenuItem(dialog, id))
+                self.Fail(name + ": the system menu has no such entry, or it is greyed");
+    });
+}
+
+ScriptedUser& ScriptedUser::LeftClick(int x, int y) {
+    const std::string name = "LeftClick(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    AFXTEST_STEP(name, false, {
+        CWnd* dialog = self.Dialog(name);
+        if (!dialog)
+            return;
+        QWidget* window = AfxWidgetOf(dialog);
+        const QPoint at(x, y);
+        QWidget* target = window->childAt(at);
+        if (!target)
+            target = window;
+        const QPointF local = target->mapFrom(window, at);
+        const QPointF global = window->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        if (afx::StateOf(afx::HandleOf(window)))
+            QApplication::sendEvent(target, &release);
+    });
+}
+
+ScriptedUser& ScriptedUser::AdvanceClock(UINT ms) {
+    AFXTEST_STEP("AdvanceClock(" + std::to_string(ms) + ")", false, { afx::AdvanceTestClock(ms); });
+}
+
+ScriptedUser& ScriptedUser::Check(std::function<void(CWnd& window)> check) {
+    AFXTEST_STEP("Check", false, {
+        if (CWnd* dialog = self.Dialog("Check"))
+            check(*dialog);
+    });
+}
+
+ScriptedUser& ScriptedUser::Snapshot(std::string path) {
+    AFXTEST_STEP("Snapshot(" + path + ")", false, {
+        ModalRun* run = Impl::Innermost();
+        QWidget* w = run ? run->window.data() : nullptr;
+        if (!w || !w->grab().save(QString::fromUtf8(path), "PNG"))
+            self.Fail("Snapshot(" + path + "): could not write the image");
+    });
+}
+
+ScriptedUser& ScriptedUser::AnswerBox(std::function<void(const BoxRecord&)> check) {
+    AFXTEST_STEP("AnswerBox()", true, {
+        ModalRun* run = Impl::Innermost();
+        auto it = self.boxIndex.find(run);
+        if (check && it != self.boxIndex.end())
+            check(self.boxes[it->second]);
+        if (run->button)
+            run->button->click();
+        else
+            run->end(IDOK);
+    });
+}
+
+#undef AFXTEST_STEP
+
+const std::vector<BoxRecord>& ScriptedUser::Boxes() const {
+    return m_impl->boxes;
+}
+const std::vector<std::string>& ScriptedUser::Failures() const {
+    return m_impl->failures;
+}
+std::size_t ScriptedUser::StepsLeft() const {
+    return m_impl->steps.size();
+}
+void ScriptedUser::SetIdleLimit(int ms) {
+    m_impl->idleLimitMs = ms;
+}
+
+CWnd* InnermostWindow() {
+    ModalRun* run = ScriptedUser::Impl::Innermost();
+    return (run && run->kind == ModalRun::Kind::Dialog) ? run->dialog : nullptr;
+}
+
+int FocusedControlId() {
+    ModalRun* run = ScriptedUser::Impl::Innermost();
+    QWidget* w = run ? run->window.data() : nullptr;
+    QWidget* focus = w ? w->focusWidget() : nullptr;
+    afx::WindowState* state = focus ? afx::StateOf(afx::HandleOf(focus)) : nullptr;
+    return (state && !state->topLevel) ? state->id : 0;
+}
+
+std::string SelectedText(CWnd& window, int id) {
+    auto* edit = qobject_cast<QLineEdit*>(AfxWidgetOf(window.GetDlgItem(id)));
+    return edit ? edit->selectedText().toUtf8().toStdString() : std::string();
+}
+
+std::string ToolTipOf(CWnd& window, int id) {
+    QWidget* w = AfxWidgetOf(window.GetDlgItem(id));
+    return w ? w->toolTip().toUtf8().toStdString() : std::string();
+}
+
+std::string InnermostCaption() {
+    ModalRun* run = ScriptedUser::Impl::Innermost();
+    QWidget* w = run ? run->window.data() : nullptr;
+    return w ? w->windowTitle().toUtf8().toStdString() : std::string();
+}
+
+void AdvanceClock(UINT ms) {
+    afx::AdvanceTestClock(ms);
+}
+
+} // namespace afxtest
