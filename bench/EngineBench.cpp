@@ -107,16 +107,20 @@ void BM_DivisionFloor(benchmark::State& state) {
 BENCHMARK(BM_DivisionFloor);
 
 // Prints as usual and keeps each benchmark's time per iteration, so that the
-// ratio to the floor comes from the same run.
+// ratio to the floor comes from the same run. With repetitions the median is
+// taken, which shrugs off a stray slow repetition.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred)
+            if (run.error_occurred) {
                 m_failed = true;
-            else if (run.run_type == Run::RT_Iteration)
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            } else if (run.run_type == Run::RT_Iteration) {
+                m_times.try_emplace(run.run_name.str(), run.GetAdjustedRealTime());
+            } else if (run.aggregate_name == "median") {
+                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+            }
         }
     }
     bool m_failed = false;

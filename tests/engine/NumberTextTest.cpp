@@ -87,9 +87,8 @@ TEST(ParseNumber, RejectsEverythingElse) {
         "\n1",
         "\xef\xbc\x91",  // full-width digit one
         "1\xe3\x80\x80", // ideographic space after
-        "\xc2\xa0"
-        "1", // no-break space before
-        "٣", // Arabic-Indic three
+        "\u00a01",       // no-break space before
+        "٣",             // Arabic-Indic three
     };
     for (const char* text : cases)
         EXPECT_FALSE(ParseNumber(text).has_value()) << '"' << text << '"';
