@@ -3,28 +3,36 @@
 
 #include "engine/AhpModel.h"
 
-// "AHP_OK", "AHP_BAD_MATRIX", "AHP_INCONSISTENT"; nullptr for any other code.
-constexpr const char* ResultName(int result) {
-    switch (result) {
-    case AHP_OK:
-        return "AHP_OK";
-    case AHP_BAD_MATRIX:
-        return "AHP_BAD_MATRIX";
-    case AHP_INCONSISTENT:
-        return "AHP_INCONSISTENT";
-    }
+#include <array>
+
+struct ResultText {
+    int result;
+    const char* name;   // "AHP_OK", ...
+    const char* status; // what a comparison page shows for it
+};
+
+inline constexpr std::array<ResultText, 3> kResultTexts = {{
+    {AHP_OK, "AHP_OK", "验证成功。"},
+    {AHP_BAD_MATRIX, "AHP_BAD_MATRIX", "输入矩阵错误。"},
+    {AHP_INCONSISTENT, "AHP_INCONSISTENT", "不满足一致性。"},
+}};
+
+// The entry of `result`; nullptr for a code that is none of the three.
+constexpr const ResultText* FindResultText(int result) {
+    for (const ResultText& text : kResultTexts)
+        if (text.result == result)
+            return &text;
     return nullptr;
 }
 
-// The text a comparison page shows for the result; nullptr for any other code.
+// "AHP_OK", "AHP_BAD_MATRIX", "AHP_INCONSISTENT"; nullptr for any other code.
+constexpr const char* ResultName(int result) {
+    const ResultText* text = FindResultText(result);
+    return text ? text->name : nullptr;
+}
+
+// "验证成功。", "输入矩阵错误。", "不满足一致性。"; nullptr for any other code.
 constexpr const char* ResultStatusText(int result) {
-    switch (result) {
-    case AHP_OK:
-        return "验证成功。";
-    case AHP_BAD_MATRIX:
-        return "输入矩阵错误。";
-    case AHP_INCONSISTENT:
-        return "不满足一致性。";
-    }
-    return nullptr;
+    const ResultText* text = FindResultText(result);
+    return text ? text->status : nullptr;
 }
