@@ -64,7 +64,23 @@ HGLOBAL GlobalFree(HGLOBAL block) {
 
 namespace {
 
-class BlockStream final : public IStream {
+// The reference count that streams and pictures share: one reference at
+// creation, the object goes with the last.
+template <class Interface> class RefCounted : public Interface {
+public:
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG refs = --m_refs;
+        if (refs == 0)
+            delete this;
+        return refs;
+    }
+
+private:
+    ULONG m_refs = 1;
+};
+
+class BlockStream final : public RefCounted<IStream> {
 public:
     BlockStream(HGLOBAL block, bool owns) : m_block(block), m_owns(owns) {}
 
@@ -82,13 +98,6 @@ public:
             *read = static_cast<ULONG>(n);
         return n == count ? S_OK : S_FALSE;
     }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG refs = --m_refs;
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
 
 private:
     ~BlockStream() override {
@@ -99,7 +108,6 @@ private:
     HGLOBAL m_block;
     bool m_owns;
     SIZE_T m_position = 0;
-    ULONG m_refs = 1;
 };
 
 } // namespace
@@ -132,7 +140,7 @@ LONG Himetric(int pixels, int dotsPerMetre) {
 
 constexpr int kDotsPerMetreAt96Dpi = 3780; // 96 / 0.0254, rounded
 
-class ImagePicture final : public IPicture {
+class ImagePicture final : public RefCounted<IPicture> {
 public:
     explicit ImagePicture(QImage image) : m_image(std::move(image)) {
         // A file without a resolution leaves the image at the toolkit's
@@ -197,14 +205,6 @@ public:
         return S_OK;
     }
 
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG refs = --m_refs;
-        if (refs == 0)
-            delete this;
-        return refs;
-    }
-
 private:
     ~ImagePicture() override = default;
 
@@ -213,7 +213,6 @@ private:
     QImage m_image;
     LONG m_width = 0;
     LONG m_height = 0;
-    ULONG m_refs = 1;
 };
 
 bool WithinLimits(QSize size) {

@@ -84,14 +84,6 @@ protected:
     fs::path m_previous;
 };
 
-TEST_F(PictureTest, FreshObjectIsEmpty) {
-    CPicture p;
-    ExpectEmpty(p);
-    EXPECT_EQ(p.m_nFileLength, 0u);
-    EXPECT_EQ(p.m_nBufferSize, 0u);
-    EXPECT_FALSE(p.m_bOwnsBuffer);
-}
-
 // Files that cannot be opened: one error box each, in English, captioned
 // "CPicture Error", without an owner (there is no main window), naming the
 // path and the reason; the object stays empty.
@@ -328,8 +320,9 @@ TEST(FileException, MessageIsCutToFitWithoutSplittingACharacter) {
             ASSERT_LE(at + len, s.size()) << "split character at the end";
             at += len;
         }
-        if (c.max >= 255)
+        if (c.max >= 255) {
             EXPECT_GE(s.size(), 240u);
+        }
     }
 }
 

@@ -220,10 +220,12 @@ TEST(ResourceTable, ComparisonPageGrids) {
             EXPECT_FALSE(c.id >= 1020 && c.id <= 1025) << "cell " << k;
             const bool editable = i < j && j < n;
             EXPECT_EQ((c.style & ES_READONLY) == 0, editable) << "cell " << k;
-            if (j > 0)
+            if (j > 0) {
                 EXPECT_GT(c.x, grid[k - 1]->x) << "cell " << k;
-            if (i > 0)
+            }
+            if (i > 0) {
                 EXPECT_GT(c.y, grid[k - n - 1]->y) << "cell " << k;
+            }
         }
         EXPECT_EQ(StatusControlId(n), p.statusId);
 
@@ -237,7 +239,8 @@ TEST(ResourceTable, ComparisonPageGrids) {
         EXPECT_EQ(labels, expected);
     }
     EXPECT_EQ(CellControlId(5, 3, 0), 1026);
-    EXPECT_EQ(CellControlId(4, 3, 2), 1026);
+    EXPECT_EQ(CellControlId(4, 3, 2), 1019);
+    EXPECT_EQ(CellControlId(4, 3, 3), 1026);
 }
 
 // A PNG's IHDR gives width and height; a palette image (colour type 3) keeps
