@@ -212,6 +212,18 @@ std::unique_ptr<WindowState> CreateDialogWindow(CDialog* dialog, const DialogTem
         cs->parent = dialog;
         cs->widget = CreateControl(*state, c, base, &icon);
         Register(cs);
+        if (auto* button = qobject_cast<QPushButton*>(cs->widget)) {
+            // A click is the button's BN_CLICKED to its dialog.
+            const HWND dialogHandle = HandleOf(widget);
+            const HWND buttonHandle = HandleOf(button);
+            const int id = c.id;
+            QObject::connect(button, &QPushButton::clicked, button, [=] {
+                WindowState* ds = StateOf(dialogHandle);
+                if (ds && ds->wnd)
+                    WindowState::Send(ds->wnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                                      reinterpret_cast<LPARAM>(buttonHandle));
+            });
+        }
         state->controls.push_back(std::move(control));
     }
     // Template order is the tab order.
@@ -310,7 +322,6 @@ int CDialog::DoModal() {
     if (!m_ending) {
         QWidget* focus = widget->focusWidget();
         widget->show();
-        widget->raise();
         widget->activateWindow();
         if (focus)
             focus->setFocus(Qt::OtherFocusReason);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -39,6 +40,22 @@ std::string FindFontsConf() {
     return {};
 }
 
+// The offscreen platform of the tests says for every fixed-size window that
+// it cannot pass size hints on; that is expected there and only noise.
+QtMessageHandler g_previousHandler = nullptr;
+
+void FilterPlatformNotices(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QStringLiteral("This plugin does not support")))
+        return;
+    if (g_previousHandler) {
+        g_previousHandler(type, context, message);
+    } else {
+        std::fputs(qFormatLogMessage(type, context, message).toLocal8Bit().append('\n').constData(),
+                   stderr);
+    }
+}
+
 } // namespace
 
 void AfxEnsureToolkit() {
@@ -61,6 +78,7 @@ void AfxEnsureToolkit() {
         static QApplication* app = new QApplication(argc, argv);
         (void)app;
     }
+    g_previousHandler = qInstallMessageHandler(FilterPlatformNotices);
     QApplication::setQuitOnLastWindowClosed(false);
     // One look on every machine, so the layout and screenshots match.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
