@@ -1,0 +1,22 @@
+#include "dialogs/AppraisalDlg.h"
+
+#include "dialogs/ComparisonPage.h"
+
+// Next is the dialog's OK button: CDialog::OnOK reads every field and ends
+// the page only when they all pass.
+BEGIN_MESSAGE_MAP(CAppraisalDlg, CDialog)
+ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
+END_MESSAGE_MAP()
+
+CAppraisalDlg::CAppraisalDlg(CWnd* pParent) : CDialog(IDD_APPRAISAL, pParent) {
+    LoadGrid(m_cells, kAppraisalDefaultGrid);
+}
+
+void CAppraisalDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    ExchangeComparisonFields<Node::Appraisal>(pDX, m_cells, m_status);
+}
+
+void CAppraisalDlg::OnCompute() {
+    RunComputeCycle<Node::Appraisal>(*this, m_cells, m_status, m_result, IDOK);
+}

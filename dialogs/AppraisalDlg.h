@@ -1,0 +1,22 @@
+// The appraisal page: the user's comparison of the measures under "获得评价".
+#pragma once
+
+#include "framework/Dialog.h"
+
+class CDataExchange;
+
+class CAppraisalDlg : public CDialog {
+public:
+    explicit CAppraisalDlg(CWnd* pParent = nullptr);
+
+    double m_cells[4][5];
+    CString m_status;
+    int m_result; // set by each Compute, before anything reads it
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    afx_msg void OnCompute();
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,22 @@
+// The education page: the user's comparison of the measures under "教育学习".
+#pragma once
+
+#include "framework/Dialog.h"
+
+class CDataExchange;
+
+class CEducationDlg : public CDialog {
+public:
+    explicit CEducationDlg(CWnd* pParent = nullptr);
+
+    double m_cells[3][4];
+    CString m_status;
+    int m_result; // set by each Compute, before anything reads it
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    afx_msg void OnCompute();
+
+    DECLARE_MESSAGE_MAP()
+};

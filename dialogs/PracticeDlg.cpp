@@ -1,0 +1,22 @@
+#include "dialogs/PracticeDlg.h"
+
+#include "dialogs/ComparisonPage.h"
+
+// Next is the dialog's OK button: CDialog::OnOK reads every field and ends
+// the page only when they all pass.
+BEGIN_MESSAGE_MAP(CPracticeDlg, CDialog)
+ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
+END_MESSAGE_MAP()
+
+CPracticeDlg::CPracticeDlg(CWnd* pParent) : CDialog(IDD_PRACTICE, pParent) {
+    LoadGrid(m_cells, kPracticeDefaultGrid);
+}
+
+void CPracticeDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    ExchangeComparisonFields<Node::Practice>(pDX, m_cells, m_status);
+}
+
+void CPracticeDlg::OnCompute() {
+    RunComputeCycle<Node::Practice>(*this, m_cells, m_status, m_result, IDOK);
+}

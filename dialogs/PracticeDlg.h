@@ -1,0 +1,22 @@
+// The practice page: the user's comparison of the measures under "实践经历".
+#pragma once
+
+#include "framework/Dialog.h"
+
+class CDataExchange;
+
+class CPracticeDlg : public CDialog {
+public:
+    explicit CPracticeDlg(CWnd* pParent = nullptr);
+
+    double m_cells[5][6];
+    CString m_status;
+    int m_result; // set by each Compute, before anything reads it
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    afx_msg void OnCompute();
+
+    DECLARE_MESSAGE_MAP()
+};
