@@ -1,9 +1,10 @@
 #!/bin/sh
 # Draws the start-up picture st.jpg: the program's name, what it rates, and
 # the evaluation hierarchy (one goal, three criteria, twelve measures) as a
-# tree. 739 x 511 pixels is the splash window's client area (422 x 292 dialog
-# units at 10-point 宋体: base units of 7 x 14 pixels); the picture is
-# stretched to whatever the window really measures, so a near size is enough.
+# tree. 739 x 475 pixels is the splash window's client area (422 x 292 dialog
+# units at 10-point 宋体, whose base units measure 7 x 13 pixels); the picture
+# is stretched to whatever the window really measures, so a near size is
+# enough.
 # Needs ImageMagick and the AR PL UMing font; the JPEG it writes is kept in
 # the repository, so a build never runs this.
 set -eu
@@ -13,10 +14,10 @@ latin=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 latinLight=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 
 W=739
-H=511
-goalY=262
-critY=338
-measY=420
+H=475
+goalY=244
+critY=314
+measY=392
 goalX=369
 
 # x of the three criteria and of the measures under each (3, 5 and 4)
@@ -52,8 +53,8 @@ eval convert -size ${W}x${H} gradient:'#12345f-#2a64a8' \
     -fill "'#ffffff'" $critBoxes \
     -fill "'#d8e7f7'" $measBoxes \
     -stroke none \
-    -fill white -font "$latin" -pointsize 76 -gravity north -annotate +0+46 Ostrel \
-    -fill "'#f5b700'" -font "$cjk" -pointsize 30 -gravity north -annotate +0+150 "'程序设计能力评价'" \
-    -fill "'#d8e7f7'" -font "$cjk" -pointsize 15 -gravity north -annotate +0+196 "'层次分析法'" \
+    -fill white -font "$latin" -pointsize 76 -gravity north -annotate +0+38 Ostrel \
+    -fill "'#f5b700'" -font "$cjk" -pointsize 30 -gravity north -annotate +0+136 "'程序设计能力评价'" \
+    -fill "'#d8e7f7'" -font "$cjk" -pointsize 15 -gravity north -annotate +0+180 "'层次分析法'" \
     -fill "'#c9dbf0'" -font "$latinLight" -pointsize 13 -gravity southeast -annotate +18+14 "'1.0'" \
     -strip -sampling-factor 4:2:0 -quality 86 "$out"

@@ -196,7 +196,7 @@ TEST_F(PictureTest, DecodedPicturesAndTheirSizes) {
     };
     const Case cases[] = {
         {kData / "inch-by-two.png", 96, 192}, // 200 x 400 px at 200 dpi
-        {kSplash, 739, 511},                  // no resolution in the file
+        {kSplash, 739, 475},                  // no resolution in the file
         // Cut inside its scan: the decoder fills in the rest.
         {kData / "truncated-scan.jpg", 96, 64},
     };
