@@ -87,6 +87,15 @@ void AfxEnsureToolkit() {
     afx::InstallDialogManager();
 }
 
+#ifdef OSTREL_HAVE_LSAN_SUPPRESSIONS
+#include "framework/LsanSuppressions.h"
+// Read by LeakSanitizer at start-up; lives here because every program on the
+// framework links this file.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return kLsanSuppressions;
+}
+#endif
+
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
