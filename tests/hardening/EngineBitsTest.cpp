@@ -1,0 +1,210 @@
+// Recorded results of one comparison matrix for every order from 2 to 15.
+//
+// Each order runs its own fixed-size instance of the weight computation, and
+// the vectoriser treats each differently (3 lanes, 5 lanes, 15 lanes), so
+// the worked examples of orders 3 to 5 alone would not show an instance that
+// reorders a sum or fuses a multiply and an add on some build. The values
+// were recorded once and must come out to the last bit with every compiler,
+// optimisation level and target that builds the engine.
+#include "engine/AhpModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A reciprocal matrix of Saaty-scale preferences (1 to 9 or their
+// reciprocals) drawn from a fixed pseudo-random sequence. The seed of each
+// order was picked so that a build which fused the multiply-adds of the
+// weight or eigenvalue sums (GCC and clang at -march=x86-64-v3 with
+// -ffp-contract=fast) gives different bits: a plain pattern matrix did not
+// show contraction at all.
+std::vector<double> SeededMatrix(int n, std::uint64_t seed) {
+    std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    std::vector<double> a(static_cast<std::size_t>(n * n));
+    for (int i = 0; i < n; ++i) {
+        a[static_cast<std::size_t>(i * n + i)] = 1.0;
+        for (int j = i + 1; j < n; ++j) {
+            double v = static_cast<double>(next() % 9 + 1);
+            if (next() % 2 != 0)
+                v = 1.0 / v;
+            a[static_cast<std::size_t>(i * n + j)] = v;
+            a[static_cast<std::size_t>(j * n + i)] = 1.0 / v;
+        }
+    }
+    return a;
+}
+
+// Same bits, with every not-a-number counted as equal (order 2 divides a CI
+// of exactly 0 by a random index of 0).
+bool SameBits(double actual, double expected) {
+    if (std::isnan(expected))
+        return std::isnan(actual);
+    return std::memcmp(&actual, &expected, sizeof actual) == 0;
+}
+
+struct Recorded {
+    int n;
+    std::uint64_t seed;
+    int result;
+    std::vector<double> weights;
+    double lambdaMax, ci, cr;
+};
+
+const std::vector<Recorded>& RecordedResults() {
+    static const std::vector<Recorded> recorded = {
+        {2, 1, AHP_OK, {0x1.999999999999ap-1, 0x1.999999999999ap-3}, 0x1p+1, 0x0p+0, kNaN},
+        {3,
+         27,
+         AHP_OK,
+         {0x1.8eaa5f0307764p-2, 0x1.9a30e8e0025d3p-4, 0x1.0564b3627bf93p-1},
+         0x1.8a5c893de9411p+1,
+         0x1.4b9127bd2822p-5,
+         0x1.41f8e4b64a786p-4},
+        {4,
+         10,
+         AHP_INCONSISTENT,
+         {0x1.d721f9665ee68p-4, 0x1.606a273d2206ap-2, 0x1.5b328d533e105p-2, 0x1.9d359a2c105fp-3},
+         0x1.a24f34a7d0d47p+2,
+         0x1.b0d33714d78bdp-1,
+         0x1.e4a1dae5c6b8fp-1},
+        {5,
+         6,
+         AHP_INCONSISTENT,
+         {0x1.f2bb3ac10b0a3p-6, 0x1.06cf5ff67c3bep-2, 0x1.dc3c060680f7dp-3, 0x1.2cc2a63c14326p-2,
+          0x1.7e48863c3cca8p-3},
+         0x1.617f955563283p+3,
+         0x1.82ff2aaac6506p+0,
+         0x1.59ff06ad0d4ffp+0},
+        {6,
+         14,
+         AHP_INCONSISTENT,
+         {0x1.9711fcbfc6aa5p-3, 0x1.5c4366ec8c4abp-3, 0x1.73872a8ce35efp-5, 0x1.5947cc62a337dp-3,
+          0x1.b7363dc7284a3p-3, 0x1.9f4ac786a8b13p-3},
+         0x1.7226ecff6fd99p+3,
+         0x1.1d0b14cbe628ep+0,
+         0x1.c849cc7661e27p-1},
+        {7,
+         4,
+         AHP_INCONSISTENT,
+         {0x1.f455cbd734169p-3, 0x1.7fd68dbcbdbc1p-3, 0x1.02f3fa5be4be8p-3, 0x1.e987a6e07a1fbp-4,
+          0x1.d92807a4d6958p-3, 0x1.2c5ee3dcf9532p-5, 0x1.bf70600f5dd23p-5},
+         0x1.635ff66dddeeep+3,
+         0x1.5e553bcfa527bp-1,
+         0x1.0478789a620c6p-1},
+        {8,
+         4,
+         AHP_INCONSISTENT,
+         {0x1.d22d7600577f9p-3, 0x1.27533037dbaa4p-3, 0x1.3a01e8e3c7578p-3, 0x1.a1413eb3b1d52p-3,
+          0x1.b23f6e03646ddp-5, 0x1.d4fe7da8b842ep-4, 0x1.8e269301a30d1p-5, 0x1.c28dcc6ad6a5ep-5},
+         0x1.d235afc4461b3p+3,
+         0x1.e07ab652e962bp-1,
+         0x1.525da0d909505p-1},
+        {9,
+         7,
+         AHP_INCONSISTENT,
+         {0x1.a9fa7ce4caea6p-4, 0x1.e956e95504d2p-4, 0x1.1555d0dbfc69ap-4, 0x1.7444ed66a75dep-4,
+          0x1.fc03656e22757p-4, 0x1.e13e6f373324bp-5, 0x1.5e606927eeebcp-3, 0x1.27f9058c9741p-3,
+          0x1.e9be6110c41abp-4},
+         0x1.6b62e712c1e64p+4,
+         0x1.b6c5ce2583cc8p+0,
+         0x1.2c334332bf9f2p+0},
+        {10,
+         31,
+         AHP_INCONSISTENT,
+         {0x1.f992cc311984bp-4, 0x1.0feacb6cf9e72p-4, 0x1.3ab7482a417e7p-5, 0x1.2c3250a9c8a6ap-3,
+          0x1.6d7290acdb94dp-4, 0x1.e41412c1c7616p-4, 0x1.7b78c3561b091p-4, 0x1.0ac22937a62dep-4,
+          0x1.d98226e2bbb1dp-4, 0x1.27bf360d0d549p-3},
+         0x1.707fffc7ec2d6p+4,
+         0x1.72aaaa46f9344p+0,
+         0x1.f268aa4dbd606p-1},
+        {11,
+         1,
+         AHP_INCONSISTENT,
+         {0x1.bd0018ba481fdp-5, 0x1.16b417aa4fbedp-4, 0x1.65d3869bb6af7p-5, 0x1.495d8431b8811p-4,
+          0x1.19a1af926a0cap-3, 0x1.b39d64cfea4eap-4, 0x1.d7c013cde2fb4p-5, 0x1.522e71ae4adb2p-4,
+          0x1.2d81862458ad3p-3, 0x1.c40893819e729p-4, 0x1.ca89b524adcb7p-4},
+         0x1.9ccc003f126e3p+4,
+         0x1.7ae00064ea49ep+0,
+         0x1.f3f78e78df3a6p-1},
+        {12,
+         14,
+         AHP_INCONSISTENT,
+         {0x1.e4dfaaa7e2f05p-5, 0x1.0e20b2ad767dbp-4, 0x1.4535a444b7eap-4, 0x1.b73d73f1ba013p-4,
+          0x1.282e7f4890b71p-4, 0x1.c2e610ce4f577p-5, 0x1.b67e7bc760374p-4, 0x1.02f175250dd5bp-4,
+          0x1.b1a6b1a5f7d1p-5, 0x1.89a737d12ba4p-4, 0x1.05ac41015d2d1p-3, 0x1.d217d4851dc85p-4},
+         0x1.d17889015b8bcp+4,
+         0x1.8dc698bc28111p+0,
+         0x1.02364d607711dp+0},
+        {13,
+         14,
+         AHP_INCONSISTENT,
+         {0x1.a2c0ed5a82bd6p-5, 0x1.6d57eead90886p-4, 0x1.cb5d64b55ebdp-4, 0x1.0a050d15d5945p-4,
+          0x1.0689f7f23bc0ap-4, 0x1.7b810b2ceda36p-4, 0x1.290a252fb43a9p-5, 0x1.fc944b4e23b9bp-5,
+          0x1.7265934168d8bp-4, 0x1.e5e4c65e73489p-4, 0x1.74e9ba982887ap-4, 0x1.a7d2d7368cb8fp-4,
+          0x1.881008354c207p-6},
+         0x1.fdc983a286db6p+4,
+         0x1.926204d8b3cf3p+0,
+         0x1.02381995765c9p+0},
+        {14,
+         1,
+         AHP_INCONSISTENT,
+         {0x1.679a9c30d86a1p-5, 0x1.ff944323d3546p-6, 0x1.13da4e7e902abp-4, 0x1.85bf35edf8e02p-4,
+          0x1.83c7287274be9p-5, 0x1.12eef8955f75cp-4, 0x1.501ef2ca73349p-4, 0x1.3c61a30a46ac3p-4,
+          0x1.8e8b44617b839p-4, 0x1.159bf926b22fdp-3, 0x1.20edd75809fa2p-4, 0x1.b118efdedf60dp-5,
+          0x1.5205ec468a7b9p-4, 0x1.983b0fa3bc585p-5},
+         0x1.eb886ea3c2c96p+4,
+         0x1.4945747ac85a5p+0,
+         0x1.a15a94f81af0ep-1},
+        {15,
+         5,
+         AHP_INCONSISTENT,
+         {0x1.424e431dfd3eep-4, 0x1.57c160caa6906p-4, 0x1.90a63480c5f17p-5, 0x1.9eeefb4506febp-5,
+          0x1.49a428a1a1e54p-4, 0x1.c3d81d8c95c2ep-5, 0x1.64d707d358f1ep-4, 0x1.d09893f99f4d9p-5,
+          0x1.cc1f9882d6cap-5, 0x1.c101df1d6a55ep-5, 0x1.b3c51c3b19182p-5, 0x1.512d733778eebp-4,
+          0x1.6511e13a09df9p-4, 0x1.08768f22d204ap-4, 0x1.ec921af4bcd53p-5},
+         0x1.3920781a0bdp+5,
+         0x1.b96ec9601bp+0,
+         0x1.15bc47efab737p+0},
+    };
+    return recorded;
+}
+
+TEST(EngineBits, EveryOrderReproducesItsRecordedResult) {
+    for (const Recorded& r : RecordedResults()) {
+        SCOPED_TRACE(testing::Message() << "order " << r.n);
+        const std::vector<double> a = SeededMatrix(r.n, r.seed);
+        std::vector<double> w(static_cast<std::size_t>(r.n), -1.0);
+        AhpDetail detail;
+        ASSERT_EQ(CAhpModel::ComputeWeightsDetailed(r.n, a.data(), w.data(), &detail), r.result);
+        for (int k = 0; k < r.n; ++k)
+            EXPECT_PRED2(SameBits, w[static_cast<std::size_t>(k)],
+                         r.weights[static_cast<std::size_t>(k)])
+                << "weight " << k;
+        EXPECT_PRED2(SameBits, detail.lambdaMax, r.lambdaMax);
+        EXPECT_PRED2(SameBits, detail.ci, r.ci);
+        EXPECT_PRED2(SameBits, detail.cr, r.cr);
+
+        // The short form reports the same ratio and weights.
+        std::vector<double> w2(static_cast<std::size_t>(r.n), -1.0);
+        double ratio = -1.0;
+        ASSERT_EQ(CAhpModel::ComputeWeights(r.n, a.data(), w2.data(), &ratio), r.result);
+        EXPECT_EQ(std::memcmp(w.data(), w2.data(), w.size() * sizeof(double)), 0);
+        EXPECT_PRED2(SameBits, ratio, r.cr);
+    }
+}
+
+} // namespace
