@@ -1,0 +1,156 @@
+#include "dialogs/CriteriaDlg.h"
+
+#include "dialogs/AboutDlg.h"
+#include "dialogs/AppraisalDlg.h"
+#include "dialogs/ComparisonPage.h"
+#include "dialogs/DisplayStrings.h"
+#include "dialogs/EducationDlg.h"
+#include "dialogs/Notice.h"
+#include "dialogs/PracticeDlg.h"
+#include "dialogs/ResultDlg.h"
+#include "framework/Gdi.h"
+#include "framework/Wnd.h"
+
+#include <cstdlib>
+
+BEGIN_MESSAGE_MAP(CCriteriaDlg, CDialog)
+ON_WM_SYSCOMMAND()
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_BN_CLICKED(IDC_NEXT, OnNext)
+ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
+END_MESSAGE_MAP()
+
+POINT CenteredIconOrigin(const RECT& client, int cx, int cy) {
+    const int x = (client.right - client.left - cx + 1) / 2;
+    const int y = (client.bottom - client.top - cy + 1) / 2;
+    return POINT{x, y};
+}
+
+namespace {
+
+// Sets the busy flag for the life of a handler; Next never gets to clear it,
+// since the process ends inside it.
+class BusyScope {
+public:
+    explicit BusyScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~BusyScope() { m_flag = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+// The main window's Compute starts every evaluation afresh.
+void ResetWholeModel() {
+    theApp.m_model.Reset();
+}
+
+} // namespace
+
+CCriteriaDlg::CCriteriaDlg(CWnd* pParent) : CDialog(IDD_CRITERIA, pParent) {
+    LoadGrid(m_cells, kCriteriaDefaultGrid);
+    // Icons are shared for the whole run; this one is never given back.
+    m_hIcon = LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCE(IDR_MAINFRAME), RT_GROUP_ICON),
+                        MAKEINTRESOURCE(IDR_MAINFRAME));
+}
+
+void CCriteriaDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    ExchangeComparisonFields<Node::Criteria>(pDX, m_cells, m_status);
+}
+
+BOOL CCriteriaDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    // The About entry goes after the window's own commands. Without its text
+    // there is nothing to offer, so not even the separator is added.
+    CMenu* pSysMenu = GetSystemMenu(FALSE);
+    if (pSysMenu) {
+        CString strAboutMenu;
+        strAboutMenu.LoadString(IDS_ABOUTBOX);
+        if (!strAboutMenu.IsEmpty()) {
+            pSysMenu->AppendMenuA(MF_SEPARATOR);
+            pSysMenu->AppendMenuA(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+
+    SendMessageA(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageA(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+    SetWindowTextA(APP_TITLE + APP_VERSION);
+
+    return TRUE;
+}
+
+void CCriteriaDlg::OnSysCommand(UINT nID, LPARAM) {
+    // The low four bits are the system's own; only the rest names the entry.
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+    } else {
+        Default(); // move, close and the rest: the window's own handling
+    }
+}
+
+void CCriteriaDlg::OnPaint() {
+    if (!IsIconic()) {
+        Default();
+        return;
+    }
+
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    CRect rect;
+    GetClientRect(&rect);
+    const POINT at = CenteredIconOrigin(rect, cxIcon, cyIcon);
+
+    dc.DrawIcon(at.x, at.y, m_hIcon);
+}
+
+HCURSOR CCriteriaDlg::OnQueryDragIcon() {
+    return static_cast<HCURSOR>(m_hIcon);
+}
+
+void CCriteriaDlg::OnCompute() {
+    if (m_busy)
+        return;
+    BusyScope busy(m_busy);
+
+    // On every press, before anything is read.
+    ShowNotice(APP_NOTICE);
+    RunComputeCycle<Node::Criteria>(*this, m_cells, m_status, m_result, IDC_NEXT, &ResetWholeModel);
+}
+
+void CCriteriaDlg::OnNext() {
+    if (m_busy)
+        return;
+    BusyScope busy(m_busy);
+
+    // The chain runs on what the last Compute left in the model; the fields
+    // are not read again. Every way out of it ends the process from here:
+    // there is no going back to an earlier page or to this window.
+    ShowNotice(APP_NOTICE);
+    CEducationDlg education;
+    if (education.DoModal() != IDOK)
+        std::exit(0);
+
+    ShowNotice(APP_NOTICE);
+    CPracticeDlg practice;
+    if (practice.DoModal() != IDOK)
+        std::exit(0);
+
+    ShowNotice(APP_NOTICE);
+    CAppraisalDlg appraisal;
+    if (appraisal.DoModal() != IDOK)
+        std::exit(0);
+
+    ShowNotice(APP_NOTICE);
+    CResultDlg result;
+    result.DoModal();
+    std::exit(0);
+}

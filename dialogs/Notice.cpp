@@ -1,0 +1,8 @@
+#include "dialogs/Notice.h"
+
+#include "dialogs/DisplayStrings.h"
+#include "framework/MessageBox.h"
+
+int ShowNotice(CString text) {
+    return MessageBoxA(nullptr, text, APP_TITLE, MB_OK | MB_ICONINFORMATION);
+}

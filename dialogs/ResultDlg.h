@@ -1,0 +1,25 @@
+// The result page: twelve measure scores in, the total with its grade out.
+#pragma once
+
+#include "engine/Hierarchy.h"
+#include "framework/Dialog.h"
+
+class CDataExchange;
+
+class CResultDlg : public CDialog {
+public:
+    explicit CResultDlg(CWnd* pParent = nullptr);
+    ~CResultDlg() override;
+
+    // In the hierarchy's measure order: score n (1 to 12) is m_scores[n - 1],
+    // shown in field 1001 + n beside its measure's label.
+    double m_scores[kMeasureCount];
+    CString m_resultText;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    afx_msg void OnCompute();
+
+    DECLARE_MESSAGE_MAP()
+};
