@@ -38,10 +38,15 @@ inline constexpr double kCriteriaDefaultGrid[3][4] = {
 inline constexpr const double (&kEducationDefaultGrid)[3][4] = kCriteriaDefaultGrid;
 
 // 5 stands twice, at (0, 4) and (1, 2).
+// clang-format off
 inline constexpr double kPracticeDefaultGrid[5][6] = {
-    {1, 2, 3, 4, 5, 0.1},        {0.1, 1, 5, 6, 7, 0.1},       {0.1, 0.1, 1, 8, 9, 0.1},
-    {0.1, 0.1, 0.1, 1, 10, 0.1}, {0.1, 0.1, 0.1, 0.1, 1, 0.1},
+    {1,   2,   3,   4,   5,  0.1},
+    {0.1, 1,   5,   6,   7,  0.1},
+    {0.1, 0.1, 1,   8,   9,  0.1},
+    {0.1, 0.1, 0.1, 1,   10, 0.1},
+    {0.1, 0.1, 0.1, 0.1, 1,  0.1},
 };
+// clang-format on
 
 inline constexpr double kAppraisalDefaultGrid[4][5] = {
     {1, 2, 3, 4, 0.1},
