@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <algorithm>
 
 namespace afx {
 namespace {
@@ -144,7 +145,23 @@ QWidget* CreateControl(WindowState& dialog, const ControlTemplate& c, DialogBase
         const QRect r = PixelRect(c.x, c.y, 0, 0, base);
         w->setGeometry(r.x(), r.y(), 32, 32);
     } else {
-        w->setGeometry(PixelRect(c.x, c.y, c.cx, c.cy, base));
+        QRect r = PixelRect(c.x, c.y, c.cx, c.cy, base);
+        if (c.kind == ControlKind::Static) {
+            // A one-line label grows to show its whole text rather than wrap
+            // its last character out of sight: the Song face's CJK glyphs are
+            // a full em wide, a little more than some boxes allow. The growth
+            // stops at the client area's edge.
+            auto* label = static_cast<QLabel*>(w);
+            if (!label->text().contains(QLatin1Char('\n'))) {
+                const int needed = label->fontMetrics().horizontalAdvance(label->text());
+                const int room = parent->width() > 0 ? parent->width() - r.x() : needed;
+                if (needed > r.width()) {
+                    r.setWidth(std::min(needed, std::max(room, r.width())));
+                    label->setWordWrap(false);
+                }
+            }
+        }
+        w->setGeometry(r);
     }
     w->setEnabled((c.style & WS_DISABLED) == 0);
     w->setVisible((c.style & WS_VISIBLE) != 0);
