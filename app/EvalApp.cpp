@@ -1,10 +1,7 @@
 #include "app/EvalApp.h"
 
 #include "app/SplashDlg.h"
-#if __has_include("dialogs/CriteriaDlg.h")
 #include "dialogs/CriteriaDlg.h"
-#define OSTREL_HAVE_MAIN_WINDOW 1
-#endif
 #include "res/resource.h"
 
 BEGIN_MESSAGE_MAP(CEvalApp, CWinApp)
@@ -27,13 +24,11 @@ BOOL CEvalApp::InitInstance() {
     CSplashDlg splash;
     splash.DoModal();
 
-#ifdef OSTREL_HAVE_MAIN_WINDOW
     CCriteriaDlg dlg;
     m_pMainWnd = &dlg;
     dlg.DoModal();
     // The main window object goes with this frame; nothing may reach it after.
     m_pMainWnd = nullptr;
-#endif
 
     // Every window has run its own modal loop, so there is no message loop
     // left to start: FALSE ends the program.
