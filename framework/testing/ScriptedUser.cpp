@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -24,6 +25,7 @@ using afx::ModalRun;
 struct Step {
     std::string name;
     bool answersBox = false;
+    bool anyRun = false; // acts on a dialog and a box alike (a snapshot)
     std::function<void(ScriptedUser::Impl&)> act;
 };
 
@@ -70,7 +72,10 @@ struct ScriptedUser::Impl : afx::ModalObserver {
             record.owner = run.owner;
             record.language = run.language;
             record.buttonText = run.buttonText;
-            record.expected = !steps.empty() && steps.front().answersBox;
+            // Snapshots may come first: a picture of the box before its answer.
+            auto next =
+                std::find_if(steps.begin(), steps.end(), [](const Step& s) { return !s.anyRun; });
+            record.expected = next != steps.end() && next->answersBox;
             boxes.push_back(record);
             boxIndex[&run] = boxes.size() - 1;
             if (!record.expected) {
@@ -104,7 +109,9 @@ struct ScriptedUser::Impl : afx::ModalObserver {
         Step step = std::move(steps.front());
         steps.pop_front();
         sinceProgress.restart();
-        if (run->kind == ModalRun::Kind::Box && !step.answersBox) {
+        if (step.anyRun) {
+            step.act(*this);
+        } else if (run->kind == ModalRun::Kind::Box && !step.answersBox) {
             Fail("step " + step.name + " while a message box is open: \"" + run->text + "\"");
             run->end(IDOK);
         } else if (run->kind == ModalRun::Kind::Dialog && step.answersBox) {
@@ -212,7 +219,7 @@ ScriptedUser::~ScriptedUser() {
 }
 
 #define AFXTEST_STEP(label, answers, body)                                                         \
-    m_impl->steps.push_back(Step{label, answers, [=]([[maybe_unused]] Impl & self) body});         \
+    m_impl->steps.push_back(Step{label, answers, false, [=]([[maybe_unused]] Impl & self) body});  \
     return *this
 
 ScriptedUser& ScriptedUser::Type(int id, std::string text) {
@@ -317,12 +324,14 @@ ScriptedUser& ScriptedUser::Check(std::function<void(CWnd& window)> check) {
 }
 
 ScriptedUser& ScriptedUser::Snapshot(std::string path) {
-    AFXTEST_STEP("Snapshot(" + path + ")", false, {
-        ModalRun* run = Impl::Innermost();
-        QWidget* w = run ? run->window.data() : nullptr;
-        if (!w || !w->grab().save(QString::fromUtf8(path), "PNG"))
-            self.Fail("Snapshot(" + path + "): could not write the image");
-    });
+    m_impl->steps.push_back(Step{"Snapshot(" + path + ")", false, true, [=](Impl& self) {
+                                     ModalRun* run = Impl::Innermost();
+                                     QWidget* w = run ? run->window.data() : nullptr;
+                                     if (!w || !w->grab().save(QString::fromUtf8(path), "PNG"))
+                                         self.Fail("Snapshot(" + path +
+                                                   "): could not write the image");
+                                 }});
+    return *this;
 }
 
 ScriptedUser& ScriptedUser::AnswerBox(std::function<void(const BoxRecord&)> check) {
