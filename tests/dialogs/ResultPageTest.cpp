@@ -1,0 +1,169 @@
+// The result page on its own: the read with its bounds, Compute that goes on
+// after a failed read, and the ways the page ends.
+#include "DialogTesting.h"
+
+#include "dialogs/ResultDlg.h"
+#include "engine/Hierarchy.h"
+#include "framework/Testing.h"
+#include "res/resource.h"
+
+#include <gtest/gtest.h>
+
+using afxtest::BoxRecord;
+using afxtest::ScriptedUser;
+using dialogtest::FieldText;
+
+namespace {
+
+// Every matrix all ones: each criterion weighs 1/3, each measure 1/3, 1/5 or
+// 1/4 within its criterion.
+void EqualWeights() {
+    CAhpModel& model = theApp.m_model;
+    model.Reset();
+    for (const NodeInfo& info : kNodes) {
+        NodeArrays node = NodeArraysOf(model, info.node);
+        for (int k = 0; k < node.order * node.order; ++k)
+            node.matrix[k] = 1.0;
+        double ratio = 0.0;
+        ASSERT_EQ(CAhpModel::ComputeWeights(node.order, node.matrix, node.weights, &ratio), AHP_OK);
+    }
+}
+
+void ExpectWarning(const BoxRecord& box) {
+    EXPECT_EQ(box.icon, MB_ICONWARNING);
+}
+
+class ResultPageTest : public ::testing::Test {
+protected:
+    void SetUp() override { EqualWeights(); }
+    void TearDown() override { theApp.m_model.Reset(); }
+};
+
+} // namespace
+
+TEST_F(ResultPageTest, FreshPageShowsZerosAndComputesTheLowestGrade) {
+    CResultDlg dlg;
+    ScriptedUser user;
+    user.Check([](CWnd& w) {
+            EXPECT_EQ(dialogtest::CaptionOf(w), "结果");
+            EXPECT_EQ(afxtest::FocusedControlId(), IDOK);
+            for (int n = 1; n <= kMeasureCount; ++n)
+                EXPECT_EQ(FieldText(w, ScoreControlId(n)), "0") << "score " << n;
+            EXPECT_EQ(FieldText(w, IDC_RESULT), "");
+        })
+        .Click(IDC_COMPUTE)
+        .Check([](CWnd& w) { EXPECT_EQ(FieldText(w, IDC_RESULT), "不及格（0.00）"); })
+        .CloseWindow();
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    // Compute shows no notice of its own.
+    EXPECT_TRUE(user.Boxes().empty());
+}
+
+// 0 is a real score here; only values outside [0, 1000] stop End.
+TEST_F(ResultPageTest, BoundsOfAScoreDecideWhetherEndCloses) {
+    struct Case {
+        const char* text;
+        bool passes;
+    };
+    const Case cases[] = {{"0", true}, {"1000", true}, {"-1", false}, {"1000.5", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (int n : {1, kMeasureCount}) {
+            CResultDlg dlg;
+            ScriptedUser user;
+            user.Type(ScoreControlId(n), c.text).Click(IDOK);
+            if (!c.passes) {
+                user.AnswerBox(ExpectWarning)
+                    .Check(
+                        [n](CWnd&) { EXPECT_EQ(afxtest::FocusedControlId(), ScoreControlId(n)); })
+                    .CloseWindow();
+            }
+            EXPECT_EQ(dlg.DoModal(), c.passes ? IDOK : IDCANCEL);
+            EXPECT_EQ(user.Boxes().size(), c.passes ? 0u : 1u);
+        }
+    }
+}
+
+// A number out of range is stored before the test that rejects it, so it
+// counts in the total and stays in its field.
+TEST_F(ResultPageTest, OutOfRangeNumberCountsAndStays) {
+    CResultDlg dlg;
+    ScriptedUser user;
+    user.Type(ScoreControlId(1), "2000")
+        .Click(IDC_COMPUTE)
+        .AnswerBox(ExpectWarning)
+        .Check([](CWnd& w) {
+            // 2000 x 1/3 x 1/3
+            EXPECT_EQ(FieldText(w, IDC_RESULT), "优秀（222.22）");
+            EXPECT_EQ(FieldText(w, ScoreControlId(1)), "2000");
+        })
+        .CloseWindow();
+    dlg.DoModal();
+    EXPECT_EQ(dlg.m_scores[0], 2000.0);
+}
+
+// Text that is not a number stops the read there: the scores before it are
+// new, it and every score after it keep the value of the previous Compute,
+// and the fields show what counted.
+TEST_F(ResultPageTest, LettersStopTheReadAndLaterFieldsFallBack) {
+    CResultDlg dlg;
+    ScriptedUser user;
+    for (int n = 1; n <= kMeasureCount; ++n)
+        user.Type(ScoreControlId(n), "1");
+    user.Click(IDC_COMPUTE).Check([](CWnd& w) {
+        EXPECT_EQ(FieldText(w, IDC_RESULT), "不及格（1.00）");
+    });
+    for (int n = 1; n <= kMeasureCount; ++n)
+        user.Type(ScoreControlId(n), n == 4 ? "abc" : "5");
+    user.Click(IDC_COMPUTE)
+        .AnswerBox([](const BoxRecord& box) {
+            EXPECT_EQ(box.icon, MB_ICONWARNING);
+            EXPECT_EQ(box.text, "请输入一个数字。");
+        })
+        .Check([](CWnd& w) {
+            // 3 x 5/9 from the education scores, then 5 x 1/15 and 4 x 1/12 at
+            // their old value 1: 5/3 + 1/3 + 1/3.
+            EXPECT_EQ(FieldText(w, IDC_RESULT), "及格（2.33）");
+            for (int n = 1; n <= kMeasureCount; ++n)
+                EXPECT_EQ(FieldText(w, ScoreControlId(n)), n <= 3 ? "5" : "1") << "score " << n;
+        })
+        .CloseWindow();
+    dlg.DoModal();
+}
+
+// End is the default button and has the first focus.
+TEST_F(ResultPageTest, EnterRightAfterOpeningEnds) {
+    CResultDlg dlg;
+    ScriptedUser user;
+    user.PressEnter();
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(user.Boxes().empty());
+    for (double score : dlg.m_scores)
+        EXPECT_EQ(score, 0.0);
+}
+
+// The close box and Esc leave without reading, bad fields or not.
+TEST_F(ResultPageTest, CloseBoxAndEscLeaveWithoutReading) {
+    for (bool escape : {false, true}) {
+        CResultDlg dlg;
+        ScriptedUser user;
+        user.Type(ScoreControlId(5), "abc");
+        if (escape)
+            user.PressEscape();
+        else
+            user.CloseWindow();
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_TRUE(user.Boxes().empty());
+    }
+}
+
+TEST_F(ResultPageTest, Snapshot) {
+    CResultDlg dlg;
+    ScriptedUser user;
+    const char* scores[] = {"90", "85", "70", "60", "75", "80",
+                            "95", "65", "88", "72", "91", "100"};
+    for (int n = 1; n <= kMeasureCount; ++n)
+        user.Type(ScoreControlId(n), scores[n - 1]);
+    user.Click(IDC_COMPUTE).Snapshot("result-page.png").CloseWindow();
+    dlg.DoModal();
+}
