@@ -119,6 +119,13 @@ void SendClose(Display* display, Window window) {
     XFlush(display);
 }
 
+// The watched program's windows come and go on their own, so a request about
+// one may find it (and the damage object on it) already gone: not an error
+// of the watch.
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 int Usage() {
     std::fputs("usage: ostrel-xwatch [--close N]... [--stop-at-paint] [--timeout S] -- PROGRAM "
                "ARGS...\n",
@@ -156,6 +163,7 @@ int main(int argc, char** argv) {
         std::fputs("ostrel-xwatch: cannot open the display\n", stderr);
         return 2;
     }
+    XSetErrorHandler(IgnoreXError);
     int damageEvent = 0, damageError = 0;
     const bool haveDamage = XDamageQueryExtension(display, &damageEvent, &damageError);
     const Window root = DefaultRootWindow(display);
