@@ -369,6 +369,11 @@ int CDialog::DoModal() {
 void CDialog::EndDialog(int result) {
     m_nModalResult = result;
     m_ending = true;
+    // The run counts as ended from now on, not only once its loop has
+    // returned: events already queued must not act on a closing dialog.
+    for (afx::ModalRun* run : afx::ModalRuns())
+        if (run->dialog == this)
+            run->ended = true;
     if (m_loop)
         static_cast<QEventLoop*>(m_loop)->exit(0);
 }

@@ -136,6 +136,8 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void (*callback)(HWND, UINT, U
         const HWND window = m_hWnd;
         QObject::connect(timer.qtimer, &QTimer::timeout, timer.qtimer,
                          [window, id] { afx::Deliver(window, id); });
+        // A coarse timer may fire up to 5% early; the splash promises 3000 ms.
+        timer.qtimer->setTimerType(Qt::PreciseTimer);
         timer.qtimer->start(static_cast<int>(period));
     }
     clock.timers.push_back(timer);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -44,10 +45,51 @@ std::string FindFontsConf() {
 // it cannot pass size hints on; that is expected there and only noise.
 QtMessageHandler g_previousHandler = nullptr;
 
+const char kNoDisplay[] =
+    "no display to show windows on; start it in a graphical session (or under xvfb-run)";
+
+std::string ProgramName() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("ostrel") : exe.filename().string();
+}
+
+[[noreturn]] void NoDisplay() {
+    const std::string line = ProgramName() + ": " + kNoDisplay + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::_Exit(1);
+}
+
+// Without a display the toolkit would print several lines about platform
+// plugins and abort; a person wants one line that says what is wrong.
+void CheckForDisplay() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (set("QT_QPA_PLATFORM"))
+        return; // a platform chosen on purpose (the tests' offscreen one)
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+        NoDisplay();
+}
+
 void FilterPlatformNotices(QtMsgType type, const QMessageLogContext& context,
                            const QString& message) {
     if (type == QtWarningMsg && message.startsWith(QStringLiteral("This plugin does not support")))
         return;
+    // Only the session's runtime folder is missing (a root shell, say); Qt
+    // falls back on its own and the user can do nothing about it.
+    if (type == QtWarningMsg && message.startsWith(QStringLiteral("QStandardPaths: ")))
+        return;
+    // A display that is named but cannot be reached: the toolkit warns twice,
+    // then gives up; the person gets the same one line as without a display.
+    if (type != QtFatalMsg &&
+        (message.contains(QStringLiteral("could not connect to display")) ||
+         message.contains(QStringLiteral("Could not load the Qt platform plugin"))))
+        return;
+    if (type == QtFatalMsg && (message.contains(QStringLiteral("could not connect to display")) ||
+                               message.contains(QStringLiteral("no Qt platform plugin"))))
+        NoDisplay();
     if (g_previousHandler) {
         g_previousHandler(type, context, message);
     } else {
@@ -69,6 +111,8 @@ void AfxEnsureToolkit() {
         const std::string conf = FindFontsConf();
         if (!conf.empty())
             setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+        CheckForDisplay();
+        g_previousHandler = qInstallMessageHandler(FilterPlatformNotices);
         static int argc = 1;
         static char name[] = "ostrel";
         static char* argv[] = {name, nullptr};
@@ -78,7 +122,8 @@ void AfxEnsureToolkit() {
         static QApplication* app = new QApplication(argc, argv);
         (void)app;
     }
-    g_previousHandler = qInstallMessageHandler(FilterPlatformNotices);
+    if (!g_previousHandler)
+        g_previousHandler = qInstallMessageHandler(FilterPlatformNotices);
     QApplication::setQuitOnLastWindowClosed(false);
     // One look on every machine, so the layout and screenshots match.
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
