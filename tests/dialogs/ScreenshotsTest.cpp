@@ -11,8 +11,8 @@
 #include "dialogs/EducationDlg.h"
 #include "dialogs/PracticeDlg.h"
 #include "dialogs/ResultDlg.h"
-#include "framework/Testing.h"
 #include "engine/Hierarchy.h"
+#include "framework/Testing.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
