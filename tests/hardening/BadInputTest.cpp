@@ -35,6 +35,8 @@ struct Typed {
     Outcome cell;       // in a judgement cell, 0.001 to 1000
     Outcome score;      // in a score field, 0 to 1000
     double value = 0.0; // when read as a number
+    // By name: gtest would otherwise print the bytes, padding and all.
+    friend void PrintTo(const Typed& t, std::ostream* os) { *os << t.name; }
 };
 
 // Long texts are cut by the field at its length limit, whatever that is;
