@@ -86,6 +86,19 @@ template <int n> int ComputeOrder(const double* matrix, double* weights, AhpDeta
         total += rowSum[k];
     for (int k = 0; k < n; ++k)
         w[k] = rowSum[k] / total;
+
+    // Entries near the ends of the double range pass every test yet overflow
+    // a column sum, and the weights come out as 0 / 0. The ratio of such
+    // weights is not a number, which the threshold would take for consistent:
+    // a failure reported as success. Weights that are not positive finite
+    // numbers mean the matrix cannot be evaluated, so it is refused before
+    // any output is written.
+    std::int64_t unusable = 0;
+    for (int k = 0; k < n; ++k)
+        unusable += !(w[k] > 0.0 && std::isfinite(w[k]));
+    if (unusable != 0)
+        return AHP_BAD_MATRIX;
+
     for (int k = 0; k < n; ++k)
         weights[k] = w[k];
 

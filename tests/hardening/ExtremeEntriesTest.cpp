@@ -3,12 +3,12 @@
 // elements each preferred 1e308 times to two others overflow every column
 // sum, so every normalised entry, row sum and the total become 0, and the
 // weights 0 / 0. Not one page can type such a matrix (its fields take 0.001
-// to 1000), but ostrel-cli takes it: it answers AHP_OK, "验证成功。", with
-// not-a-number weights and exit status 0.
+// to 1000), but ostrel-cli takes it: it used to answer AHP_OK, "验证成功。",
+// with not-a-number weights and exit status 0.
 //
-// Disabled until the engine refuses such a matrix (AHP_BAD_MATRIX before any
-// output is written) or computes finite weights for it; the fuzz target of
-// the weight computation checks the same property on any matrix.
+// The engine refuses such a matrix (AHP_BAD_MATRIX before any output is
+// written); the fuzz target of the weight computation checks the same
+// property on any matrix.
 #include "cli/CliMain.h"
 #include "engine/AhpModel.h"
 
@@ -34,7 +34,7 @@ std::vector<double> EveryColumnOverflows() {
     return a;
 }
 
-TEST(ExtremeEntries, DISABLED_NeverReportSuccessWithWeightsThatAreNotNumbers) {
+TEST(ExtremeEntries, NeverReportSuccessWithWeightsThatAreNotNumbers) {
     const std::vector<double> a = EveryColumnOverflows();
     double weights[5] = {7, 7, 7, 7, 7};
     double ratio = 7;
