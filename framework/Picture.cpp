@@ -221,9 +221,22 @@ bool WithinLimits(QSize size) {
            4ll * size.width() * size.height() <= kPictureMaxBytes;
 }
 
-bool IsAcceptedFormat(const QByteArray& format) {
-    return format == "jpeg" || format == "jpg" || format == "png" || format == "bmp" ||
-           format == "gif";
+// The format, among those a picture may be in, that the data's first bytes
+// announce (the same signatures the toolkit's readers look for); empty for
+// anything else. Naming the format spares the reader from asking every image
+// plugin installed whether it knows the data, which loads them all and their
+// libraries (SVG, TIFF, MNG, WebP, ...) and costs more at start than decoding
+// the splash itself.
+QByteArray AcceptedFormatOf(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xD8"))
+        return "jpeg";
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return "png";
+    if (bytes.startsWith("BM"))
+        return "bmp";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "gif";
+    return {};
 }
 
 } // namespace
@@ -259,12 +272,15 @@ HRESULT OleLoadPicture(IStream* stream, LONG size, BOOL /*runMode*/, REFIID riid
     // between versions; megabytes, so rounded up from the byte limit.
     QImageReader::setAllocationLimit(static_cast<int>((kPictureMaxBytes + (1 << 20) - 1) >> 20));
 
+    const QByteArray format = AcceptedFormatOf(bytes);
+    if (format.isEmpty())
+        return CTL_E_INVALIDPICTURE;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return E_FAIL;
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead() || !IsAcceptedFormat(reader.format()))
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false); // that format's reader or none
+    if (!reader.canRead())
         return CTL_E_INVALIDPICTURE;
     // The header's claim is checked before a single pixel is allocated.
     const QSize claimed = reader.size();

@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -98,6 +101,35 @@ void FilterPlatformNotices(QtMsgType type, const QMessageLogContext& context,
     }
 }
 
+// fontconfig's start (parsing the system's whole configuration and mapping
+// the font caches) is the longest step before the first window can be sized,
+// and it needs nothing from the toolkit. So it runs on a thread of its own
+// from the moment the application object is built (the splash picture is
+// decoded meanwhile) until the toolkit has connected to the display, instead
+// of after both, when the first dialog measures its font. fontconfig may be
+// called from two threads at once: a caller that comes before the thread is
+// done builds a configuration of its own and drops it.
+std::jthread& FontconfigStart() {
+    static std::jthread thread;
+    return thread;
+}
+
+// Once per process, before the toolkit exists; a process whose toolkit some
+// other code has started keeps that toolkit's fonts as they are.
+void StartFontconfig() {
+    static bool done = false;
+    if (done || QCoreApplication::instance())
+        return;
+    done = true;
+    // fontconfig reads FONTCONFIG_FILE once, when it starts, so it is set
+    // here, while no other thread can be reading the environment; nothing
+    // changes the environment after this.
+    const std::string conf = FindFontsConf();
+    if (!conf.empty())
+        setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    FontconfigStart() = std::jthread([] { FcInit(); });
+}
+
 } // namespace
 
 void AfxEnsureToolkit() {
@@ -106,11 +138,7 @@ void AfxEnsureToolkit() {
         return;
     started = true;
     if (!QApplication::instance()) {
-        // fontconfig reads FONTCONFIG_FILE once, when the toolkit first asks
-        // for fonts, so it has to be set before the application exists.
-        const std::string conf = FindFontsConf();
-        if (!conf.empty())
-            setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+        StartFontconfig();
         CheckForDisplay();
         g_previousHandler = qInstallMessageHandler(FilterPlatformNotices);
         static int argc = 1;
@@ -122,6 +150,11 @@ void AfxEnsureToolkit() {
         static QApplication* app = new QApplication(argc, argv);
         (void)app;
     }
+    // The thread ends here, before anything asks for a font (or at exit, in
+    // a process that builds an application object and never starts the
+    // toolkit).
+    if (FontconfigStart().joinable())
+        FontconfigStart().join();
     if (!g_previousHandler)
         g_previousHandler = qInstallMessageHandler(FilterPlatformNotices);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -155,6 +188,9 @@ CWinApp::CWinApp(LPCSTR appName) {
     }
     m_pszAppName = m_appName;
     g_app = this;
+    // The toolkit starts for this object soon after (in AfxWinMain at the
+    // latest), and its fonts are what it waits on longest.
+    StartFontconfig();
 }
 
 CWinApp::~CWinApp() {

@@ -158,6 +158,9 @@ TEST_F(PictureTest, UndecodableFilesShowNoBoxAndKeepTheCopy) {
         // A few hundred bytes that claim 8000 x 5000 pixels (160 MB decoded):
         // refused before anything is allocated.
         {"JPEG claiming 8000 x 5000", file("huge-header.jpg")},
+        // A format the toolkit reads, but not one a picture may be in.
+        {"TIFF", file("small.tif")},
+        {"PNG signature and nothing after it", "\x89PNG\r\n\x1A\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,6 +200,8 @@ TEST_F(PictureTest, DecodedPicturesAndTheirSizes) {
     const Case cases[] = {
         {kData / "inch-by-two.png", 96, 192}, // 200 x 400 px at 200 dpi
         {kSplash, 739, 475},                  // no resolution in the file
+        {kData / "small.bmp", 24, 12},
+        {kData / "small.gif", 24, 12},
         // Cut inside its scan: the decoder fills in the rest.
         {kData / "truncated-scan.jpg", 96, 64},
     };

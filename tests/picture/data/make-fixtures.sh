@@ -14,6 +14,12 @@ convert -size 200x200 xc:'#ff0000' -size 200x200 xc:'#0000ff' -append \
 convert -size 64x32 xc:'#ff0000' -size 64x32 xc:'#0000ff' -append -strip \
     -quality 90 small.jpg
 
+# The other formats a picture may be in, without a resolution, and a TIFF,
+# which the toolkit could decode but the loader does not take.
+convert -size 24x12 xc:'#ff0000' -strip BMP3:small.bmp
+convert -size 24x12 xc:'#0000ff' -strip small.gif
+convert -size 24x12 xc:'#ff0000' -strip -depth 8 -compress none small.tif
+
 # A JPEG with more scan data, to be cut inside it.
 convert -size 96x64 gradient:'#ff0000-#0000ff' -strip -quality 90 gradient.jpg
 
