@@ -87,22 +87,7 @@ template <int n> int ComputeOrder(const double* matrix, double* weights, AhpDeta
     for (int k = 0; k < n; ++k)
         w[k] = rowSum[k] / total;
 
-    // Entries near the ends of the double range pass every test yet overflow
-    // a column sum, and the weights come out as 0 / 0. The ratio of such
-    // weights is not a number, which the threshold would take for consistent:
-    // a failure reported as success. Weights that are not positive finite
-    // numbers mean the matrix cannot be evaluated, so it is refused before
-    // any output is written.
-    std::int64_t unusable = 0;
-    for (int k = 0; k < n; ++k)
-        unusable += !(w[k] > 0.0 && std::isfinite(w[k]));
-    if (unusable != 0)
-        return AHP_BAD_MATRIX;
-
-    for (int k = 0; k < n; ++k)
-        weights[k] = w[k];
-
-    // lambda-max from the weights exactly as written out. Row k of the matrix
+    // lambda-max from the weights exactly as they are written out below. Row k of the matrix
     // is column k of the transposed copy, so all rows advance together; each
     // row's sum still runs from column 0 upwards.
     for (int k = 0; k < n; ++k)
@@ -117,6 +102,18 @@ template <int n> int ComputeOrder(const double* matrix, double* weights, AhpDeta
         quotientSum += product[k];
     const double order = static_cast<double>(n);
     const double lambdaMax = quotientSum / order;
+
+    // Entries near the ends of the double range pass every test yet overflow
+    // a column sum, and the weights come out as 0 / 0. Their ratio is not a
+    // number, which the threshold would take for consistent: a failure
+    // reported as success. Weights that are not numbers make lambda-max not
+    // a number too, so one test here refuses such a matrix before any output
+    // is written. (The not-a-number ratio of order 2 comes from its random
+    // index of 0, with a lambda-max that is a number, and is not affected.)
+    if (std::isnan(lambdaMax))
+        return AHP_BAD_MATRIX;
+    for (int k = 0; k < n; ++k)
+        weights[k] = w[k];
     const double ci = (lambdaMax - order) / (order - 1.0);
     const double cr = ci / kRandomIndex[static_cast<std::size_t>(n)];
 
