@@ -9,23 +9,23 @@
 
 namespace {
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool zero = false;
     int width = 0;
     int precision = -1;
 };
 
-void Pad(std::string& out, std::string_view body, const Spec& spec, bool numeric) {
-    const int fill = spec.width - static_cast<int>(body.size());
+void Pad(std::string& out, std::string_view body, const Conversion& conv, bool numeric) {
+    const int fill = conv.width - static_cast<int>(body.size());
     if (fill <= 0) {
         out += body;
         return;
     }
-    if (spec.left) {
+    if (conv.left) {
         out += body;
         out.append(static_cast<std::size_t>(fill), ' ');
-    } else if (spec.zero && numeric) {
+    } else if (conv.zero && numeric) {
         // Zeros go after the sign.
         std::size_t signLength = (!body.empty() && body[0] == '-') ? 1 : 0;
         out += body.substr(0, signLength);
@@ -63,35 +63,35 @@ void CString::Format(const char* format, ...) {
             continue;
         }
         const char* start = p++;
-        Spec spec;
+        Conversion conv;
         for (;; ++p) {
             if (*p == '-')
-                spec.left = true;
+                conv.left = true;
             else if (*p == '0')
-                spec.zero = true;
+                conv.zero = true;
             else if (*p != '+' && *p != ' ' && *p != '#')
                 break;
         }
         if (*p == '*') {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = -spec.width;
+            conv.width = va_arg(args, int);
+            if (conv.width < 0) {
+                conv.left = true;
+                conv.width = -conv.width;
             }
             ++p;
         } else {
             while (*p >= '0' && *p <= '9')
-                spec.width = spec.width * 10 + (*p++ - '0');
+                conv.width = conv.width * 10 + (*p++ - '0');
         }
         if (*p == '.') {
             ++p;
-            spec.precision = 0;
+            conv.precision = 0;
             if (*p == '*') {
-                spec.precision = va_arg(args, int);
+                conv.precision = va_arg(args, int);
                 ++p;
             } else {
                 while (*p >= '0' && *p <= '9')
-                    spec.precision = spec.precision * 10 + (*p++ - '0');
+                    conv.precision = conv.precision * 10 + (*p++ - '0');
             }
         }
         int longs = 0;
@@ -118,7 +118,7 @@ void CString::Format(const char* format, ...) {
                 v = static_cast<short>(v);
             const std::uint64_t magnitude =
                 v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-            Pad(out, (v < 0 ? "-" : "") + Digits(magnitude, 10, false), spec, true);
+            Pad(out, (v < 0 ? "-" : "") + Digits(magnitude, 10, false), conv, true);
             break;
         }
         case 'u':
@@ -130,18 +130,18 @@ void CString::Format(const char* format, ...) {
                                                 : va_arg(args, unsigned int);
             if (half)
                 v = static_cast<unsigned short>(v);
-            Pad(out, Digits(v, *p == 'u' ? 10 : 16, *p == 'X'), spec, true);
+            Pad(out, Digits(v, *p == 'u' ? 10 : 16, *p == 'X'), conv, true);
             break;
         }
         case 'c':
-            Pad(out, std::string(1, static_cast<char>(va_arg(args, int))), spec, false);
+            Pad(out, std::string(1, static_cast<char>(va_arg(args, int))), conv, false);
             break;
         case 's': {
             const char* s = va_arg(args, const char*);
             std::string_view text = s ? std::string_view(s) : std::string_view("(null)");
-            if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
-                text = text.substr(0, static_cast<std::size_t>(spec.precision));
-            Pad(out, text, spec, false);
+            if (conv.precision >= 0 && text.size() > static_cast<std::size_t>(conv.precision))
+                text = text.substr(0, static_cast<std::size_t>(conv.precision));
+            Pad(out, text, conv, false);
             break;
         }
         case 'f':
@@ -150,7 +150,7 @@ void CString::Format(const char* format, ...) {
         case 'G':
         case 'e':
         case 'E':
-            Pad(out, FormatNumber(va_arg(args, double)), spec, true);
+            Pad(out, FormatNumber(va_arg(args, double)), conv, true);
             break;
         case '%':
             out += '%';
