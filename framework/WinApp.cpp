@@ -1,5 +1,6 @@
 #include "framework/WinApp.h"
 
+#include "framework/FontMeasure.h"
 #include "framework/Internal.h"
 
 #include <QApplication>
@@ -108,7 +109,9 @@ void FilterPlatformNotices(QtMsgType type, const QMessageLogContext& context,
 // decoded meanwhile) until the toolkit has connected to the display, instead
 // of after both, when the first dialog measures its font. fontconfig may be
 // called from two threads at once: a caller that comes before the thread is
-// done builds a configuration of its own and drops it.
+// done builds a configuration of its own and drops it. The same thread then
+// measures the dialog fonts with FreeType, which spares the first window the
+// toolkit's font database.
 std::jthread& FontconfigStart() {
     static std::jthread thread;
     return thread;
@@ -127,7 +130,10 @@ void StartFontconfig() {
     const std::string conf = FindFontsConf();
     if (!conf.empty())
         setenv("FONTCONFIG_FILE", conf.c_str(), 1);
-    FontconfigStart() = std::jthread([] { FcInit(); });
+    FontconfigStart() = std::jthread([] {
+        FcInit();
+        afx::MeasureStartupFonts();
+    });
 }
 
 } // namespace
