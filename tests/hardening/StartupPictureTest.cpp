@@ -7,8 +7,12 @@
 #include "dialogs/CriteriaDlg.h"
 #include "framework/Testing.h"
 
+#include "framework/WinApp.h"
+#include "tests/common/WithoutRootRights.h"
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,8 +156,10 @@ TEST_F(StartupPicture, UnreadableFileGivesTheErrorBoxFirst) {
     const fs::path unreadable = m_dir / "unreadable.jpg";
     WriteAll(unreadable, m_picture);
     ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
-    if (::access(unreadable.c_str(), R_OK) == 0)
-        GTEST_SKIP() << "running with the right to read any file (root): no unreadable file here";
+    // The toolkit refuses to start under borrowed rights: start it first.
+    AfxEnsureToolkit();
+    const WithoutRootRights asUser;
+    ASSERT_NE(::faccessat(AT_FDCWD, unreadable.c_str(), R_OK, AT_EACCESS), 0);
     StartWith(unreadable, true);
 }
 

@@ -8,6 +8,9 @@
 #include "framework/Picture.h"
 #include "framework/Testing.h"
 
+#include "framework/WinApp.h"
+#include "tests/common/WithoutRootRights.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -126,8 +129,6 @@ TEST_F(PictureTest, OpenFailuresShowOneBoxNamingPathAndReason) {
 }
 
 TEST_F(PictureTest, UnreadableFileShowsBox) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root: a file with mode 000 is still readable";
     Write("st.jpg", std::string(Bytes(kData / "small.jpg").data(), 341));
     fs::permissions("st.jpg", fs::perms::none);
 
@@ -135,7 +136,12 @@ TEST_F(PictureTest, UnreadableFileShowsBox) {
     afxtest::BoxRecord box;
     user.AnswerBox([&](const afxtest::BoxRecord& b) { box = b; });
     CPicture p;
-    EXPECT_FALSE(p.Load("./st.jpg"));
+    // The toolkit refuses to start under borrowed rights; the box needs it.
+    AfxEnsureToolkit();
+    {
+        const WithoutRootRights asUser;
+        EXPECT_FALSE(p.Load("./st.jpg"));
+    }
     ASSERT_EQ(user.Boxes().size(), 1u);
     EXPECT_NE(box.text.find(std::strerror(EACCES)), std::string::npos) << box.text;
     ExpectEmpty(p);
