@@ -31,8 +31,8 @@ enum class Node { Criteria, Education, Practice, Appraisal };
 
 struct NodeInfo {
     Node node;
-    int order;         // n of the node's n x n matrix
-    int firstMeasure;  // global index of its first element; -1 for the criteria node
+    int order;        // n of the node's n x n matrix
+    int firstMeasure; // global index of its first element; -1 for the criteria node
 };
 
 inline constexpr std::array<NodeInfo, 4> kNodes = {{
@@ -42,7 +42,9 @@ inline constexpr std::array<NodeInfo, 4> kNodes = {{
     {Node::Appraisal, 4, 8},
 }};
 
-constexpr const NodeInfo& NodeInfoOf(Node node) { return kNodes[static_cast<int>(node)]; }
+constexpr const NodeInfo& NodeInfoOf(Node node) {
+    return kNodes[static_cast<int>(node)];
+}
 
 // Labels of the node's elements, in matrix row order.
 constexpr std::span<const char* const> NodeElementLabels(Node node) {
@@ -55,8 +57,8 @@ constexpr std::span<const char* const> NodeElementLabels(Node node) {
 // The node's own arrays inside a model.
 struct NodeArrays {
     int order;
-    double* matrix;   // order * order, row-major
-    double* weights;  // order
+    double* matrix;  // order * order, row-major
+    double* weights; // order
 };
 
 constexpr NodeArrays NodeArraysOf(CAhpModel& model, Node node) {

@@ -8,40 +8,40 @@
 #include <span>
 
 enum class ControlKind {
-    PushButton,    // BS_PUSHBUTTON, or BS_DEFPUSHBUTTON in style
-    Edit,          // an edit field
-    Static,        // a text label
-    Icon,          // SS_ICON: shows icon `iconId`
+    PushButton, // BS_PUSHBUTTON, or BS_DEFPUSHBUTTON in style
+    Edit,       // an edit field
+    Static,     // a text label
+    Icon,       // SS_ICON: shows icon `iconId`
 };
 
 struct ControlTemplate {
     ControlKind kind;
-    int id;          // IDC_STATIC for labels without an id
-    LPCSTR text;     // UTF-8
+    int id;           // IDC_STATIC for labels without an id
+    LPCSTR text;      // UTF-8
     int x, y, cx, cy; // dialog units
-    DWORD style;     // WS_*, BS_*, ES_*, SS_* bits
-    int iconId = 0;  // for ControlKind::Icon
+    DWORD style;      // WS_*, BS_*, ES_*, SS_* bits
+    int iconId = 0;   // for ControlKind::Icon
 };
 
 struct DialogTemplate {
     int id;
-    int x, y, cx, cy;  // dialog units
+    int x, y, cx, cy; // dialog units
     DWORD style;
     DWORD exStyle;
-    LPCSTR caption;    // UTF-8
-    LPCSTR fontName;   // UTF-8, e.g. "宋体"
+    LPCSTR caption;  // UTF-8
+    LPCSTR fontName; // UTF-8, e.g. "宋体"
     int pointSize;
-    std::span<const ControlTemplate> controls;  // template order = tab order
+    std::span<const ControlTemplate> controls; // template order = tab order
 };
 
 struct StringResource {
     UINT id;
-    LPCSTR text;  // UTF-8
+    LPCSTR text; // UTF-8
 };
 
 // One image of an icon, as the bytes of an image file the toolkit decodes.
 struct IconImage {
-    int size;  // 16, 32, ...
+    int size; // 16, 32, ...
     std::span<const unsigned char> bytes;
 };
 
