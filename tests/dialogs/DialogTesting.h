@@ -5,6 +5,7 @@
 
 #include "app/EvalApp.h"
 #include "dialogs/DisplayStrings.h"
+#include "engine/Hierarchy.h"
 #include "framework/Resources.h"
 #include "framework/Testing.h"
 #include "framework/Wnd.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -37,6 +39,26 @@ inline std::string FieldText(CWnd& window, int id) {
     else
         ADD_FAILURE() << "no control " << id;
     return text.Str();
+}
+
+// Sets all 74 numbers of the model to `value`.
+inline void FillModel(double value) {
+    for (const NodeInfo& info : kNodes) {
+        const NodeArrays node = NodeArraysOf(theApp.m_model, info.node);
+        std::fill(node.matrix, node.matrix + node.order * node.order, value);
+        std::fill(node.weights, node.weights + node.order, value);
+    }
+}
+
+// All 74 numbers of the model, to see that nothing moved.
+inline std::vector<double> ModelContents() {
+    std::vector<double> all;
+    for (const NodeInfo& info : kNodes) {
+        const NodeArrays a = NodeArraysOf(theApp.m_model, info.node);
+        all.insert(all.end(), a.matrix, a.matrix + a.order * a.order);
+        all.insert(all.end(), a.weights, a.weights + a.order);
+    }
+    return all;
 }
 
 inline std::string CaptionOf(CWnd& window) {

@@ -21,6 +21,8 @@ using dialogtest::FieldText;
 
 namespace {
 
+using dialogtest::FillModel;
+
 constexpr int Cell(int row, int col) {
     return CellControlId(3, row, col);
 }
@@ -29,14 +31,6 @@ const std::string kMainCaption = (APP_TITLE + APP_VERSION).Str();
 
 // A value no Compute ever writes, in all 74 places of the model.
 constexpr double kSentinel = 7.0;
-
-void FillModel(double value) {
-    for (const NodeInfo& info : kNodes) {
-        NodeArrays node = NodeArraysOf(theApp.m_model, info.node);
-        std::fill(node.matrix, node.matrix + node.order * node.order, value);
-        std::fill(node.weights, node.weights + node.order, value);
-    }
-}
 
 bool NodeIs(Node which, double value) {
     NodeArrays node = NodeArraysOf(theApp.m_model, which);

@@ -1,6 +1,8 @@
 // The education, practice and appraisal pages in real windows, driven
 // through their widgets by the scripted user: defaults, Compute, the read
 // failures, the field binding across the unused ids, Next and Close.
+#include "DialogTesting.h"
+
 #include "dialogs/AppraisalDlg.h"
 #include "dialogs/ComparisonPage.h"
 #include "dialogs/EducationDlg.h"
@@ -22,6 +24,8 @@ using afxtest::BoxRecord;
 using afxtest::ScriptedUser;
 
 namespace {
+
+using dialogtest::ModelContents;
 
 constexpr const char* kRangeMessage = "请输入一个介于 0.001 和 1000 之间的数。";
 constexpr const char* kNumberMessage = "请输入一个数字。";
@@ -61,17 +65,6 @@ std::string FieldText(CWnd& page, int id) {
 
 bool NextEnabled(CWnd& page) {
     return page.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
-}
-
-// All 74 numbers of the model, to see that nothing moved.
-std::vector<double> ModelContents() {
-    std::vector<double> all;
-    for (const NodeInfo& info : kNodes) {
-        const NodeArrays a = NodeArraysOf(theApp.m_model, info.node);
-        all.insert(all.end(), a.matrix, a.matrix + a.order * a.order);
-        all.insert(all.end(), a.weights, a.weights + a.order);
-    }
-    return all;
 }
 
 template <class Kind> class MeasurePage : public testing::Test {

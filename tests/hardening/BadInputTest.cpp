@@ -23,6 +23,9 @@ using dialogtest::FieldText;
 
 namespace {
 
+using dialogtest::FillModel;
+using dialogtest::ModelContents;
+
 constexpr const char* kNotANumber = "请输入一个数字。";
 constexpr const char* kCellRange = "请输入一个介于 0.001 和 1000 之间的数。";
 constexpr const char* kScoreRange = "请输入一个介于 0 和 1000 之间的数。";
@@ -87,24 +90,6 @@ constexpr int Cell(int row, int col) {
 
 // A value no Compute ever writes, in all 74 places of the model.
 constexpr double kSentinel = 7.0;
-
-void FillModel(double value) {
-    for (const NodeInfo& info : kNodes) {
-        NodeArrays node = NodeArraysOf(theApp.m_model, info.node);
-        std::fill(node.matrix, node.matrix + node.order * node.order, value);
-        std::fill(node.weights, node.weights + node.order, value);
-    }
-}
-
-std::vector<double> ModelContents() {
-    std::vector<double> all;
-    for (const NodeInfo& info : kNodes) {
-        const NodeArrays a = NodeArraysOf(theApp.m_model, info.node);
-        all.insert(all.end(), a.matrix, a.matrix + a.order * a.order);
-        all.insert(all.end(), a.weights, a.weights + a.order);
-    }
-    return all;
-}
 
 bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
