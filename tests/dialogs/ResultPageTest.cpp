@@ -15,19 +15,7 @@ using dialogtest::FieldText;
 
 namespace {
 
-// Every matrix all ones: each criterion weighs 1/3, each measure 1/3, 1/5 or
-// 1/4 within its criterion.
-void EqualWeights() {
-    CAhpModel& model = theApp.m_model;
-    model.Reset();
-    for (const NodeInfo& info : kNodes) {
-        NodeArrays node = NodeArraysOf(model, info.node);
-        for (int k = 0; k < node.order * node.order; ++k)
-            node.matrix[k] = 1.0;
-        double ratio = 0.0;
-        ASSERT_EQ(CAhpModel::ComputeWeights(node.order, node.matrix, node.weights, &ratio), AHP_OK);
-    }
-}
+using dialogtest::EqualWeights;
 
 void ExpectWarning(const BoxRecord& box) {
     EXPECT_EQ(box.icon, MB_ICONWARNING);

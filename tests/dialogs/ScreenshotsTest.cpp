@@ -84,11 +84,7 @@ TEST_F(ScreenshotsTest, MeasurePagesComputed) {
 
 TEST_F(ScreenshotsTest, ResultPageComputedAndOutOfRange) {
     // Equal weights everywhere, as after four pages of all-ones judgements.
-    for (const NodeInfo& info : kNodes) {
-        const NodeArrays node = NodeArraysOf(theApp.m_model, info.node);
-        for (int k = 0; k < node.order; ++k)
-            node.weights[k] = 1.0 / node.order;
-    }
+    dialogtest::EqualWeights();
     CResultDlg dlg;
     ScriptedUser user;
     user.Type(ScoreControlId(1), "85")
