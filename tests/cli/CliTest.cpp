@@ -145,16 +145,36 @@ TEST(Cli, Score) {
     const CliRun json = RunIn(Words("score --json" + example.substr(5)));
     EXPECT_EQ(json.status, 0);
     EXPECT_EQ(json.out, "{\"total\": 6.27, \"grade\": \"优秀（6.27）\"}\n");
+}
 
-    // Options in any order; finite inputs can still overflow the total.
-    std::string scores = "1e308";
-    for (int i = 1; i < 12; ++i)
-        scores += ",1e308";
-    const CliRun overflow =
-        RunIn({"score", "--scores", scores, "--json", "--appraisal", "1,1,1,1", "--practice",
-               "1,1,1,1,1", "--education", "1,1,1", "--criteria", "1,1,1"});
-    EXPECT_EQ(overflow.status, 0);
-    EXPECT_EQ(overflow.out, "{\"total\": \"Infinity\", \"grade\": \"优秀（inf）\"}\n");
+// Finite inputs can still overflow the total; a total beyond the double
+// range is a failure, never a score. Options come in any order.
+TEST(Cli, ScoreThatOverflowsIsAnError) {
+    struct Case {
+        const char* scores;
+        const char* gives;
+    } cases[] = {
+        {"1e308,1e308,1e308,1e308,1e308,1e308,1e308,1e308,1e308,1e308,1e308,1e308", "Infinity"},
+        {"-1e308,-1e308,-1e308,-1e308,-1e308,-1e308,-1e308,-1e308,-1e308,-1e308,-1e308,-1e308",
+         "-Infinity"},
+        {"1e308,1e308,1e308,1e308,1e308,1e308,-1e308,-1e308,-1e308,-1e308,-1e308,-1e308", "NaN"},
+    };
+    for (const Case& c : cases)
+        for (const bool json : {true, false}) {
+            std::vector<std::string_view> args = {
+                "score",     "--scores",    c.scores, "--appraisal", "1,1,1,1",    "--practice",
+                "1,1,1,1,1", "--education", "1,1,1",  "--criteria",  "100,100,100"};
+            if (json)
+                args.push_back("--json");
+            const CliRun run = RunIn(args);
+            EXPECT_EQ(run.status, 2) << c.scores;
+            EXPECT_EQ(run.out, "") << c.scores;
+            EXPECT_EQ(run.err,
+                      std::string("ostrel-cli: score: the total overflows (the weights and "
+                                  "scores give ") +
+                          c.gives + ")\n")
+                << c.scores;
+        }
 }
 
 // Every usage and input error: status 2, nothing on standard output, one line
@@ -183,7 +203,7 @@ TEST(Cli, ErrorsNameTheBadArgument) {
         {{"weights", "2\n3"}, "\"2\\x0a3\""},
         {{"weights", "--bogus", "2"}, "\"--bogus\""},
         {{"score"}, "--criteria is missing"},
-        {{"score", "--criteria"}, "--criteria needs a value"},
+        {{"score", "--criteria"}, "--criteria: 1 required"},
         {{"score", "--criteria", "1,1"}, "--criteria takes 3"},
         {{"score", "--criteria", "1,1,1,1"}, "got 4"},
         {{"score", "--criteria", "1,,1"}, "\"\""},
