@@ -51,8 +51,6 @@ bool CCsvReader::Scan() {
             m_skipLf = false;
             if (*m_pos == '\n') {
                 ++m_pos;
-                if (!m_rowsSeen)
-                    m_firstCrLf = true;
                 continue;
             }
         }
@@ -85,6 +83,8 @@ bool CCsvReader::Scan() {
             // A line end ends the row.
             ++m_line;
             m_skipLf = c == '\r';
+            if (!m_rowsSeen)
+                m_firstCrLf = m_skipLf;
             m_inRow = false;
             return true;
         }

@@ -28,7 +28,8 @@ public:
     // is a CCliError naming the source.
     bool Next(CsvRow& row);
 
-    // Whether the first row ended with CR LF (a writer can answer in kind).
+    // Whether the first row ended with CR (LF), so that a writer can answer
+    // in kind.
     bool FirstRowEndedWithCrLf() const { return m_firstCrLf; }
 
     // Parses `data` as a whole input, calling `onRow` for each row: the same

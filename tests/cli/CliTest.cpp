@@ -1,18 +1,10 @@
+#include "CliTesting.h"
 #include "cli/CliMain.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -239,62 +231,27 @@ TEST(Cli, HelpGoesToStandardOutput) {
     EXPECT_EQ(run.err, "");
 }
 
-// The real program: exit status and the two streams as a shell sees them.
-CliRun RunProgram(const std::vector<std::string>& args) {
-    char dir[] = "/tmp/ostrel-cli-test-XXXXXX";
-    if (mkdtemp(dir) == nullptr)
-        return {-1, "", "mkdtemp failed"};
-    const std::string outPath = std::string(dir) + "/out";
-    const std::string errPath = std::string(dir) + "/err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
-    std::vector<std::string> argvStore = {OSTREL_CLI_PATH};
-    argvStore.insert(argvStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    CliRun run{-1, "", ""};
-    if (posix_spawn(&pid, OSTREL_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    auto slurp = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    run.out = slurp(outPath);
-    run.err = slurp(errPath);
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
-    rmdir(dir);
-    return run;
-}
+using clitest::RunProgram;
 
 TEST(CliProgram, EndToEnd) {
-    const CliRun text = RunProgram({"weights", "2", "3", "4"});
+    const auto text = RunProgram({"weights", "2", "3", "4"});
     EXPECT_EQ(text.status, 1);
     EXPECT_NE(text.out.find("result: AHP_INCONSISTENT\n"), std::string::npos);
     EXPECT_NE(text.out.find("cr: 0.10550733282383187\n"), std::string::npos);
     EXPECT_EQ(text.err, "");
 
-    const CliRun json = RunProgram({"weights", "--json", "2", "4", "2"});
+    const auto json = RunProgram({"weights", "--json", "2", "4", "2"});
     EXPECT_EQ(json.status, 0);
     EXPECT_EQ(json.out.rfind("{\"order\": 3, \"result\": \"AHP_OK\"", 0), 0u) << json.out;
 
-    const CliRun score =
+    const auto score =
         RunProgram({"score", "--criteria", "0.5,0.3,0.2", "--education", "0.5,0.3,0.2",
                     "--practice", "0.4,0.2,0.2,0.1,0.1", "--appraisal", "0.4,0.3,0.2,0.1",
                     "--scores", "8,7,9,5,6,7,4,6,3,5,2,1"});
     EXPECT_EQ(score.status, 0);
     EXPECT_EQ(score.out, "total: 6.27\ngrade: 优秀（6.27）\n");
 
-    const CliRun error = RunProgram({"weights", "2", "0x3", "4"});
+    const auto error = RunProgram({"weights", "2", "0x3", "4"});
     EXPECT_EQ(error.status, 2);
     EXPECT_EQ(error.out, "");
     EXPECT_EQ(error.err, "ostrel-cli: weights: \"0x3\" is not a plain decimal number\n");

@@ -1,0 +1,111 @@
+// Running the real ostrel-cli from a test: exit status and the two streams
+// as a shell sees them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace clitest {
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+struct ProgramOptions {
+    std::string stdinPath = "/dev/null";
+    // Where standard output goes; empty: a file the run's `out` is read from.
+    std::string stdoutPath;
+    bool closeStdout = false;
+};
+
+inline ProgramOptions StdinFrom(const std::string& path) {
+    ProgramOptions options;
+    options.stdinPath = path;
+    return options;
+}
+inline ProgramOptions StdoutTo(const std::string& path) {
+    ProgramOptions options;
+    options.stdoutPath = path;
+    return options;
+}
+inline ProgramOptions StdoutClosed() {
+    ProgramOptions options;
+    options.closeStdout = true;
+    return options;
+}
+
+inline std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A folder of its own for the test, removed with everything in it.
+class CTempDir {
+public:
+    CTempDir() {
+        char dir[] = "/tmp/ostrel-cli-test-XXXXXX";
+        if (mkdtemp(dir) == nullptr)
+            ADD_FAILURE() << "mkdtemp failed";
+        m_path = dir;
+    }
+    ~CTempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+    CTempDir(const CTempDir&) = delete;
+    CTempDir& operator=(const CTempDir&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+inline ProgramRun RunProgram(const std::vector<std::string>& args,
+                             const ProgramOptions& options = {}) {
+    CTempDir dir;
+    const std::string outPath = options.stdoutPath.empty() ? dir / "out" : options.stdoutPath;
+    const std::string errPath = dir / "err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, options.stdinPath.c_str(), O_RDONLY, 0);
+    if (options.closeStdout)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+    std::vector<std::string> argvStore = {OSTREL_CLI_PATH};
+    argvStore.insert(argvStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ProgramRun run;
+    if (posix_spawn(&pid, OSTREL_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (options.stdoutPath.empty() && !options.closeStdout)
+        run.out = Slurp(outPath);
+    run.err = Slurp(errPath);
+    return run;
+}
+
+} // namespace clitest
