@@ -10,7 +10,9 @@
 #include "engine/NumberText.h"
 #include "engine/ResultText.h"
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -52,18 +54,26 @@ private:
 
 void AppendRow(std::string& out, const CsvRow& row, std::size_t width, const RowGrade& grade,
                std::string_view lineEnd) {
-    for (const std::string_view field : row.fields) {
-        AppendCsvField(out, field);
+    if (row.isPlain) {
+        out.append(row.plain);
         out += ',';
+    } else {
+        for (const std::string_view field : row.fields) {
+            AppendCsvField(out, field);
+            out += ',';
+        }
     }
     // A short row is padded so that its total, grade and error stand in
     // their columns; a long one keeps every field it has.
     for (std::size_t i = row.fields.size(); i < width; ++i)
         out += ',';
     if (grade.graded) {
-        out += FormatNumber(grade.total);
+        // FormatNumber's text of a finite total, without its string.
+        std::array<char, 32> text;
+        const auto written = std::to_chars(text.data(), text.data() + text.size(), grade.total);
+        out.append(text.data(), written.ptr);
         out += ',';
-        AppendCsvField(out, grade.grade);
+        out += grade.grade; // a word and a number: nothing to quote
         out += ',';
     } else {
         out += ",,";
@@ -94,7 +104,7 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     CsvRow row;
     if (!reader.Next(row))
         throw CCliError(source + ": no header row");
-    const CClassGrader grader(evaluation.model, row, source);
+    CClassGrader grader(evaluation.model, row, source);
     const std::string_view lineEnd = reader.FirstRowEndedWithCrLf() ? "\r\n" : "\n";
 
     // Only now, with the judgements and the header known to be good, is

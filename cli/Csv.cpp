@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 CCsvReader::CCsvReader(int fd, std::string source) : m_fd(fd), m_source(std::move(source)) {}
 
@@ -72,7 +76,7 @@ bool CCsvReader::Scan() {
             const char* stop = m_pos;
             while (stop != m_end && *stop != ',' && *stop != '\n' && *stop != '\r')
                 ++stop;
-            m_text.append(m_pos, stop);
+            m_text.append(m_pos, static_cast<std::size_t>(stop - m_pos));
             m_pos = stop;
             if (m_pos == m_end)
                 return false;
@@ -95,7 +99,7 @@ bool CCsvReader::Scan() {
                     ++m_line;
                 ++stop;
             }
-            m_text.append(m_pos, stop);
+            m_text.append(m_pos, static_cast<std::size_t>(stop - m_pos));
             m_pos = stop;
             if (m_pos == m_end)
                 return false;
@@ -128,6 +132,8 @@ bool CCsvReader::Scan() {
 
 void CCsvReader::Finish(CsvRow& row) {
     row.line = m_rowLine;
+    row.plain = {};
+    row.isPlain = false;
     row.fields.clear();
     std::size_t start = 0;
     for (const std::size_t end : m_ends) {
@@ -138,6 +144,65 @@ void CCsvReader::Finish(CsvRow& row) {
     m_problem.clear();
     row.problemField = m_problemField;
     m_rowsSeen = true;
+}
+
+namespace {
+
+// Where the next comma, line feed, quote or CR is in [p, end), or end. Sixteen
+// bytes are compared at a time where the processor has SSE2 (every x86-64).
+inline const char* NextSpecial(const char* p, const char* end) {
+#ifdef __SSE2__
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, comma), _mm_cmpeq_epi8(chunk, lf)),
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, cr)));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p != end && *p != ',' && *p != '\n' && *p != '"' && *p != '\r')
+        ++p;
+    return p;
+}
+
+} // namespace
+
+bool CCsvReader::FastRow(CsvRow& row) {
+    // The commas split the row, a quote or a CR that does not end the line
+    // sends it to the full parser, the line feed finishes it.
+    row.fields.clear();
+    const char* field = m_pos;
+    for (const char* p = NextSpecial(m_pos, m_end); p != m_end; p = NextSpecial(p + 1, m_end)) {
+        const char c = *p;
+        if (c == ',') {
+            row.fields.emplace_back(field, static_cast<std::size_t>(p - field));
+            field = p + 1;
+            continue;
+        }
+        if (c == '\r' && p + 1 != m_end && p[1] == '\n')
+            ++p;
+        else if (c != '\n')
+            return false;
+        const char* stop = c == '\r' ? p - 1 : p;
+        row.fields.emplace_back(field, static_cast<std::size_t>(stop - field));
+        row.plain = std::string_view(m_pos, static_cast<std::size_t>(stop - m_pos));
+        row.isPlain = true;
+        row.line = m_line++;
+        row.problem.clear();
+        if (!m_rowsSeen)
+            m_firstCrLf = c == '\r';
+        m_rowsSeen = true;
+        m_pos = p + 1;
+        return true;
+    }
+    return false;
 }
 
 bool CCsvReader::Next(CsvRow& row) {
@@ -154,7 +219,12 @@ bool CCsvReader::Next(CsvRow& row) {
             if (static_cast<std::size_t>(m_end - m_pos) >= kBom.size() &&
                 std::string_view(m_pos, kBom.size()) == kBom)
                 m_pos += kBom.size();
+            continue;
         }
+        // Most rows hold no quote and end in the block already read: their
+        // fields are read where they lie, without a copy.
+        if (!m_inRow && !m_skipLf && FastRow(row))
+            return true;
         if (Scan()) {
             Finish(row);
             return true;
@@ -172,7 +242,14 @@ bool CCsvReader::Next(CsvRow& row) {
 }
 
 void AppendCsvField(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    // A plain loop: find_first_of looks each byte up in the set with a call.
+    bool plain = true;
+    for (const char c : field)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            plain = false;
+            break;
+        }
+    if (plain) {
         out.append(field);
         return;
     }

@@ -13,6 +13,11 @@
 struct CsvRow {
     std::size_t line = 0;                 // where the row starts, from 1
     std::vector<std::string_view> fields; // valid until the next Next()
+    // The row's bytes as read, without the line end, when none of its
+    // fields is quoted or holds a CR (isPlain): written back as they are,
+    // they are the same fields.
+    std::string_view plain;
+    bool isPlain = false;
     // What was malformed in the row ("a quoted field is not closed"), with
     // the field it was in; empty when nothing was.
     std::string problem;
@@ -40,6 +45,8 @@ private:
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
     bool Fill();
+    // A whole row without quotes inside the block, split in place.
+    bool FastRow(CsvRow& row);
     // Consumes input up to the end of one row; true when a row is complete.
     bool Scan();
     void EndField();

@@ -7,6 +7,7 @@
 #include "engine/Score.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::string_view source)
@@ -29,7 +30,64 @@ CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::st
     }
 }
 
-void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) const {
+namespace {
+
+// Almost every score a teacher types is a few digits with at most one point:
+// such a text of at most 15 digits is an integer below 2^53 over a power of
+// ten no larger than 10^15, both exact doubles, so one division gives the
+// correctly rounded value, the same double ParseNumber gives. Anything
+// else goes to ParseNumber. The shortcut is measured in bench/GradeBench.cpp
+// (ParseNumber takes more time than all of the rest of a row's grading).
+std::optional<double> ParseScore(std::string_view cell) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1; // no point yet
+    for (const char c : cell) {
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.' && decimals < 0 && count > 0) {
+            decimals = 0;
+        } else {
+            return ParseNumber(cell);
+        }
+    }
+    if (count == 0 || count > 15)
+        return ParseNumber(cell);
+    const double value = static_cast<double>(digits);
+    return decimals > 0 ? value / kPowers[decimals] : value;
+}
+
+} // namespace
+
+std::string_view CClassGrader::GradeText(double total) {
+    // FormatGrade's text is its band's word and the total to two decimals.
+    // total x 100 is within 1e-11 of its exact value for any total up to
+    // 1000, so away from a tie its nearest integer is the two-decimal
+    // rounding FormatGrade makes, and with the band it fixes the text: the
+    // texts are kept by that key. Ties and larger totals ask FormatGrade.
+    const double scaled = total * 100;
+    const double nearest = std::nearbyint(scaled);
+    if (!(total >= 0 && total <= 1000) || std::signbit(total) ||
+        std::fabs(std::fabs(scaled - nearest) - 0.5) < 1e-6) {
+        m_uncached = FormatGrade(total);
+        return m_uncached;
+    }
+    const int band = total >= 6 ? 3 : total >= 4 ? 2 : total >= 2 ? 1 : 0;
+    const auto key = static_cast<std::uint32_t>(nearest) * 4u + static_cast<std::uint32_t>(band);
+    GradeTextSlot& slot = m_gradeTexts[key % m_gradeTexts.size()];
+    if (slot.key != key) {
+        slot.key = key;
+        slot.text = FormatGrade(total);
+    }
+    return slot.text;
+}
+
+void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     grade.graded = false;
     grade.total = 0;
     grade.grade.clear();
@@ -50,18 +108,19 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) const {
     double scores[kMeasureCount] = {};
     for (std::size_t m = 0; m < kMeasureCount; ++m) {
         const std::string_view cell = row.fields[m_columns[m]];
-        const std::optional<double> value = ParseNumber(cell);
+        const std::optional<double> value = ParseScore(cell);
+        if (value && *value >= kScoreMin && *value <= kScoreMax) {
+            scores[m] = *value;
+            continue;
+        }
         std::string problem;
         if (!value) {
             if (cell.find_first_not_of(" \t") == std::string_view::npos)
                 problem = "empty";
             else
                 problem = Quoted(cell) + " is not a plain decimal number";
-        } else if (!(*value >= kScoreMin && *value <= kScoreMax)) {
-            problem = FormatNumber(*value) + " is outside 0..1000";
         } else {
-            scores[m] = *value;
-            continue;
+            problem = FormatNumber(*value) + " is outside 0..1000";
         }
         grade.problems.push_back(std::string("column ") + kMeasureLabels[m] + ": " + problem);
     }
@@ -77,7 +136,7 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) const {
     }
     grade.graded = true;
     grade.total = total;
-    grade.grade = FormatGrade(total);
+    grade.grade = GradeText(total);
 }
 
 std::string JoinProblems(const RowGrade& grade) {

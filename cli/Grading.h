@@ -10,6 +10,7 @@
 #include "engine/Hierarchy.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,12 +40,21 @@ public:
     std::string_view HeaderField(std::size_t i) const { return m_header[i]; }
 
     // Grades one data row into `grade` (reused from row to row).
-    void Grade(const CsvRow& row, RowGrade& grade) const;
+    void Grade(const CsvRow& row, RowGrade& grade);
 
 private:
+    // FormatGrade(total), remembered: it costs more than the rest of a row.
+    std::string_view GradeText(double total);
+
+    struct GradeTextSlot {
+        std::uint32_t key = ~0u;
+        std::string text;
+    };
     const CAhpModel& m_model;
     std::vector<std::string> m_header;
     std::array<std::size_t, kMeasureCount> m_columns{};
+    std::vector<GradeTextSlot> m_gradeTexts = std::vector<GradeTextSlot>(4096);
+    std::string m_uncached;
 };
 
 // The problems of a bad row joined for one CSV cell ("; " between them).
