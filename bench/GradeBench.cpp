@@ -205,17 +205,20 @@ public:
                 m_failed = true;
             else if (run.run_type == Run::RT_Iteration)
                 m_times[run.run_name.str()].push_back(run.GetAdjustedRealTime());
+            else if (run.aggregate_name == "median")
+                m_medians[run.run_name.str()] = run.GetAdjustedRealTime();
         }
     }
     double Median(const std::string& name) {
         std::vector<double>& times = m_times[name];
-        if (times.empty())
-            return 0;
+        if (times.empty()) // only the aggregates were reported
+            return m_medians[name];
         std::sort(times.begin(), times.end());
         return times[times.size() / 2];
     }
     bool m_failed = false;
     std::map<std::string, std::vector<double>> m_times;
+    std::map<std::string, double> m_medians;
 };
 
 std::string TempName(const char* what) {
