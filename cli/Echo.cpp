@@ -97,5 +97,10 @@ std::string EchoText(std::string_view text, std::size_t maxChars) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + EchoText(text) + "\"";
+    // Appended piece by piece: "\"" + std::string trips GCC 12's -Wrestrict
+    // at -O3 with a false positive.
+    std::string quoted = "\"";
+    quoted += EchoText(text);
+    quoted += '"';
+    return quoted;
 }
