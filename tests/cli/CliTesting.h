@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <spawn.h>
 #include <string>
@@ -29,6 +30,10 @@ struct ProgramOptions {
     // Where standard output goes; empty: a file the run's `out` is read from.
     std::string stdoutPath;
     bool closeStdout = false;
+    // Run as the user nobody, real and effective: root writes into a
+    // read-only folder all the same, and a sanitizer build cannot check for
+    // leaks in a process whose effective user is not its real one.
+    bool asNobody = false;
 };
 
 inline ProgramOptions StdinFrom(const std::string& path) {
@@ -44,6 +49,12 @@ inline ProgramOptions StdoutTo(const std::string& path) {
 inline ProgramOptions StdoutClosed() {
     ProgramOptions options;
     options.closeStdout = true;
+    return options;
+}
+
+inline ProgramOptions AsNobody() {
+    ProgramOptions options;
+    options.asNobody = true;
     return options;
 }
 
@@ -96,7 +107,32 @@ inline ProgramRun RunProgram(const std::vector<std::string>& args,
     argv.push_back(nullptr);
     pid_t pid = 0;
     ProgramRun run;
-    if (posix_spawn(&pid, OSTREL_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+    if (options.asNobody) {
+        // Files opened as root first, then every user and group id dropped.
+        const int in = open(options.stdinPath.c_str(), O_RDONLY);
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+        pid = fork();
+        if (pid == 0) {
+            constexpr uid_t kNobody = 65534;
+            constexpr gid_t kNogroup = 65534;
+            if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+                _exit(127);
+            // Not root: the folder's mode keeps this user out already.
+            if (geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+                 setresuid(kNobody, kNobody, kNobody) != 0))
+                _exit(127);
+            execve(OSTREL_CLI_PATH, argv.data(), environ);
+            _exit(127);
+        }
+        close(in);
+        close(out);
+        close(err);
+    }
+    if (options.asNobody
+            ? pid > 0
+            : posix_spawn(&pid, OSTREL_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0) {
         int wstatus = 0;
         waitpid(pid, &wstatus, 0);
         run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;

@@ -1,7 +1,6 @@
 // ostrel-cli grade on a class file, and how every subcommand treats its
 // output: a write error is a failure, a named output is never half written.
 #include "CliTesting.h"
-#include "WithoutRootRights.h"
 #include "cli/CliMain.h"
 #include "cli/Csv.h"
 
@@ -170,12 +169,10 @@ TEST(Grade, FailedWritesLeaveNoFile) {
     const std::string locked = dir / "locked";
     ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
-    {
-        // Root writes into a read-only folder all the same.
-        WithoutRootRights nobody;
-        run = RunProgram({"grade", "--judgements", kJudgements, "--output", locked + "/out.csv",
-                          OSTREL_EXAMPLES "/class.csv"});
-    }
+    // Root writes into a read-only folder all the same.
+    run = RunProgram({"grade", "--judgements", kJudgements, "--output", locked + "/out.csv",
+                      OSTREL_EXAMPLES "/class.csv"},
+                     clitest::AsNobody());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "ostrel-cli: " + locked +
                            "/out.csv: cannot create a file beside it: Permission denied\n");
