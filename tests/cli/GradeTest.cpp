@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using clitest::CTempDir;
@@ -99,6 +104,60 @@ TEST(Grade, GoodClassExitsZero) {
     EXPECT_EQ(run.out, kHeader + ",total,grade,error\n" +
                            "1,1,2,3,4,5,6,7,8,9,10,11,12,4.01971641614514,良好（4.02）,\n" +
                            "2,0,0,0,0,0,0,0,0,0,0,0,0,0,不及格（0.00）,\n");
+}
+
+// A cell echoed in a message is shortened and escaped like any input.
+TEST(Grade, HostileCellsAreEscaped) {
+    CTempDir dir;
+    const std::string cell = "\x1b[31m\xe2\x80\xae" + std::string(100, 'x');
+    WriteFile(dir / "c.csv", kHeader + "\n1," + cell + ",2,3,4,5,6,7,8,9,10,11,12\n");
+    const ProgramRun run = RunProgram({"grade", "--judgements", kJudgements, dir / "c.csv"});
+    EXPECT_EQ(run.status, 2);
+    const std::string echoed = "column 作业成绩: \"\\x1b[31m\\u202e" + std::string(58, 'x') +
+                               "…\" is not a plain decimal number";
+    EXPECT_EQ(run.err, dir / "c.csv:2: " + echoed + "\n");
+    // In the output's error column, quoted as CSV.
+    std::string quoted;
+    for (const char c : echoed)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    EXPECT_TRUE(run.out.ends_with(",,,\"" + quoted + "\"\n")) << run.out;
+}
+
+// Interrupted while writing: the temporary file goes with the process.
+TEST(Grade, SignalLeavesNoFile) {
+    CTempDir dir;
+    const std::string fifo = dir / "in.csv";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> args = {
+        OSTREL_CLI_PATH, "grade", "--judgements", kJudgements, "--output", dir / "out.csv", fifo};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, OSTREL_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const std::string rows = kHeader + "\n1,1,2,3,4,5,6,7,8,9,10,11,12\n";
+    ASSERT_EQ(write(writer, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+    // The temporary file appears once the header has been read.
+    bool started = false;
+    for (int i = 0; i < 500 && !started; ++i) {
+        started = Entries(dir.Path()).size() == 2;
+        if (!started)
+            usleep(10000);
+    }
+    EXPECT_TRUE(started);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(writer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"in.csv"});
 }
 
 // Problems found before the first row: nothing written, no file made.
