@@ -13,19 +13,27 @@ foreach(kind BINDIR DATADIR)
   if(NOT IS_ABSOLUTE "${_dir}")
     set(_dir "${CMAKE_INSTALL_PREFIX}/${_dir}")
   endif()
+  # A relative --prefix installs below the current folder; the entry needs
+  # the absolute path of that.
+  if(NOT IS_ABSOLUTE "${_dir}")
+    cmake_path(ABSOLUTE_PATH _dir BASE_DIRECTORY "$ENV{PWD}")
+  endif()
   cmake_path(NORMAL_PATH _dir)
   string(REGEX REPLACE "(.)/$" "\\1" _dir "${_dir}")
   set(_ostrel_${kind} "${_dir}")
 endforeach()
 
-set(OSTREL_DESKTOP_EXEC "${_ostrel_BINDIR}/ostrel")
-set(OSTREL_DESKTOP_PATH "${_ostrel_DATADIR}/ostrel")
-# A desktop entry takes Exec= arguments quoted and Path= as is; a prefix with
-# a space or a quote in it cannot be written to both safely.
-if(OSTREL_DESKTOP_EXEC MATCHES "[ \t\"'\\\\`$%]")
-  message(FATAL_ERROR "the launcher entry cannot name a program under ${CMAKE_INSTALL_PREFIX}: "
-                      "use an install prefix without spaces, quotes or % $ ` \\")
+# A folder such as "/home/Wang Li/.local" is written as the entry format
+# wants it: Exec= quoted, with its reserved characters escaped and % doubled,
+# and both values with the backslash escaped as every string value has it.
+set(_exec "${_ostrel_BINDIR}/ostrel")
+if(_exec MATCHES "[^-A-Za-z0-9_./+@,:]")
+  string(REGEX REPLACE "([\"`$\\])" "\\\\\\1" _exec "${_exec}")
+  string(REPLACE "%" "%%" _exec "${_exec}")
+  set(_exec "\"${_exec}\"")
 endif()
+string(REPLACE "\\" "\\\\" OSTREL_DESKTOP_EXEC "${_exec}")
+string(REPLACE "\\" "\\\\" OSTREL_DESKTOP_PATH "${_ostrel_DATADIR}/ostrel")
 file(MAKE_DIRECTORY "${OSTREL_LAUNCHER_WORK}")
 configure_file("${OSTREL_LAUNCHER_TEMPLATE}" "${OSTREL_LAUNCHER_WORK}/ostrel.desktop" @ONLY)
 file(INSTALL DESTINATION "${_ostrel_DATADIR}/applications" TYPE FILE

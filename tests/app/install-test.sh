@@ -65,15 +65,19 @@ if [ "$failures" -ne 0 ]; then
 fi
 echo "install into DESTDIR: all present"
 
-# Prefixes other than the configured one, given at install time.
-for prefix in "$scratch/home/.local" "$scratch/opt/ostrel"; do
+# Prefixes other than the configured one, given at install time; a user's
+# home folder may have a space in its name.
+for prefix in "$scratch/home/.local" "$scratch/home/Wang Li/.local"; do
     cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
         { cat "$scratch/install.log"; fail "cmake --install --prefix $prefix"; continue; }
     desktop=$prefix/share/applications/ostrel.desktop
     [ -f "$desktop" ] || { fail "no launcher entry under $prefix"; continue; }
     desktop-file-validate "$desktop" || fail "the entry under $prefix does not validate"
     key() { sed -n "s/^$1=//p" "$desktop"; }
-    [ "$(key Exec)" = "$prefix/bin/ostrel" ] || fail "under $prefix, Exec= is '$(key Exec)'"
+    # A program path with a space is quoted in Exec=, never in Path=.
+    expect=$prefix/bin/ostrel
+    [[ "$prefix" != *" "* ]] || expect="\"$expect\""
+    [ "$(key Exec)" = "$expect" ] || fail "under $prefix, Exec= is '$(key Exec)'"
     [ "$(key Path)" = "$prefix/share/ostrel" ] || fail "under $prefix, Path= is '$(key Path)'"
     if [ -n "${DISPLAY:-}" ]; then
         "$here/run-launcher.sh" "$xwatch" "$desktop" || fail "the program under $prefix"

@@ -10,8 +10,14 @@ set -euo pipefail
 xwatch=$1 entry=$2 root=${3:-}
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no display; run under xvfb-run"; exit 1; }
 export QT_QPA_PLATFORM=xcb
-key() { sed -n "s/^$1=//p" "$entry" | head -n 1; }
+# A value as the entry format writes it: a backslash escapes the next one in
+# every string; Exec= may hold the program quoted, with \" \` \$ \\ escaped
+# inside and % doubled. (This program's entry has no arguments.)
+key() { sed -n "s/^$1=//p" "$entry" | head -n 1 | sed 's/\\\\/\\/g'; }
 exec_line=$(key Exec) path_line=$(key Path)
+if [[ "$exec_line" == \"*\" ]]; then
+    exec_line=$(printf '%s\n' "${exec_line:1:${#exec_line}-2}" | sed -E 's/\\(["`$\\])/\1/g; s/%%/%/g')
+fi
 [ -n "$exec_line" ] && [ -n "$path_line" ] || { echo "FAIL: $entry has no Exec= or Path="; exit 1; }
 log=$(mktemp) err=$(mktemp)
 trap 'rm -f "$log" "$err"' EXIT
