@@ -428,16 +428,18 @@ TEST(PracticePage, NarrowFieldShowsItsWholeValueAsTooltip) {
 TEST(PracticePage, ReadsPointDecimalsUnderACommaLocale) {
     namespace fs = std::filesystem;
     const fs::path locales = fs::absolute("locales");
+    int localedefStatus = 0;
     if (!fs::exists(locales / "de_DE.UTF-8" / "LC_NUMERIC")) {
         fs::create_directories(locales);
         // localedef exits with 1 when it only warned; the compiled locale
-        // being there is what counts.
+        // being there is what counts, and the status only explains a failure.
         const std::string command = "localedef -i de_DE -f UTF-8 '" +
                                     (locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        (void)std::system(command.c_str());
+        localedefStatus = std::system(command.c_str());
     }
     ASSERT_TRUE(fs::exists(locales / "de_DE.UTF-8" / "LC_NUMERIC"))
-        << "could not generate de_DE.UTF-8 under " << locales;
+        << "could not generate de_DE.UTF-8 under " << locales << " (localedef status "
+        << localedefStatus << ")";
     setenv("LOCPATH", locales.c_str(), 1);
     setenv("LC_ALL", "de_DE.UTF-8", 1);
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
