@@ -80,6 +80,10 @@ public:
     ScriptedUser& Check(std::function<void(CWnd& window)> check);
     // Renders the innermost open window (dialog or box) to a PNG file.
     ScriptedUser& Snapshot(std::string path);
+    // Opens the context menu of edit field `id` (as a right click does),
+    // renders the field's window with the menu over it to a PNG file and
+    // closes the menu again.
+    ScriptedUser& SnapshotContextMenu(int id, std::string path);
     // Presses OK on the message box that is open now; `check` (optional)
     // sees its record first.
     ScriptedUser& AnswerBox(std::function<void(const BoxRecord&)> check = {});
