@@ -145,20 +145,22 @@ void SendCommand(CWnd* dialog, int id) {
 }
 
 // Enter: the push button that has the focus, else the default push button,
-// else IDOK; Esc: IDCANCEL. F1 asks for help; Alt+Space opens the system menu.
+// else IDOK; a target that is a disabled button takes no Enter, so a page
+// whose OK waits for a check cannot be ended from a field. A window without
+// an IDOK button still gets the command. Esc: IDCANCEL. F1 asks for help;
+// Alt+Space opens the system menu.
 bool HandleDialogKey(WindowState* dialog, QWidget* receiver, QKeyEvent* key) {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
         int id = IDOK;
         WindowState* focused = StateOf(HandleOf(receiver));
-        if (focused && focused->kind == ControlKind::PushButton && !focused->topLevel) {
+        if (focused && focused->kind == ControlKind::PushButton && !focused->topLevel)
             id = focused->id;
-        } else if (dialog->defaultButtonId != 0) {
+        else if (dialog->defaultButtonId != 0)
             id = dialog->defaultButtonId;
-            CWnd* button = dialog->wnd->GetDlgItem(id);
-            if (button && !button->IsWindowEnabled())
-                return true;
-        }
+        CWnd* button = dialog->wnd->GetDlgItem(id);
+        if (button && !button->IsWindowEnabled())
+            return true;
         SendCommand(dialog->wnd, id);
         return true;
     }
