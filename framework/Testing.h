@@ -102,6 +102,21 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// While it lives, the picture service fails as it does when memory runs
+// out: every global block is refused (`Allocation`), or every drawing of a
+// picture fails (`Render`).
+class PictureServiceFailure {
+public:
+    enum What { Allocation, Render };
+    explicit PictureServiceFailure(What what);
+    ~PictureServiceFailure();
+    PictureServiceFailure(const PictureServiceFailure&) = delete;
+    PictureServiceFailure& operator=(const PictureServiceFailure&) = delete;
+
+private:
+    What m_what;
+};
+
 // For checks: the innermost open dialog (nullptr when a box or nothing is
 // innermost), the id of the control with the keyboard focus in it (0: none),
 // the selected text of an edit field and a control's tooltip.

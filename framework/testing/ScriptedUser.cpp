@@ -398,6 +398,16 @@ void ScriptedUser::SetIdleLimit(int ms) {
     m_impl->idleLimitMs = ms;
 }
 
+PictureServiceFailure::PictureServiceFailure(What what) : m_what(what) {
+    (what == Allocation ? afx::TestPictureServiceFaults().allocation
+                        : afx::TestPictureServiceFaults().render) = true;
+}
+
+PictureServiceFailure::~PictureServiceFailure() {
+    (m_what == Allocation ? afx::TestPictureServiceFaults().allocation
+                          : afx::TestPictureServiceFaults().render) = false;
+}
+
 CWnd* InnermostWindow() {
     ModalRun* run = ScriptedUser::Impl::Innermost();
     return (run && run->kind == ModalRun::Kind::Dialog) ? run->dialog : nullptr;
