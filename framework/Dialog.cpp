@@ -116,6 +116,16 @@ QWidget* CreateControl(WindowState& dialog, const ControlTemplate& c, DialogBase
         auto* edit = new EditWidget(parent);
         edit->setText(QString::fromUtf8(c.text ? c.text : ""));
         edit->setReadOnly((c.style & ES_READONLY) != 0);
+        if (c.style & ES_READONLY) {
+            // A field that only shows a value sits on the window's face
+            // colour, as on the platform, so it does not look as if it took
+            // input; its text can still be selected and copied.
+            QPalette palette = edit->palette();
+            for (const QPalette::ColorGroup group :
+                 {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                palette.setBrush(group, QPalette::Base, palette.brush(group, QPalette::Window));
+            edit->setPalette(palette);
+        }
         edit->setFrame((c.style & WS_BORDER) != 0);
         edit->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
         w = edit;

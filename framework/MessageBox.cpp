@@ -5,8 +5,41 @@
 #include "framework/WinApp.h"
 
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+// A box that is also wide enough for its caption. The toolkit sizes a box to
+// its text (its own allowance for the caption assumes a small title font),
+// and the window manager then cuts a long caption short. The title bar's
+// font is the window manager's, which nothing here can ask; a bold face of
+// the box's own font stands in for it, with room for the window icon and
+// the title bar's buttons.
+class CaptionedBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // sets the box's size from its text
+        QFont titleFont = font();
+        titleFont.setBold(true);
+        const QFontMetrics metrics(titleFont);
+        const int button = metrics.height() + 8;
+        int needed = metrics.horizontalAdvance(windowTitle()) + 4 * button;
+        if (const QScreen* s = screen())
+            needed = std::min(needed, s->availableGeometry().width());
+        if (width() < needed)
+            setFixedWidth(needed);
+    }
+};
+
+} // namespace
 
 int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language) {
     AfxEnsureToolkit();
@@ -33,8 +66,8 @@ int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD langu
     }
 
     afx::WindowState* ownerState = afx::TopLevelStateOf(AfxWidgetOf(owner));
-    QMessageBox box(icon, QString::fromUtf8(title), QString::fromUtf8(text ? text : ""),
-                    QMessageBox::NoButton, ownerState ? ownerState->widget : nullptr);
+    CaptionedBox box(icon, QString::fromUtf8(title), QString::fromUtf8(text ? text : ""),
+                     QMessageBox::NoButton, ownerState ? ownerState->widget : nullptr);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* ok = box.addButton(QString::fromUtf8(buttonText), QMessageBox::AcceptRole);

@@ -49,6 +49,7 @@ struct BoxRecord {
     WORD language = 0;      // as passed to MessageBoxExA; LANG_NEUTRAL otherwise
     std::string buttonText; // "确定", or "OK" for English
     bool expected = true;   // false: it came when the script did not expect it
+    int width = 0;          // pixels, as the box opened
 };
 
 class ScriptedUser {

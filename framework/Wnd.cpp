@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,9 +173,23 @@ bool HandleDialogKey(WindowState* dialog, QWidget* receiver, QKeyEvent* key) {
         SendCommand(dialog->wnd, static_cast<int>(ID_HELP));
         return true;
     }
-    if (key->key() == Qt::Key_Space && mods == Qt::AltModifier) {
+    // Most window managers keep Alt+Space for their own window menu, so F10,
+    // the platform's key for the menu of a window without a menu bar, opens
+    // it as well.
+    if ((key->key() == Qt::Key_Space && mods == Qt::AltModifier) ||
+        (key->key() == Qt::Key_F10 && mods == Qt::NoModifier)) {
         QWidget* w = dialog->widget;
         ShowSystemMenu(dialog->wnd, w->mapToGlobal(QPoint(0, 0)));
+        return true;
+    }
+    // Shift+F10 is the field's own context menu, as the Menu key is (which
+    // the toolkit turns into one by itself).
+    if (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+        if (auto* edit = qobject_cast<QLineEdit*>(receiver)) {
+            const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, edit->mapToGlobal(at));
+            QApplication::sendEvent(edit, &menu);
+        }
         return true;
     }
     return false;

@@ -75,6 +75,7 @@ struct ScriptedUser::Impl : afx::ModalObserver {
             record.owner = run.owner;
             record.language = run.language;
             record.buttonText = run.buttonText;
+            record.width = run.window ? run.window->width() : 0;
             // Snapshots may come first: a picture of the box before its answer.
             auto next =
                 std::find_if(steps.begin(), steps.end(), [](const Step& s) { return !s.anyRun; });
