@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 #include <unordered_map>
@@ -195,20 +196,68 @@ bool HandleDialogKey(WindowState* dialog, QWidget* receiver, QKeyEvent* key) {
     return false;
 }
 
+// A key that ends a window, held down: the presses after the first are the
+// keyboard's repeats. X leaves a key held when a press reached the display
+// and its release went to a window that had closed in between (a box that
+// ends on the press): the display then repeats it into every window that
+// opens next, which would end the splash and the main window with it. Only
+// the press itself acts, in a box as in a dialog.
+bool IsRepeatedClosingKey(QWidget* widget, QKeyEvent* key) {
+    if (!key->isAutoRepeat())
+        return false;
+    const int k = key->key();
+    if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Escape)
+        return false;
+    QWidget* window = widget->window();
+    for (const ModalRun* run : ModalRuns())
+        if (run->window == window)
+            return true;
+    return TopLevelStateOf(widget) != nullptr;
+}
+
+// The window of the innermost modal run, raised and given the activation: a
+// click on a window that a modal run keeps disabled, or its activation,
+// shows the user which window is waiting, even when it was minimised.
+void BringInnermostRunForward() {
+    auto& runs = ModalRuns();
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        QWidget* window = (*it)->window.data();
+        if (!window || (*it)->ended || !window->isVisible())
+            continue;
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+}
+
 class DialogManager : public QObject {
 public:
     bool eventFilter(QObject* object, QEvent* event) override {
         if (!object->isWidgetType())
             return false;
         const QEvent::Type type = event->type();
+        auto* widget = static_cast<QWidget*>(object);
+        if (type == QEvent::WindowActivate && widget->isWindow()) {
+            WindowState* top = TopLevelStateOf(widget);
+            if (top && top->inputDisabled)
+                // After the activation is done with, not inside it.
+                QTimer::singleShot(0, widget, [] { BringInnermostRunForward(); });
+            return false;
+        }
+        if (type == QEvent::KeyPress &&
+            IsRepeatedClosingKey(widget, static_cast<QKeyEvent*>(event)))
+            return true;
         if (!IsInputEvent(type) && type != QEvent::Close)
             return false;
-        auto* widget = static_cast<QWidget*>(object);
         WindowState* top = TopLevelStateOf(widget);
         if (!top)
             return false;
         if (top->inputDisabled) {
             event->ignore();
+            if (type == QEvent::MouseButtonPress)
+                BringInnermostRunForward();
             return true;
         }
         if (type == QEvent::KeyPress)

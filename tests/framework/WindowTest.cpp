@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -393,4 +395,119 @@ TEST_F(WindowTest, MessageBoxIsWideEnoughForItsCaption) {
     ASSERT_EQ(user.Boxes().size(), 1u);
     const QFontMetrics metrics(QApplication::font());
     EXPECT_GE(user.Boxes()[0].width, metrics.horizontalAdvance(QString::fromStdString(caption)));
+}
+
+// The window manager's buttons are the template's: minimise and maximise
+// only with their style bits, and the size is fixed.
+TEST_F(WindowTest, WindowHintsFollowTheTemplateStyle) {
+    struct Case {
+        int id;
+        bool minimize, maximize;
+    };
+    for (const Case c :
+         {Case{IDD_FORM, false, false}, Case{IDD_PLAIN, true, false}, Case{IDD_HUGE, true, true}}) {
+        SCOPED_TRACE(c.id);
+        CFormDlg dlg(nullptr, static_cast<UINT>(c.id));
+        ScriptedUser user;
+        user.Check([&](CWnd& w) {
+                const QWidget* widget = AfxWidgetOf(&w);
+                const Qt::WindowFlags flags = widget->windowFlags();
+                EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimize);
+                EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.maximize);
+                EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+                EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
+            })
+            .CloseWindow();
+        dlg.DoModal();
+    }
+}
+
+// A window opens within the screen's available area: one larger than the
+// area at its top-left corner, one whose owner sits at the screen's edge
+// pulled back inside.
+TEST_F(WindowTest, WindowsOpenWithinTheAvailableScreenArea) {
+    AfxEnsureToolkit();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        CFormDlg huge(nullptr, IDD_HUGE);
+        ScriptedUser user;
+        user.Check([&](CWnd& w) {
+                const QWidget* widget = AfxWidgetOf(&w);
+                ASSERT_GT(widget->width(), room.width());
+                EXPECT_EQ(widget->pos(), room.topLeft());
+            })
+            .CloseWindow();
+        huge.DoModal();
+    }
+    CFormDlg owner(nullptr, IDD_PLAIN);
+    ScriptedUser user;
+    user.Check([&](CWnd& w) {
+            QWidget* widget = AfxWidgetOf(&w);
+            widget->move(room.right() - widget->width() / 2, room.bottom() - widget->height() / 2);
+            CFormDlg page(&w, IDD_FORM);
+            page.DoModal();
+        })
+        .Check([&](CWnd& page) {
+            const QRect r = AfxWidgetOf(&page)->geometry();
+            EXPECT_TRUE(room.contains(r))
+                << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in "
+                << room.width() << "x" << room.height() << " frame at "
+                << AfxWidgetOf(&page)->frameGeometry().y();
+        })
+        .Click(IDCANCEL)
+        .CloseWindow();
+    owner.DoModal();
+}
+
+// A click on a window that a modal page keeps disabled, or its activation,
+// brings the page forward, restored when it was minimised.
+TEST_F(WindowTest, ClickOrActivationOfTheOwnerBringsTheModalPageForward) {
+    CFormDlg owner(nullptr, IDD_PLAIN);
+    QWidget* ownerWidget = nullptr;
+    ScriptedUser user;
+    user.Check([&](CWnd& w) {
+            ownerWidget = AfxWidgetOf(&w);
+            CFormDlg page(&w, IDD_FORM);
+            page.DoModal();
+        })
+        .Check([&](CWnd& page) {
+            QWidget* pageWidget = AfxWidgetOf(&page);
+            pageWidget->showMinimized();
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5),
+                              ownerWidget->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(ownerWidget, &press);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(pageWidget->isMinimized());
+            EXPECT_EQ(QApplication::activeWindow(), pageWidget);
+
+            pageWidget->showMinimized();
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(ownerWidget, &activate);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(pageWidget->isMinimized());
+            EXPECT_EQ(QApplication::activeWindow(), pageWidget);
+        })
+        .Click(IDCANCEL)
+        .CloseWindow();
+    owner.DoModal();
+}
+
+// Enter held down: only the press acts; the keyboard's repeats that follow
+// end no window (a box, then the next window, would otherwise go one after
+// the other).
+TEST_F(WindowTest, RepeatsOfAHeldEnterOrEscEndNoWindow) {
+    CFormDlg dlg;
+    ScriptedUser user;
+    user.Type(IDC_FIRST, "5")
+        .Check([](CWnd& w) {
+            QWidget* focus = AfxWidgetOf(&w)->focusWidget();
+            for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+                QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(focus ? focus : AfxWidgetOf(&w), &repeat);
+            }
+            EXPECT_EQ(afxtest::InnermostWindow(), &w);
+        })
+        .PressEnter();
+    EXPECT_EQ(dlg.DoModal(), IDOK);
 }
