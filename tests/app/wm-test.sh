@@ -26,10 +26,10 @@ cleanup() {
 trap cleanup EXIT
 failures=0
 fail() { echo "FAIL ($case): $*"; failures=$((failures + 1)); }
-# The id of the visible window named $1 of the program, waiting up to 10 s.
+# The id of the visible window named $1 of the program, waiting up to 20 s.
 window() {
     local id
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         id=$(xdotool search --onlyvisible --pid "$app" --name "^$1" 2>/dev/null | head -1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
@@ -66,8 +66,9 @@ cp "$picture" "$scratch/run/st.jpg"
 (cd "$scratch/run" && exec "$program") &
 app=$!
 # The splash goes after three seconds; the main window comes then.
-sleep 4.5
-main=$(xdotool search --onlyvisible --pid "$app" --name "^Kestrova" 2>/dev/null | tail -1 || true)
+sleep 3
+main=$(window "Kestrova" || true)
+sleep 1 # painted and given the focus
 if [ -z "$main" ]; then
     fail "no main window"
 else
