@@ -269,6 +269,40 @@ TYPED_TEST(MeasurePage, BoundsAreInclusiveAndMirrorIntoEachOtherAcrossComputes) 
     EXPECT_TRUE(user.Boxes().empty());
 }
 
+// Enter in a field presses Next only while Next is enabled: before any
+// Compute and after one that found the matrix inconsistent it does nothing,
+// so the page cannot be left with its weights unchecked.
+TYPED_TEST(MeasurePage, EnterInAFieldEndsThePageOnlyOnceNextIsEnabled) {
+    constexpr int n = TestFixture::n;
+    typename TypeParam::Dialog dlg;
+    ScriptedUser user;
+    auto stillOpenWithNoWeights = [&](CWnd& page) {
+        EXPECT_TRUE(page.IsWindowVisible());
+        EXPECT_EQ(afxtest::InnermostWindow(), &page);
+        const NodeArrays node = this->Arrays();
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(node.weights[i], 0) << i;
+    };
+    user.Type(TestFixture::Id(0, 1), "3")
+        .PressEnter()
+        .Check(stillOpenWithNoWeights)
+        .Click(IDC_COMPUTE)
+        .Check([&](CWnd& page) {
+            EXPECT_EQ(FieldText(page, TestFixture::StatusId()), "不满足一致性。");
+        })
+        .Type(TestFixture::Id(0, 1), "2")
+        .PressEnter()
+        .Check([&](CWnd& page) {
+            EXPECT_TRUE(page.IsWindowVisible());
+            EXPECT_FALSE(NextEnabled(page));
+        });
+    TestFixture::TypeAllUpper(user, "1");
+    user.Click(IDC_COMPUTE).Type(TestFixture::Id(0, 1), "1").PressEnter();
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(user.Boxes().empty());
+    EXPECT_NEAR(this->Arrays().weights[0], 1.0 / n, 1e-15);
+}
+
 TYPED_TEST(MeasurePage, NextReadsEveryFieldAndEndsWithOkCloseReadsNothing) {
     constexpr int n = TestFixture::n;
     {
