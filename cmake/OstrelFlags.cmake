@@ -6,7 +6,13 @@
 # mode when the target has FMA) and never fast-math.
 
 set(OSTREL_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
-add_compile_options(-Wall -Wextra -Wpedantic -Werror ${OSTREL_FLOAT_FLAGS})
+add_compile_options(-Wall -Wextra -Wpedantic ${OSTREL_FLOAT_FLAGS})
+
+# Warnings fail the developers' builds (the presets turn this on), never a
+# packager's or a user's plain build with another compiler or other flags.
+if(OSTREL_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(OSTREL_SANITIZE)
   set(_ostrel_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -118,7 +118,12 @@ void CString::Format(const char* format, ...) {
                 v = static_cast<short>(v);
             const std::uint64_t magnitude =
                 v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-            Pad(out, (v < 0 ? "-" : "") + Digits(magnitude, 10, false), conv, true);
+            // The sign goes in first and the digits are appended: GCC 12 at
+            // -O3 warns falsely (-Wrestrict) on a literal prepended to a
+            // temporary string.
+            std::string text(v < 0 ? 1 : 0, '-');
+            text += Digits(magnitude, 10, false);
+            Pad(out, text, conv, true);
             break;
         }
         case 'u':

@@ -8,6 +8,9 @@
 #include "framework/QtBridge.h"
 
 #include <QLineEdit>
+#include <QString>
+
+#include <string>
 
 HWND CDataExchange::PrepareCtrl(int id) {
     m_lastControl = id;
@@ -39,6 +42,31 @@ HWND OwnerOf(CDataExchange* pDX) {
     return pDX->m_pDlgWnd ? pDX->m_pDlgWnd->m_hWnd : nullptr;
 }
 
+// A Chinese input method in full-width mode types digits, point and signs as
+// their full-width forms, and in Chinese punctuation mode the point as the
+// ideographic full stop; a person means the number all the same. Those, and
+// the ideographic space, become their ASCII forms before the parse, which
+// stays the one in the C locale and trims the blanks. Nothing else is
+// mapped, so other scripts' digits and the full-width comma are refused.
+std::string AsciiNumberText(const CString& text) {
+    const std::string& bytes = text.Str();
+    QString mapped = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    for (QChar& c : mapped) {
+        const char16_t u = c.unicode();
+        if (u >= u'\uFF10' && u <= u'\uFF19')
+            c = QChar(u'0' + (u - u'\uFF10'));
+        else if (u == u'\uFF0E' || u == u'\u3002')
+            c = QChar(u'.');
+        else if (u == u'\uFF0B')
+            c = QChar(u'+');
+        else if (u == u'\uFF0D')
+            c = QChar(u'-');
+        else if (u == u'\u3000')
+            c = QChar(u' ');
+    }
+    return mapped.toStdString();
+}
+
 } // namespace
 
 void DDX_Text(CDataExchange* pDX, int id, double& value) {
@@ -49,7 +77,7 @@ void DDX_Text(CDataExchange* pDX, int id, double& value) {
     if (pDX->m_bSaveAndValidate) {
         CString text;
         field->GetWindowText(text);
-        const std::optional<double> number = ParseNumber(text.Str());
+        const std::optional<double> number = ParseNumber(AsciiNumberText(text));
         if (!number) {
             AfxMessageBox("请输入一个数字。", MB_OK | MB_ICONWARNING, OwnerOf(pDX));
             pDX->Fail();

@@ -116,6 +116,16 @@ QWidget* CreateControl(WindowState& dialog, const ControlTemplate& c, DialogBase
         auto* edit = new EditWidget(parent);
         edit->setText(QString::fromUtf8(c.text ? c.text : ""));
         edit->setReadOnly((c.style & ES_READONLY) != 0);
+        if (c.style & ES_READONLY) {
+            // A field that only shows a value sits on the window's face
+            // colour, as on the platform, so it does not look as if it took
+            // input; its text can still be selected and copied.
+            QPalette palette = edit->palette();
+            for (const QPalette::ColorGroup group :
+                 {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                palette.setBrush(group, QPalette::Base, palette.brush(group, QPalette::Window));
+            edit->setPalette(palette);
+        }
         edit->setFrame((c.style & WS_BORDER) != 0);
         edit->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
         w = edit;
@@ -174,8 +184,13 @@ Qt::WindowFlags FlagsFor(DWORD style, bool owned) {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (style & WS_SYSMENU)
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        // Only the buttons the template asks for; the size is fixed, so the
+        // frame is a dialog frame that does not resize.
         if (style & WS_MINIMIZEBOX)
             flags |= Qt::WindowMinimizeButtonHint;
+        if (style & WS_MAXIMIZEBOX)
+            flags |= Qt::WindowMaximizeButtonHint;
+        flags |= Qt::MSWindowsFixedSizeDialogHint;
     } else {
         flags |= Qt::FramelessWindowHint;
     }
@@ -208,12 +223,33 @@ std::unique_ptr<WindowState> CreateDialogWindow(CDialog* dialog, const DialogTem
 
     // The dialog box is placed over its owner, or in the middle of the screen.
     QRect area;
-    if (QWidget* ow = AfxWidgetOf(owner))
+    QMargins frame; // the window manager's frame, as it framed the owner
+    if (QWidget* ow = AfxWidgetOf(owner)) {
         area = ow->frameGeometry();
-    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        const QRect inner = ow->geometry();
+        frame = QMargins(inner.left() - area.left(), inner.top() - area.top(),
+                         area.right() - inner.right(), area.bottom() - inner.bottom());
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();
-    if (area.isValid())
-        widget->move(area.center() - QPoint(client.width() / 2, client.height() / 2));
+    }
+    if (area.isValid()) {
+        QPoint at = area.center() - QPoint(client.width() / 2, client.height() / 2);
+        // Never off the screen, nor under its panels: within the available
+        // area of the screen it opens on, and at that area's top-left corner
+        // when it is larger than the area. The size stays the template's:
+        // cut down, the window would hide its buttons for good, while a
+        // window that runs past the edge can still be moved.
+        const QScreen* screen = QGuiApplication::screenAt(area.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            const QRect room = screen->availableGeometry();
+            const QSize outer = client.size().grownBy(frame);
+            at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - outer.width())));
+            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - outer.height())));
+        }
+        widget->move(at);
+    }
 
     Register(state.get());
     for (const ControlTemplate& c : t.controls) {

@@ -4,9 +4,65 @@
 #include "framework/QtBridge.h"
 #include "framework/WinApp.h"
 
+#include <QEvent>
 #include <QEventLoop>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+// A box that is also wide enough for its caption. The toolkit sizes a box to
+// its text (its own allowance for the caption assumes a small title font),
+// and the window manager then cuts a long caption short. The title bar's
+// font is the window manager's, which nothing here can ask; bold faces of
+// the box's own font and of the desktop's title font stand in for it, with
+// room for the window icon and the title bar's buttons.
+class CaptionedBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    // The toolkit sets the box's size from its text when it is shown and
+    // again whenever its layout is asked to settle, so it is widened after
+    // each.
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        Widen();
+    }
+    bool event(QEvent* event) override {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            Widen();
+        return handled;
+    }
+
+private:
+    void Widen() {
+        // The wider of the box's own face and the desktop's title face, in
+        // bold, as window managers draw titles.
+        int text = 0;
+        int button = 0;
+        for (QFont face : {font(), QFontDatabase::systemFont(QFontDatabase::TitleFont)}) {
+            face.setBold(true);
+            const QFontMetrics metrics(face);
+            text = std::max(text, metrics.horizontalAdvance(windowTitle()));
+            button = std::max(button, metrics.height() + 8);
+        }
+        // The window icon, minimise, maximise and close, and the margins.
+        int needed = text + 5 * button;
+        if (const QScreen* s = screen())
+            needed = std::min(needed, s->availableGeometry().width());
+        if (width() < needed)
+            setFixedWidth(needed);
+    }
+};
+
+} // namespace
 
 int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language) {
     AfxEnsureToolkit();
@@ -33,8 +89,8 @@ int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD langu
     }
 
     afx::WindowState* ownerState = afx::TopLevelStateOf(AfxWidgetOf(owner));
-    QMessageBox box(icon, QString::fromUtf8(title), QString::fromUtf8(text ? text : ""),
-                    QMessageBox::NoButton, ownerState ? ownerState->widget : nullptr);
+    CaptionedBox box(icon, QString::fromUtf8(title), QString::fromUtf8(text ? text : ""),
+                     QMessageBox::NoButton, ownerState ? ownerState->widget : nullptr);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* ok = box.addButton(QString::fromUtf8(buttonText), QMessageBox::AcceptRole);

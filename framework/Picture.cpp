@@ -1,6 +1,7 @@
 #include "framework/Picture.h"
 
 #include "framework/Gdi.h"
+#include "framework/Internal.h"
 #include "framework/QtBridge.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,26 +22,47 @@
 // ---------------------------------------------------------------------------
 // Global memory blocks
 
-struct HGLOBAL__ {
+// The header sits in front of the bytes, in the same allocation, so that an
+// address GlobalLock gave leads back to its block.
+struct alignas(std::max_align_t) HGLOBAL__ {
     SIZE_T size;
     unsigned char* data;
 };
 
-HGLOBAL GlobalAlloc(UINT /*flags*/, SIZE_T bytes) {
-    auto* block = new (std::nothrow) HGLOBAL__{bytes, nullptr};
-    if (block == nullptr)
+namespace afx {
+PictureServiceFaults& TestPictureServiceFaults() {
+    static PictureServiceFaults faults;
+    return faults;
+}
+} // namespace afx
+
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
+    if (afx::TestPictureServiceFaults().allocation)
         return nullptr;
-    // malloc(0) may give nullptr; a block of no bytes still needs an address.
-    block->data = static_cast<unsigned char*>(std::malloc(bytes == 0 ? 1 : bytes));
-    if (block->data == nullptr) {
-        delete block;
+    if (bytes > std::numeric_limits<SIZE_T>::max() - sizeof(HGLOBAL__))
         return nullptr;
-    }
+    const SIZE_T total = sizeof(HGLOBAL__) + bytes;
+    // calloc leaves untouched pages to the system's zero pages, so a block
+    // of zeros costs memory only where it is written.
+    void* memory = (flags & GMEM_ZEROINIT) ? std::calloc(1, total) : std::malloc(total);
+    if (memory == nullptr)
+        return nullptr;
+    auto* block = new (memory) HGLOBAL__{bytes, nullptr};
+    block->data = reinterpret_cast<unsigned char*>(block + 1);
     return block;
 }
 
 void* GlobalLock(HGLOBAL block) {
     return block != nullptr ? block->data : nullptr;
+}
+
+HGLOBAL GlobalHandle(const void* data) {
+    if (data == nullptr)
+        return nullptr;
+    auto* block = reinterpret_cast<HGLOBAL>(
+                      const_cast<unsigned char*>(static_cast<const unsigned char*>(data))) -
+                  1;
+    return block->data == data ? block : nullptr;
 }
 
 BOOL GlobalUnlock(HGLOBAL /*block*/) {
@@ -53,8 +76,8 @@ SIZE_T GlobalSize(HGLOBAL block) {
 
 HGLOBAL GlobalFree(HGLOBAL block) {
     if (block != nullptr) {
-        std::free(block->data);
-        delete block;
+        block->~HGLOBAL__();
+        std::free(block);
     }
     return nullptr;
 }
@@ -97,6 +120,17 @@ public:
         if (read != nullptr)
             *read = static_cast<ULONG>(n);
         return n == count ? S_OK : S_FALSE;
+    }
+
+    // Up to `count` bytes (0: all that are left) from the current position,
+    // as a view of the block that copies nothing; the position moves past
+    // them. The view is good while the stream holds its block.
+    QByteArray ReadInPlace(ULONG count) {
+        const SIZE_T left = GlobalSize(m_block) - m_position;
+        const SIZE_T n = count == 0 ? left : std::min<SIZE_T>(count, left);
+        const auto* start = static_cast<const char*>(GlobalLock(m_block)) + m_position;
+        m_position += n;
+        return QByteArray::fromRawData(start, static_cast<qsizetype>(n));
     }
 
 private:
@@ -153,8 +187,11 @@ public:
         if (dpmX <= 0 || dpmY <= 0 ||
             (dpmX == plain.dotsPerMeterX() && dpmY == plain.dotsPerMeterY()))
             dpmX = dpmY = kDotsPerMetreAt96Dpi;
-        m_width = Himetric(m_image.width(), dpmX);
-        m_height = Himetric(m_image.height(), dpmY);
+        // A resolution far beyond any real one would round the size down to
+        // nothing, and a picture of no size cannot be drawn; it is at least
+        // one hundredth of a millimetre each way.
+        m_width = std::max<LONG>(1, Himetric(m_image.width(), dpmX));
+        m_height = std::max<LONG>(1, Himetric(m_image.height(), dpmY));
     }
 
     HRESULT get_Width(OLE_XSIZE_HIMETRIC* width) override {
@@ -173,6 +210,8 @@ public:
     HRESULT Render(CDC* dc, LONG x, LONG y, LONG cx, LONG cy, OLE_XPOS_HIMETRIC xSrc,
                    OLE_YPOS_HIMETRIC ySrc, OLE_XSIZE_HIMETRIC cxSrc, OLE_YSIZE_HIMETRIC cySrc,
                    LPCRECT /*bounds: metafiles only*/) override {
+        if (afx::TestPictureServiceFaults().render)
+            return E_FAIL;
         QPainter* painter = dc != nullptr ? AfxPainterOf(dc) : nullptr;
         if (painter == nullptr || !painter->isActive())
             return E_FAIL;
@@ -253,19 +292,25 @@ HRESULT OleLoadPicture(IStream* stream, LONG size, BOOL /*runMode*/, REFIID riid
         return E_INVALIDARG;
 
     QByteArray bytes;
-    for (;;) {
-        char chunk[64 * 1024];
-        ULONG want = sizeof chunk;
-        if (size != 0)
-            want = std::min<ULONG>(want, static_cast<ULONG>(size) - bytes.size());
-        if (want == 0)
-            break;
-        ULONG got = 0;
-        if (FAILED(stream->Read(chunk, want, &got)))
-            return E_FAIL;
-        bytes.append(chunk, static_cast<qsizetype>(got));
-        if (got < want)
-            break;
+    if (auto* block = dynamic_cast<BlockStream*>(stream)) {
+        // The picture is decoded from the block itself: the start-up picture
+        // is in memory once, however large the file.
+        bytes = block->ReadInPlace(static_cast<ULONG>(size));
+    } else {
+        for (;;) {
+            char chunk[64 * 1024];
+            ULONG want = sizeof chunk;
+            if (size != 0)
+                want = std::min<ULONG>(want, static_cast<ULONG>(size) - bytes.size());
+            if (want == 0)
+                break;
+            ULONG got = 0;
+            if (FAILED(stream->Read(chunk, want, &got)))
+                return E_FAIL;
+            bytes.append(chunk, static_cast<qsizetype>(got));
+            if (got < want)
+                break;
+        }
     }
 
     // Set here rather than trusted from the toolkit, whose default differs

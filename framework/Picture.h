@@ -21,10 +21,15 @@ using HGLOBAL = HGLOBAL__*;
 
 inline constexpr UINT GMEM_FIXED = 0x0000;
 inline constexpr UINT GMEM_MOVEABLE = 0x0002;
+inline constexpr UINT GMEM_ZEROINIT = 0x0040;
 
 // nullptr when the block cannot be had. A block of 0 bytes is a valid block.
+// GMEM_ZEROINIT gives a block of zeros.
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
 void* GlobalLock(HGLOBAL block);
+// The block whose address GlobalLock gave as `data`; nullptr for any other
+// address.
+HGLOBAL GlobalHandle(const void* data);
 BOOL GlobalUnlock(HGLOBAL block);
 SIZE_T GlobalSize(HGLOBAL block);
 // Returns nullptr once the block is freed (the block itself on failure).
@@ -105,7 +110,8 @@ inline constexpr int kPictureMaxSide = 8192;
 inline constexpr long long kPictureMaxBytes = 64ll * 1024 * 1024; // at 4 bytes a pixel
 
 // Decodes `size` bytes read from `stream` (0: the rest of the stream) into a
-// picture object in `*picture`, which is set to nullptr first.
+// picture object in `*picture`, which is set to nullptr first. A stream over
+// a global block is decoded where it lies, without a copy of its bytes.
 // `runMode` is accepted for the caller's sake and means nothing here.
 //
 // The only object this service makes is a picture, so asking for anything but

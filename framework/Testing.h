@@ -49,6 +49,7 @@ struct BoxRecord {
     WORD language = 0;      // as passed to MessageBoxExA; LANG_NEUTRAL otherwise
     std::string buttonText; // "确定", or "OK" for English
     bool expected = true;   // false: it came when the script did not expect it
+    int width = 0;          // pixels, as the box opened
 };
 
 class ScriptedUser {
@@ -80,6 +81,10 @@ public:
     ScriptedUser& Check(std::function<void(CWnd& window)> check);
     // Renders the innermost open window (dialog or box) to a PNG file.
     ScriptedUser& Snapshot(std::string path);
+    // Opens the context menu of edit field `id` (as a right click does),
+    // renders the field's window with the menu over it to a PNG file and
+    // closes the menu again.
+    ScriptedUser& SnapshotContextMenu(int id, std::string path);
     // Presses OK on the message box that is open now; `check` (optional)
     // sees its record first.
     ScriptedUser& AnswerBox(std::function<void(const BoxRecord&)> check = {});
@@ -96,6 +101,21 @@ public:
 
 private:
     std::unique_ptr<Impl> m_impl;
+};
+
+// While it lives, the picture service fails as it does when memory runs
+// out: every global block is refused (`Allocation`), or every drawing of a
+// picture fails (`Render`).
+class PictureServiceFailure {
+public:
+    enum What { Allocation, Render };
+    explicit PictureServiceFailure(What what);
+    ~PictureServiceFailure();
+    PictureServiceFailure(const PictureServiceFailure&) = delete;
+    PictureServiceFailure& operator=(const PictureServiceFailure&) = delete;
+
+private:
+    What m_what;
 };
 
 // For checks: the innermost open dialog (nullptr when a box or nothing is

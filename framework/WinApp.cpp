@@ -4,7 +4,9 @@
 #include "framework/Internal.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QStyleFactory>
+#include <QTranslator>
 
 #include <fontconfig/fontconfig.h>
 
@@ -136,6 +138,20 @@ void StartFontconfig() {
     });
 }
 
+// The texts the toolkit draws itself (a field's context menu, the buttons of
+// its standard boxes) in Chinese, like the rest of the program, whatever the
+// user's locale: Qt's own translation, from where this Qt keeps its
+// translations. Without it they stay in English.
+void LoadToolkitTranslation() {
+    static QTranslator* translator = nullptr; // lives as long as the toolkit
+    if (translator)
+        return;
+    translator = new QTranslator();
+    if (translator->load(QStringLiteral("qtbase_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
 } // namespace
 
 void AfxEnsureToolkit() {
@@ -168,6 +184,7 @@ void AfxEnsureToolkit() {
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(style);
     QApplication::setFont(afx::DialogFont("宋体", 9));
+    LoadToolkitTranslation();
     afx::InstallDialogManager();
 }
 

@@ -5,6 +5,8 @@
 #include "framework/WinApp.h"
 #include "framework/Wnd.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +18,16 @@ constexpr const char* kCaption = "CPicture Error";
 constexpr const char* kNoMemory = "Can not allocate enough memory\t";
 constexpr const char* kNoInterface = "IPicture interface is not supported\t";
 
-// No picture the decoder accepts comes near this; a bigger file would only
-// cost three copies of itself before being refused.
-constexpr ULONGLONG kMaxFileBytes = 256ull * 1024 * 1024;
+// The decoder refuses every picture whose pixels would take more than
+// kPictureMaxBytes at 4 bytes a pixel (the toolkit's image allocation limit,
+// which it sets to that). None of the encodings it takes needs more bytes in
+// the file than its pixels take decoded: the largest, an uncompressed 32-bit
+// BMP and a PNG stored without compression, come to about 4 bytes a pixel
+// plus their headers (a pathological JPEG could be larger, but no encoder
+// writes one). So a file longer than that, with a mebibyte for headers and
+// metadata, holds no picture the decoder accepts, and it is refused before a
+// byte of it is read.
+constexpr ULONGLONG kMaxFileBytes = static_cast<ULONGLONG>(kPictureMaxBytes) + 1024 * 1024;
 static_assert(kMaxFileBytes <= INT_MAX);
 
 // The error box, owned by the main window when there is one. While the
@@ -59,16 +68,23 @@ BOOL CPicture::Load(CString path) {
         length = 0;
     } else {
         length = file.GetLength();
-        // Zero-filled, so that a file that shrank after its length was taken
-        // hands the decoder zeros rather than whatever the heap held.
-        BYTE* buffer = length <= kMaxFileBytes ? new (std::nothrow) BYTE[length]() : nullptr;
-        if (buffer == nullptr) {
+        // The file is read once, straight into the block the decoder reads
+        // from; zero-filled, so that a file that shrank after its length was
+        // taken hands the decoder zeros rather than whatever the heap held.
+        HGLOBAL block = nullptr;
+        if (length > kMaxFileBytes) {
+            // Too long to be a picture: reported as a file that cannot be read.
+            const CFileException tooLong(CFileException::hardIO, EFBIG, path);
+            char text[255];
+            tooLong.GetErrorMessage(text, sizeof text, nullptr);
+            ShowError(text);
+        } else if ((block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, length)) == nullptr) {
             ShowError(kNoMemory);
         } else {
             UINT count = 0;
             bool readFailed = false;
             try {
-                count = file.Read(buffer, static_cast<UINT>(length));
+                count = file.Read(GlobalLock(block), static_cast<UINT>(length));
             } catch (const CFileException& readError) {
                 // The file opened but could not be read: the same report as a
                 // failed open, and no picture.
@@ -77,9 +93,11 @@ BOOL CPicture::Load(CString path) {
                 ShowError(text);
                 readFailed = true;
             }
+            GlobalUnlock(block);
             if (!readFailed && count > 0)
-                result = LoadFromBuffer(buffer, static_cast<int>(length));
-            delete[] buffer;
+                result = DecodeBlock(block, static_cast<int>(length));
+            else
+                GlobalFree(block);
         }
         file.Close();
     }
@@ -89,10 +107,12 @@ BOOL CPicture::Load(CString path) {
     if (m_pPicture != nullptr) {
         OLE_YSIZE_HIMETRIC height = 0;
         OLE_XSIZE_HIMETRIC width = 0;
+        // A picture is at least one pixel each way, however fine its
+        // resolution.
         m_pPicture->get_Height(&height);
-        m_nHeight = MulDiv(height, 96, 2540);
+        m_nHeight = std::max(1, MulDiv(height, 96, 2540));
         m_pPicture->get_Width(&width);
-        m_nWidth = MulDiv(width, 96, 2540);
+        m_nWidth = std::max(1, MulDiv(width, 96, 2540));
     } else {
         m_nHeight = 0;
         m_nWidth = 0;
@@ -111,48 +131,47 @@ BOOL CPicture::LoadFromBuffer(BYTE* buffer, int size) {
 
     const auto bytes = static_cast<SIZE_T>(size);
     HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (global == nullptr) {
+        ShowError(kNoMemory);
+        return FALSE;
+    }
+    std::memcpy(GlobalLock(global), buffer, bytes);
+    GlobalUnlock(global);
+    return DecodeBlock(global, size);
+}
 
+BOOL CPicture::DecodeBlock(HGLOBAL block, int size) {
     if (m_bOwnsBuffer) {
-        std::free(m_pBuffer);
+        GlobalFree(GlobalHandle(m_pBuffer));
         m_pBuffer = nullptr;
         m_bOwnsBuffer = FALSE;
     }
-    m_pBuffer = static_cast<BYTE*>(std::malloc(bytes == 0 ? 1 : bytes));
 
-    if (global == nullptr || m_pBuffer == nullptr) {
-        ShowError(kNoMemory);
-        if (global != nullptr)
-            GlobalFree(global);
-        std::free(m_pBuffer);
-        m_pBuffer = nullptr;
-        return FALSE;
-    }
-
-    m_nBufferSize = static_cast<ULONG>(size);
-    m_bOwnsBuffer = TRUE;
-
-    void* block = GlobalLock(global);
-    std::memcpy(block, buffer, bytes);
-    std::memcpy(m_pBuffer, buffer, bytes);
-    GlobalUnlock(global);
-
-    // The stream takes the block over and frees it when it is released.
+    // The stream reads the block in place and leaves it to this object.
     IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(global, TRUE, &stream))) {
-        GlobalFree(global);
+    if (FAILED(CreateStreamOnHGlobal(block, FALSE, &stream))) {
+        GlobalFree(block);
         return FALSE;
     }
-
     const HRESULT hr =
         OleLoadPicture(stream, size, FALSE, IID_IPicture, reinterpret_cast<void**>(&m_pPicture));
+    stream->Release();
+    if (m_pPicture != nullptr) {
+        // The bytes of the picture held stay with it as the copy.
+        m_pBuffer = static_cast<BYTE*>(GlobalLock(block));
+        m_nBufferSize = static_cast<ULONG>(size);
+        m_bOwnsBuffer = TRUE;
+    } else {
+        // Bytes that are no picture are of no use to anyone: kept, they would
+        // hold as much memory as the file for the life of the program.
+        GlobalFree(block);
+    }
     if (hr == E_NOINTERFACE) {
         ShowError(kNoInterface);
-        stream->Release();
         return FALSE;
     }
     // Any other failure (bytes that are no picture) leaves m_pPicture empty,
     // which Load looks at.
-    stream->Release();
     return TRUE;
 }
 
@@ -170,7 +189,15 @@ BOOL CPicture::Draw(CDC* dc, CRect rect) {
     const HRESULT hr = m_pPicture->Render(dc, rect.left, rect.top, rect.right - rect.left,
                                           rect.bottom - rect.top, 0, height, width, -height, &rect);
     if (FAILED(hr)) {
-        ShowError(kNoMemory);
+        // The splash draws from its paint handler, and it is painted again
+        // while the box is open (the box moves over it, the window manager
+        // asks); one box about a failed drawing at a time is enough.
+        static bool boxOpen = false;
+        if (!boxOpen) {
+            boxOpen = true;
+            ShowError(kNoMemory);
+            boxOpen = false;
+        }
         return FALSE;
     }
     return TRUE;
@@ -186,7 +213,7 @@ void CPicture::FreePicture() {
         m_nBufferSize = 0;
     }
     if (m_bOwnsBuffer) {
-        std::free(m_pBuffer);
+        GlobalFree(GlobalHandle(m_pBuffer));
         m_pBuffer = nullptr;
         m_bOwnsBuffer = FALSE;
     }

@@ -10,7 +10,10 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 
@@ -72,6 +75,7 @@ struct ScriptedUser::Impl : afx::ModalObserver {
             record.owner = run.owner;
             record.language = run.language;
             record.buttonText = run.buttonText;
+            record.width = run.window ? run.window->width() : 0;
             // Snapshots may come first: a picture of the box before its answer.
             auto next =
                 std::find_if(steps.begin(), steps.end(), [](const Step& s) { return !s.anyRun; });
@@ -334,6 +338,39 @@ ScriptedUser& ScriptedUser::Snapshot(std::string path) {
     return *this;
 }
 
+ScriptedUser& ScriptedUser::SnapshotContextMenu(int id, std::string path) {
+    const std::string name = "SnapshotContextMenu(" + std::to_string(id) + ", " + path + ")";
+    AFXTEST_STEP(name, false, {
+        auto* edit = qobject_cast<QLineEdit*>(self.Control(name, id));
+        if (!edit) {
+            self.Fail(name + ": control is not an edit field");
+            return;
+        }
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        // The menu the field itself shows on a right click, with the
+        // toolkit's own entries in whatever language it has loaded.
+        std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+        const QPoint at = edit->mapTo(edit->window(), edit->rect().center());
+        menu->popup(edit->window()->mapToGlobal(at));
+        QWidget* window = edit->window();
+        QPixmap picture = window->grab();
+        const QPixmap menuPicture = menu->grab();
+        // The window grows to the right and below where the menu runs past it.
+        QPixmap canvas(std::max(picture.width(), at.x() + menuPicture.width()),
+                       std::max(picture.height(), at.y() + menuPicture.height()));
+        canvas.fill(Qt::darkGray);
+        {
+            QPainter painter(&canvas);
+            painter.drawPixmap(0, 0, picture);
+            painter.drawPixmap(at, menuPicture);
+        }
+        menu->close();
+        if (!canvas.save(QString::fromUtf8(path), "PNG"))
+            self.Fail(name + ": could not write the image");
+    });
+}
+
 ScriptedUser& ScriptedUser::AnswerBox(std::function<void(const BoxRecord&)> check) {
     AFXTEST_STEP("AnswerBox()", true, {
         ModalRun* run = Impl::Innermost();
@@ -360,6 +397,16 @@ std::size_t ScriptedUser::StepsLeft() const {
 }
 void ScriptedUser::SetIdleLimit(int ms) {
     m_impl->idleLimitMs = ms;
+}
+
+PictureServiceFailure::PictureServiceFailure(What what) : m_what(what) {
+    (what == Allocation ? afx::TestPictureServiceFaults().allocation
+                        : afx::TestPictureServiceFaults().render) = true;
+}
+
+PictureServiceFailure::~PictureServiceFailure() {
+    (m_what == Allocation ? afx::TestPictureServiceFaults().allocation
+                          : afx::TestPictureServiceFaults().render) = false;
 }
 
 CWnd* InnermostWindow() {

@@ -114,6 +114,29 @@ TEST_F(SplashTest, EndsExactlyWhenItsTimerComesDue) {
     EXPECT_TRUE(user.Boxes().empty());
 }
 
+// A picture that cannot be drawn: the box comes from the paint handler, a
+// repaint while it is open raises no second one, and a timer that came due
+// meanwhile ends the splash as soon as the box is answered.
+TEST_F(SplashTest, FailedDrawingShowsOneBoxAndTheTimerStillEndsTheSplash) {
+    const afxtest::PictureServiceFailure noDrawing(afxtest::PictureServiceFailure::Render);
+    afxtest::ScriptedUser user;
+    CSplashDlg splash;
+    user.Check([](CWnd& window) { window.UpdateWindow(); })
+        .AnswerBox([&](const afxtest::BoxRecord& box) {
+            EXPECT_EQ(box.caption, "CPicture Error");
+            EXPECT_EQ(box.text, "Can not allocate enough memory\t");
+            // The toolkit does not paint a window again inside its own
+            // paint, but a window manager's expose may come as a drawing of
+            // the picture all the same.
+            CImageDC dc(20, 20);
+            EXPECT_FALSE(theApp.m_picture.Draw(&dc, CRect(0, 0, 20, 20)));
+            afxtest::AdvanceClock(CSplashDlg::kShowMilliseconds);
+        });
+    EXPECT_EQ(splash.DoModal(), 0);
+    EXPECT_EQ(user.StepsLeft(), 0u);
+    EXPECT_EQ(user.Boxes().size(), 1u);
+}
+
 TEST_F(SplashTest, LeftClickAnywhereEndsItAtOnce) {
     const CPoint points[] = {{0, 0}, {5, 300}, {400, 120}, {700, 20}};
     for (const CPoint& at : points) {

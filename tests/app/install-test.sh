@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch DESTDIR and checks what a user gets: the
 # program, st.jpg where the launcher entry starts it, the fonts file beside
-# it, the icon at every size, and a launcher entry that points at them.
-# Usage: install-test.sh BUILD_DIR SOURCE_DIR FULL_BINDIR FULL_DATADIR
+# it, the icon at every size, the manual pages, the software-centre metadata,
+# and a launcher entry that points at them with the prefix's paths, not the
+# staging folder's.
+# Then installs into two other prefixes, as `cmake --install --prefix` does
+# for a user's ~/.local, and starts the program from each launcher entry (on
+# the caller's X display, under xvfb-run): the entry must follow the prefix
+# given at install time, and the splash must find its picture.
+# Usage: install-test.sh XWATCH BUILD_DIR SOURCE_DIR FULL_BINDIR FULL_DATADIR
 set -euo pipefail
-build=$1 source=$2 bindir=$3 datadir=$4
+xwatch=$1 build=$2 source=$3 bindir=$4 datadir=$5
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 root=$scratch/root
@@ -29,15 +36,22 @@ for n in 16 32 48 64 128 256; do
     fi
 done
 
+for page in ostrel ostrel-cli; do
+    man=$root$datadir/man/man1/$page.1.gz
+    if [ ! -f "$man" ]; then
+        fail "no manual page $page(1)"
+    elif ! gzip -dc "$man" | grep -q '^\.TH "'"$page"'" "1"'; then
+        fail "$page.1.gz is not a manual page"
+    fi
+done
+metainfo=$root$datadir/metainfo/io.github.ostrel.Ostrel.metainfo.xml
+[ -f "$metainfo" ] || fail "no software-centre metadata"
+
 desktop=$root$datadir/applications/ostrel.desktop
 if [ ! -f "$desktop" ]; then
     fail "no launcher entry"
 else
-    if command -v desktop-file-validate >/dev/null; then
-        desktop-file-validate "$desktop" || fail "launcher entry does not validate"
-    else
-        echo "note: desktop-file-validate missing, entry not validated"
-    fi
+    desktop-file-validate "$desktop" || fail "launcher entry does not validate"
     key() { sed -n "s/^$1=//p" "$desktop"; }
     [ "$(key Exec)" = "$bindir/ostrel" ] || fail "Exec= is '$(key Exec)'"
     [ "$(key Path)" = "$datadir/ostrel" ] || fail "Path= is '$(key Path)'"
@@ -50,3 +64,26 @@ if [ "$failures" -ne 0 ]; then
     exit 1
 fi
 echo "install into DESTDIR: all present"
+
+# Prefixes other than the configured one, given at install time; a user's
+# home folder may have a space in its name.
+for prefix in "$scratch/home/.local" "$scratch/home/Wang Li/.local"; do
+    cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
+        { cat "$scratch/install.log"; fail "cmake --install --prefix $prefix"; continue; }
+    desktop=$prefix/share/applications/ostrel.desktop
+    [ -f "$desktop" ] || { fail "no launcher entry under $prefix"; continue; }
+    desktop-file-validate "$desktop" || fail "the entry under $prefix does not validate"
+    key() { sed -n "s/^$1=//p" "$desktop"; }
+    # A program path with a space is quoted in Exec=, never in Path=.
+    expect=$prefix/bin/ostrel
+    [[ "$prefix" != *" "* ]] || expect="\"$expect\""
+    [ "$(key Exec)" = "$expect" ] || fail "under $prefix, Exec= is '$(key Exec)'"
+    [ "$(key Path)" = "$prefix/share/ostrel" ] || fail "under $prefix, Path= is '$(key Path)'"
+    if [ -n "${DISPLAY:-}" ]; then
+        "$here/run-launcher.sh" "$xwatch" "$desktop" || fail "the program under $prefix"
+    else
+        fail "no display to start the program on; run under xvfb-run"
+    fi
+done
+[ "$failures" -eq 0 ] || exit 1
+echo "install into two prefixes: each entry starts its own program beside its picture"

@@ -235,3 +235,28 @@ TEST_F(MainWindowTest, ComputeClearsTheWholeModelAndNextFollowsTheResult) {
         .Click(IDCANCEL);
     dlg.DoModal();
 }
+
+// The main window has no IDOK button (its Next is a command of its own), so
+// Enter in a field is the dialog's IDOK: every field is read, a bad one keeps
+// the window open with its box, and a full read ends the window with IDOK,
+// whether or not Next is enabled. Nothing is computed on the way.
+TEST_F(MainWindowTest, EnterInAFieldReadsEveryFieldAndEndsTheWindowWithOk) {
+    FillModel(kSentinel);
+    CCriteriaDlg dlg;
+    ScriptedUser user;
+    user.Type(Cell(1, 2), "abc")
+        .PressEnter()
+        .AnswerBox([](const BoxRecord& box) { EXPECT_EQ(box.text, "请输入一个数字。"); })
+        .Check([](CWnd& w) {
+            EXPECT_TRUE(w.IsWindowVisible());
+            EXPECT_EQ(afxtest::FocusedControlId(), Cell(1, 2));
+            EXPECT_FALSE(w.GetDlgItem(IDC_NEXT)->IsWindowEnabled());
+        })
+        .Type(Cell(1, 2), "0.5")
+        .PressEnter();
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(user.Boxes().size(), 1u);
+    EXPECT_EQ(dlg.m_cells[1][2], 0.5);
+    for (const NodeInfo& info : kNodes)
+        EXPECT_TRUE(NodeIs(info.node, kSentinel));
+}

@@ -269,6 +269,40 @@ TYPED_TEST(MeasurePage, BoundsAreInclusiveAndMirrorIntoEachOtherAcrossComputes) 
     EXPECT_TRUE(user.Boxes().empty());
 }
 
+// Enter in a field presses Next only while Next is enabled: before any
+// Compute and after one that found the matrix inconsistent it does nothing,
+// so the page cannot be left with its weights unchecked.
+TYPED_TEST(MeasurePage, EnterInAFieldEndsThePageOnlyOnceNextIsEnabled) {
+    constexpr int n = TestFixture::n;
+    typename TypeParam::Dialog dlg;
+    ScriptedUser user;
+    auto stillOpenWithNoWeights = [&](CWnd& page) {
+        EXPECT_TRUE(page.IsWindowVisible());
+        EXPECT_EQ(afxtest::InnermostWindow(), &page);
+        const NodeArrays node = this->Arrays();
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(node.weights[i], 0) << i;
+    };
+    user.Type(TestFixture::Id(0, 1), "3")
+        .PressEnter()
+        .Check(stillOpenWithNoWeights)
+        .Click(IDC_COMPUTE)
+        .Check([&](CWnd& page) {
+            EXPECT_EQ(FieldText(page, TestFixture::StatusId()), "不满足一致性。");
+        })
+        .Type(TestFixture::Id(0, 1), "2")
+        .PressEnter()
+        .Check([&](CWnd& page) {
+            EXPECT_TRUE(page.IsWindowVisible());
+            EXPECT_FALSE(NextEnabled(page));
+        });
+    TestFixture::TypeAllUpper(user, "1");
+    user.Click(IDC_COMPUTE).Type(TestFixture::Id(0, 1), "1").PressEnter();
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(user.Boxes().empty());
+    EXPECT_NEAR(this->Arrays().weights[0], 1.0 / n, 1e-15);
+}
+
 TYPED_TEST(MeasurePage, NextReadsEveryFieldAndEndsWithOkCloseReadsNothing) {
     constexpr int n = TestFixture::n;
     {
@@ -428,16 +462,18 @@ TEST(PracticePage, NarrowFieldShowsItsWholeValueAsTooltip) {
 TEST(PracticePage, ReadsPointDecimalsUnderACommaLocale) {
     namespace fs = std::filesystem;
     const fs::path locales = fs::absolute("locales");
+    int localedefStatus = 0;
     if (!fs::exists(locales / "de_DE.UTF-8" / "LC_NUMERIC")) {
         fs::create_directories(locales);
         // localedef exits with 1 when it only warned; the compiled locale
-        // being there is what counts.
+        // being there is what counts, and the status only explains a failure.
         const std::string command = "localedef -i de_DE -f UTF-8 '" +
                                     (locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        (void)std::system(command.c_str());
+        localedefStatus = std::system(command.c_str());
     }
     ASSERT_TRUE(fs::exists(locales / "de_DE.UTF-8" / "LC_NUMERIC"))
-        << "could not generate de_DE.UTF-8 under " << locales;
+        << "could not generate de_DE.UTF-8 under " << locales << " (localedef status "
+        << localedefStatus << ")";
     setenv("LOCPATH", locales.c_str(), 1);
     setenv("LC_ALL", "de_DE.UTF-8", 1);
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);

@@ -101,6 +101,14 @@ TEST_F(ScreenshotsTest, ResultPageComputedAndOutOfRange) {
     ExpectShot("field-out-of-range");
 }
 
+TEST_F(ScreenshotsTest, ContextMenuOfAField) {
+    CEducationDlg page;
+    ScriptedUser user;
+    user.SnapshotContextMenu(CellControlId(3, 0, 1), ShotPath("context-menu")).Click(IDCANCEL);
+    page.DoModal();
+    ExpectShot("context-menu");
+}
+
 TEST_F(ScreenshotsTest, AboutBox) {
     CAboutDlg about;
     ScriptedUser user;

@@ -32,6 +32,8 @@ const DialogTemplate kDialogs[] = {
     {IDD_FORM, 0, 0, 200, 90, kCaptioned, 0, "表单", "宋体", 9, kFormControls},
     {IDD_PLAIN, 0, 0, 120, 60, kCaptioned | WS_MINIMIZEBOX, 0, "简单", "宋体", 9, kPlainControls},
     {IDD_BARE, 0, 0, 100, 50, WS_POPUP | DS_SETFONT, 0, "", "宋体", 10, {}},
+    {IDD_HUGE, 0, 0, 3000, 2000, kCaptioned | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0, "巨大", "宋体", 9,
+     kPlainControls},
 };
 
 const StringResource kStrings[] = {{IDS_GREETING, "你好"}};

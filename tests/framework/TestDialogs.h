@@ -9,6 +9,7 @@
 inline constexpr int IDD_FORM = 500;  // fields, default button, system menu
 inline constexpr int IDD_PLAIN = 501; // no default push button, a minimize box
 inline constexpr int IDD_BARE = 502;  // no caption, no system menu
+inline constexpr int IDD_HUGE = 503;  // larger than any screen, minimize and maximize boxes
 inline constexpr int IDD_MISSING = 599;
 inline constexpr int IDI_TEST = 7;
 inline constexpr UINT IDS_GREETING = 42;

@@ -7,7 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 #include <cstdlib>
 
@@ -267,4 +278,236 @@ TEST(WindowDeathTest, ExitFromInsideNestedRunsEndsCleanly) {
             std::exit(3);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+QLineEdit* EditOf(CWnd& window, int id) {
+    return qobject_cast<QLineEdit*>(AfxWidgetOf(window.GetDlgItem(id)));
+}
+
+void SendKey(QWidget* to, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(to, &release);
+}
+
+// The entries of the popup menu that is open now, without their '&'.
+std::vector<std::string> OpenPopupEntries() {
+    std::vector<std::string> entries;
+    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                entries.push_back(action->text().remove(QLatin1Char('&')).toStdString());
+    return entries;
+}
+
+bool Has(const std::vector<std::string>& entries, const std::string& entry) {
+    return std::find(entries.begin(), entries.end(), entry) != entries.end();
+}
+
+// Opens what `key` opens on the focused field of `window` and gives the
+// entries of the popup that came, closing it; empty when none came.
+std::vector<std::string> PopupFromKey(CWnd& window, int key, Qt::KeyboardModifiers mods) {
+    std::vector<std::string> entries;
+    // The system menu runs a loop of its own until it closes, so it is read
+    // from inside that loop; the context menu is open once the key is in.
+    QTimer reader; // goes with this frame, so it never outlives `entries`
+    reader.setSingleShot(true);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            entries = OpenPopupEntries();
+            popup->close();
+        }
+    });
+    reader.start(0);
+    QWidget* focus = AfxWidgetOf(&window)->focusWidget();
+    SendKey(focus ? focus : AfxWidgetOf(&window), key, mods);
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        entries = OpenPopupEntries();
+        popup->close();
+    }
+    QCoreApplication::processEvents();
+    return entries;
+}
+
+} // namespace
+
+// A read-only field shows its value on the window's face colour, unlike a
+// field that takes input, and its text is still selected and copied.
+TEST_F(WindowTest, ReadOnlyFieldHasTheFaceColourAndCopies) {
+    CFormDlg dlg;
+    dlg.m_text = "0.25";
+    ScriptedUser user;
+    user.Check([](CWnd& w) {
+            QLineEdit* shown = EditOf(w, IDC_TEXT);
+            QLineEdit* typed = EditOf(w, IDC_FIRST);
+            ASSERT_TRUE(shown && typed);
+            const QColor face = AfxWidgetOf(&w)->palette().color(QPalette::Window);
+            const QImage picture = shown->grab().toImage();
+            EXPECT_EQ(picture.pixelColor(picture.width() - 4, picture.height() / 2), face);
+            const QImage other = typed->grab().toImage();
+            EXPECT_NE(other.pixelColor(other.width() - 4, other.height() / 2), face);
+
+            shown->setFocus(Qt::MouseFocusReason);
+            shown->selectAll();
+            EXPECT_EQ(afxtest::SelectedText(w, IDC_TEXT), "0.25");
+            shown->copy();
+            EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "0.25");
+        })
+        .Click(IDCANCEL);
+    dlg.DoModal();
+}
+
+// F10 opens the system menu, as Alt+Space does; Shift+F10 opens the field's
+// own context menu, whose entries are the toolkit's, in Chinese.
+TEST_F(WindowTest, F10OpensTheSystemMenuAndShiftF10TheFieldsMenu) {
+    CFormDlg dlg;
+    ScriptedUser user;
+    user.Type(IDC_FIRST, "3")
+        .Check([](CWnd& w) {
+            for (const auto& [key, mods] : {std::pair{Qt::Key_F10, Qt::NoModifier},
+                                            std::pair{Qt::Key_Space, Qt::AltModifier}}) {
+                SCOPED_TRACE(key);
+                const std::vector<std::string> entries = PopupFromKey(w, key, mods);
+                EXPECT_TRUE(Has(entries, "移动(M)"));
+                EXPECT_TRUE(Has(entries, "关闭(C)"));
+            }
+            const std::vector<std::string> field = PopupFromKey(w, Qt::Key_F10, Qt::ShiftModifier);
+            EXPECT_FALSE(Has(field, "移动(M)"));
+            EXPECT_TRUE(Has(field, "复制(C)\tCtrl+C") || Has(field, "复制(C)")) << field.size();
+            EXPECT_TRUE(Has(field, "全选\tCtrl+A") || Has(field, "全选")) << field.size();
+            // The Menu key is the toolkit's, never the system menu.
+            EXPECT_FALSE(Has(PopupFromKey(w, Qt::Key_Menu, Qt::NoModifier), "移动(M)"));
+        })
+        .Click(IDCANCEL);
+    dlg.DoModal();
+    EXPECT_TRUE(dlg.m_sysCommands.empty());
+}
+
+// A box is as wide as its caption needs, not only its text.
+TEST_F(WindowTest, MessageBoxIsWideEnoughForItsCaption) {
+    const std::string caption(60, 'W');
+    ScriptedUser user;
+    user.AnswerBox();
+    MessageBoxA(nullptr, "短", caption.c_str(), MB_OK);
+    ASSERT_EQ(user.Boxes().size(), 1u);
+    const QFontMetrics metrics(QApplication::font());
+    EXPECT_GE(user.Boxes()[0].width, metrics.horizontalAdvance(QString::fromStdString(caption)));
+}
+
+// The window manager's buttons are the template's: minimise and maximise
+// only with their style bits, and the size is fixed.
+TEST_F(WindowTest, WindowHintsFollowTheTemplateStyle) {
+    struct Case {
+        int id;
+        bool minimize, maximize;
+    };
+    for (const Case c :
+         {Case{IDD_FORM, false, false}, Case{IDD_PLAIN, true, false}, Case{IDD_HUGE, true, true}}) {
+        SCOPED_TRACE(c.id);
+        CFormDlg dlg(nullptr, static_cast<UINT>(c.id));
+        ScriptedUser user;
+        user.Check([&](CWnd& w) {
+                const QWidget* widget = AfxWidgetOf(&w);
+                const Qt::WindowFlags flags = widget->windowFlags();
+                EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimize);
+                EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.maximize);
+                EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+                EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
+            })
+            .CloseWindow();
+        dlg.DoModal();
+    }
+}
+
+// A window opens within the screen's available area: one larger than the
+// area at its top-left corner, one whose owner sits at the screen's edge
+// pulled back inside.
+TEST_F(WindowTest, WindowsOpenWithinTheAvailableScreenArea) {
+    AfxEnsureToolkit();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        CFormDlg huge(nullptr, IDD_HUGE);
+        ScriptedUser user;
+        user.Check([&](CWnd& w) {
+                const QWidget* widget = AfxWidgetOf(&w);
+                ASSERT_GT(widget->width(), room.width());
+                EXPECT_EQ(widget->pos(), room.topLeft());
+            })
+            .CloseWindow();
+        huge.DoModal();
+    }
+    CFormDlg owner(nullptr, IDD_PLAIN);
+    ScriptedUser user;
+    user.Check([&](CWnd& w) {
+            QWidget* widget = AfxWidgetOf(&w);
+            widget->move(room.right() - widget->width() / 2, room.bottom() - widget->height() / 2);
+            CFormDlg page(&w, IDD_FORM);
+            page.DoModal();
+        })
+        .Check([&](CWnd& page) {
+            const QRect r = AfxWidgetOf(&page)->geometry();
+            EXPECT_TRUE(room.contains(r))
+                << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in "
+                << room.width() << "x" << room.height() << " frame at "
+                << AfxWidgetOf(&page)->frameGeometry().y();
+        })
+        .Click(IDCANCEL)
+        .CloseWindow();
+    owner.DoModal();
+}
+
+// A click on a window that a modal page keeps disabled, or its activation,
+// brings the page forward, restored when it was minimised.
+TEST_F(WindowTest, ClickOrActivationOfTheOwnerBringsTheModalPageForward) {
+    CFormDlg owner(nullptr, IDD_PLAIN);
+    QWidget* ownerWidget = nullptr;
+    ScriptedUser user;
+    user.Check([&](CWnd& w) {
+            ownerWidget = AfxWidgetOf(&w);
+            CFormDlg page(&w, IDD_FORM);
+            page.DoModal();
+        })
+        .Check([&](CWnd& page) {
+            QWidget* pageWidget = AfxWidgetOf(&page);
+            pageWidget->showMinimized();
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5),
+                              ownerWidget->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(ownerWidget, &press);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(pageWidget->isMinimized());
+            EXPECT_EQ(QApplication::activeWindow(), pageWidget);
+
+            pageWidget->showMinimized();
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(ownerWidget, &activate);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(pageWidget->isMinimized());
+            EXPECT_EQ(QApplication::activeWindow(), pageWidget);
+        })
+        .Click(IDCANCEL)
+        .CloseWindow();
+    owner.DoModal();
+}
+
+// Enter held down: only the press acts; the keyboard's repeats that follow
+// end no window (a box, then the next window, would otherwise go one after
+// the other).
+TEST_F(WindowTest, RepeatsOfAHeldEnterOrEscEndNoWindow) {
+    CFormDlg dlg;
+    ScriptedUser user;
+    user.Type(IDC_FIRST, "5")
+        .Check([](CWnd& w) {
+            QWidget* focus = AfxWidgetOf(&w)->focusWidget();
+            for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+                QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+                QApplication::sendEvent(focus ? focus : AfxWidgetOf(&w), &repeat);
+            }
+            EXPECT_EQ(afxtest::InnermostWindow(), &w);
+        })
+        .PressEnter();
+    EXPECT_EQ(dlg.DoModal(), IDOK);
 }

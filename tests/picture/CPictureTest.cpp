@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -148,8 +149,9 @@ TEST_F(PictureTest, UnreadableFileShowsBox) {
 }
 
 // Files that open but hold no picture this loader accepts: no box, FALSE,
-// no sizes; the bytes read are kept as the copy.
-TEST_F(PictureTest, UndecodableFilesShowNoBoxAndKeepTheCopy) {
+// no sizes; the bytes read are given back at once, not held for the life of
+// the program.
+TEST_F(PictureTest, UndecodableFilesShowNoBoxAndKeepNoCopy) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -177,12 +179,87 @@ TEST_F(PictureTest, UndecodableFilesShowNoBoxAndKeepTheCopy) {
         EXPECT_TRUE(user.Boxes().empty());
         ExpectEmpty(p);
         EXPECT_EQ(p.m_nFileLength, c.bytes.size());
-        ASSERT_TRUE(p.m_bOwnsBuffer);
-        EXPECT_EQ(p.m_nBufferSize, c.bytes.size());
-        EXPECT_EQ(std::memcmp(p.m_pBuffer, c.bytes.data(), c.bytes.size()), 0);
-        p.FreePicture();
+        EXPECT_FALSE(p.m_bOwnsBuffer);
+        EXPECT_EQ(p.m_nBufferSize, 0u);
+        // The same through the buffer entry.
+        std::string bytes = c.bytes;
+        EXPECT_TRUE(p.LoadFromBuffer(reinterpret_cast<BYTE*>(bytes.data()),
+                                     static_cast<int>(bytes.size())));
+        EXPECT_EQ(p.m_pPicture, nullptr);
         EXPECT_FALSE(p.m_bOwnsBuffer);
     }
+}
+
+// A file longer than any picture the decoder takes (its 64 MiB of pixels
+// and a mebibyte for headers) is refused before it is read, as a file that
+// cannot be read: no memory is asked for, so the box is not the one for
+// memory running out.
+TEST_F(PictureTest, FileTooLongForAnyPictureIsRefusedUnread) {
+    const auto limit = static_cast<std::uintmax_t>(kPictureMaxBytes) + 1024 * 1024;
+    Write("st.jpg", "");
+    fs::resize_file("st.jpg", limit + 1); // sparse: no disk, no time
+    afxtest::ScriptedUser user;
+    afxtest::BoxRecord box;
+    user.AnswerBox([&](const afxtest::BoxRecord& b) { box = b; });
+    CPicture p;
+    {
+        const afxtest::PictureServiceFailure noMemory(afxtest::PictureServiceFailure::Allocation);
+        EXPECT_FALSE(p.Load("./st.jpg"));
+    }
+    ASSERT_EQ(user.Boxes().size(), 1u);
+    EXPECT_EQ(box.caption, "CPicture Error");
+    EXPECT_EQ(box.text, "Can not read \"./st.jpg\": " + std::string(std::strerror(EFBIG)) + ".");
+    ExpectEmpty(p);
+    EXPECT_FALSE(p.m_bOwnsBuffer);
+    EXPECT_EQ(p.m_nFileLength, limit + 1);
+}
+
+// Memory that cannot be had for the bytes: the loader's own box, FALSE and
+// an empty object, from the file and from a buffer alike.
+TEST_F(PictureTest, NoMemoryForTheBytesShowsTheBox) {
+    auto bytes = Bytes(kData / "inch-by-two.png");
+    afxtest::ScriptedUser user;
+    user.AnswerBox().AnswerBox();
+    CPicture p;
+    {
+        const afxtest::PictureServiceFailure noMemory(afxtest::PictureServiceFailure::Allocation);
+        EXPECT_FALSE(p.Load((kData / "inch-by-two.png").c_str()));
+        ExpectEmpty(p);
+        EXPECT_EQ(p.m_nFileLength, bytes.size());
+        EXPECT_FALSE(p.LoadFromBuffer(reinterpret_cast<BYTE*>(bytes.data()),
+                                      static_cast<int>(bytes.size())));
+        ExpectEmpty(p);
+        EXPECT_FALSE(p.m_bOwnsBuffer);
+    }
+    ASSERT_EQ(user.Boxes().size(), 2u);
+    for (const afxtest::BoxRecord& box : user.Boxes()) {
+        EXPECT_EQ(box.caption, "CPicture Error");
+        EXPECT_EQ(box.text, "Can not allocate enough memory\t");
+        EXPECT_EQ(box.icon, MB_ICONERROR);
+    }
+    // Memory back, the same picture loads.
+    EXPECT_TRUE(p.Load((kData / "inch-by-two.png").c_str()));
+}
+
+// A resolution of 2e8 pixels per metre would make a 16-pixel picture less
+// than a hundredth of a millimetre wide: it is at least one unit, and one
+// pixel, each way, and it draws without a box.
+TEST_F(PictureTest, AbsurdResolutionStillGivesAPictureThatDraws) {
+    afxtest::ScriptedUser user;
+    CPicture p;
+    ASSERT_TRUE(p.Load((kData / "absurd-resolution.png").c_str()));
+    EXPECT_EQ(p.m_nWidth, 1);
+    EXPECT_EQ(p.m_nHeight, 1);
+    OLE_XSIZE_HIMETRIC w = 0;
+    OLE_YSIZE_HIMETRIC h = 0;
+    p.m_pPicture->get_Width(&w);
+    p.m_pPicture->get_Height(&h);
+    EXPECT_EQ(w, 1);
+    EXPECT_EQ(h, 1);
+    CImageDC dc(20, 20);
+    EXPECT_TRUE(p.Draw(&dc, CRect(0, 0, 20, 20)));
+    EXPECT_TRUE(user.Boxes().empty());
+    EXPECT_TRUE(Near(dc.PixelAt(10, 10), kRed)) << std::hex << dc.PixelAt(10, 10);
 }
 
 TEST_F(PictureTest, EmptyFileShowsNoBoxAndDecodesNothing) {

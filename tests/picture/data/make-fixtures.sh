@@ -45,3 +45,16 @@ whole = open("gradient.jpg", "rb").read()
 open("truncated-scan.jpg", "wb").write(whole[: len(whole) * 2 // 3])
 PY
 rm gradient.jpg
+
+# A red 16 x 16 PNG that claims 2e8 pixels per metre, so fine a resolution
+# that its size in hundredths of a millimetre rounds to nothing.
+python3 - <<'PY'
+import struct, zlib
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+rows = b"".join(b"\x00" + b"\xff\x00\x00" * 16 for _ in range(16))
+png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 16, 16, 8, 2, 0, 0, 0))
+       + chunk(b"pHYs", struct.pack(">IIB", 200000000, 200000000, 1))
+       + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+open("absurd-resolution.png", "wb").write(png)
+PY
