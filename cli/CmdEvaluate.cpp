@@ -86,7 +86,7 @@ CliCommand AddEvaluateCommand(CLI::App& program) {
                 "Exit status: 0 all four nodes consistent, 1 any is not, 2 a malformed or\n"
                 "unreadable file.");
     app->add_flag("--json", args->json, "One JSON object instead of text.");
-    app->add_option("FILE", args->file, "The judgements file, or '-'.")->required();
+    app->add_option("FILE", args->file, "The judgements file, or '-'.")->type_name("")->required();
     app->allow_extras();
     return {app, [args, app](CliIo& io) { return RunEvaluate(*args, *app, io); }};
 }

@@ -164,9 +164,11 @@ CliCommand AddGradeCommand(CLI::App& program) {
         "Exit status: 0 every row graded, 1 judgements not consistent (nothing graded),\n"
         "2 a usage error, a bad row or a failed write.");
     app->add_option("--judgements", args->judgements, "The judgements file (see evaluate).")
+        ->type_name("FILE")
         ->required();
-    app->add_option("--output", args->output, "Write to OUT instead of the standard output.");
-    app->add_option("INPUT", args->input, "The class's CSV, or '-'.");
+    app->add_option("--output", args->output, "Write to OUT instead of the standard output.")
+        ->type_name("OUT");
+    app->add_option("INPUT", args->input, "The class's CSV, or '-'.")->type_name("");
     app->allow_extras();
     return {app, [args, app](CliIo& io) { return RunGrade(*args, *app, io); }};
 }

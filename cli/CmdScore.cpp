@@ -105,6 +105,7 @@ CliCommand AddScoreCommand(CLI::App& program) {
     for (ListOption& option : args->lists)
         app->add_option(option.name, option.given,
                         std::to_string(option.count) + " comma-separated numbers.")
+            ->type_name("LIST")
             ->expected(1)
             ->allow_extra_args(false)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);

@@ -93,7 +93,7 @@ CliCommand AddWeightsCommand(CLI::App& program) {
                 "Exit status: 0 consistent, 1 inconsistent or bad matrix, 2 usage error.");
     app->add_flag("--json", args->json, "One JSON object instead of text.");
     app->add_flag("--matrix", args->wholeMatrix, "V... is the whole n x n matrix.");
-    app->add_option("V", args->values, "The judgements.");
+    app->add_option("V", args->values, "The judgements.")->type_name("");
     app->allow_extras();
     return {app, [args, app](CliIo& io) { return RunWeights(*args, *app, io); }};
 }
