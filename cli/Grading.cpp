@@ -30,15 +30,13 @@ CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::st
     }
 }
 
-namespace {
-
 // Almost every score a teacher types is a few digits with at most one point:
 // such a text of at most 15 digits is an integer below 2^53 over a power of
 // ten no larger than 10^15, both exact doubles, so one division gives the
 // correctly rounded value, the same double ParseNumber gives. Anything
 // else goes to ParseNumber. The shortcut is measured in bench/GradeBench.cpp
 // (ParseNumber takes more time than all of the rest of a row's grading).
-std::optional<double> ParseScore(std::string_view cell) {
+std::optional<double> ParseScoreCell(std::string_view cell) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::uint64_t digits = 0;
@@ -61,8 +59,6 @@ std::optional<double> ParseScore(std::string_view cell) {
     const double value = static_cast<double>(digits);
     return decimals > 0 ? value / kPowers[decimals] : value;
 }
-
-} // namespace
 
 std::string_view CClassGrader::GradeText(double total) {
     // FormatGrade's text is its band's word and the total to two decimals.
@@ -108,7 +104,7 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     double scores[kMeasureCount] = {};
     for (std::size_t m = 0; m < kMeasureCount; ++m) {
         const std::string_view cell = row.fields[m_columns[m]];
-        const std::optional<double> value = ParseScore(cell);
+        const std::optional<double> value = ParseScoreCell(cell);
         if (value && *value >= kScoreMin && *value <= kScoreMax) {
             scores[m] = *value;
             continue;

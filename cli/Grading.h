@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@
 // A score's bounds: those of the result page's fields.
 inline constexpr double kScoreMin = 0;
 inline constexpr double kScoreMax = 1000;
+
+// A score cell read as ParseNumber reads it, to the same double, with a
+// shortcut for the short plain decimals most cells hold.
+std::optional<double> ParseScoreCell(std::string_view cell);
 
 struct RowGrade {
     bool graded = false; // false: the row is bad, `problems` says why

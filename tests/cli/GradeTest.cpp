@@ -3,10 +3,15 @@
 #include "CliTesting.h"
 #include "cli/CliMain.h"
 #include "cli/Csv.h"
+#include "cli/Grading.h"
+
+#include "engine/NumberText.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <csignal>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -270,6 +275,35 @@ TEST(Output, WriteErrorsOnStandardOutputFail) {
     EXPECT_EQ(closed.status, 2);
     EXPECT_EQ(closed.err,
               "ostrel-cli: grade: cannot write to standard output: Bad file descriptor\n");
+}
+
+// The score shortcut gives ParseNumber's double for every text, bit for bit.
+TEST(Grade, ScoreCellsReadAsParseNumberReadsThem) {
+    const auto same = [](const std::string& text) {
+        const std::optional<double> fast = ParseScoreCell(text);
+        const std::optional<double> slow = ParseNumber(text);
+        if (fast.has_value() != slow.has_value())
+            return false;
+        return !fast || std::bit_cast<std::uint64_t>(*fast) == std::bit_cast<std::uint64_t>(*slow);
+    };
+    // Every text of up to five digits with its point anywhere.
+    for (int v = 0; v < 100000; ++v) {
+        const std::string digits = std::to_string(v);
+        for (std::size_t point = 0; point <= digits.size(); ++point) {
+            std::string text = digits;
+            text.insert(point, ".");
+            ASSERT_TRUE(same(text)) << text;
+        }
+        ASSERT_TRUE(same(digits)) << digits;
+        ASSERT_TRUE(same("0" + digits)) << digits;
+    }
+    // Long ones either side of the shortcut's 15 digits, and what it leaves
+    // to ParseNumber.
+    for (const char* text :
+         {"123456789012345", "1234567890123456", "0.123456789012345", "0.1234567890123456",
+          "999999999999999.", "9007199254740993", "1e3", " 5", "5 ", "-0", "+1", "", ".", "1..2",
+          "1.2.3", "0x10", "nan", "1,5", "５"})
+        EXPECT_TRUE(same(text)) << text;
 }
 
 TEST(Csv, ReaderEdges) {
