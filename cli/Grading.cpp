@@ -60,7 +60,7 @@ std::optional<double> ParseScoreCell(std::string_view cell) {
     return decimals > 0 ? value / kPowers[decimals] : value;
 }
 
-std::string_view CClassGrader::GradeText(double total) {
+std::string_view CGradeTexts::Text(double total) {
     // FormatGrade's text is its band's word and the total to two decimals.
     // total x 100 is within 1e-11 of its exact value for any total up to
     // 1000, so away from a tie its nearest integer is the two-decimal
@@ -75,7 +75,7 @@ std::string_view CClassGrader::GradeText(double total) {
     }
     const int band = total >= 6 ? 3 : total >= 4 ? 2 : total >= 2 ? 1 : 0;
     const auto key = static_cast<std::uint32_t>(nearest) * 4u + static_cast<std::uint32_t>(band);
-    GradeTextSlot& slot = m_gradeTexts[key % m_gradeTexts.size()];
+    Slot& slot = m_slots[key % m_slots.size()];
     if (slot.key != key) {
         slot.key = key;
         slot.text = FormatGrade(total);
@@ -132,7 +132,7 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     }
     grade.graded = true;
     grade.total = total;
-    grade.grade = GradeText(total);
+    grade.grade = m_gradeTexts.Text(total);
 }
 
 std::string JoinProblems(const RowGrade& grade) {

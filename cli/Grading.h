@@ -33,6 +33,22 @@ struct RowGrade {
     std::vector<std::string> problems;
 };
 
+// FormatGrade(total), remembered: formatting the total to two decimals costs
+// more than all the rest of grading a row, and a class's totals fall on few
+// two-decimal values. The same text as FormatGrade for every total.
+class CGradeTexts {
+public:
+    std::string_view Text(double total);
+
+private:
+    struct Slot {
+        std::uint32_t key = ~0u;
+        std::string text;
+    };
+    std::vector<Slot> m_slots = std::vector<Slot>(4096);
+    std::string m_uncached;
+};
+
 class CClassGrader {
 public:
     // The score columns of `header`. Each measure label must name exactly one
@@ -48,18 +64,10 @@ public:
     void Grade(const CsvRow& row, RowGrade& grade);
 
 private:
-    // FormatGrade(total), remembered: it costs more than the rest of a row.
-    std::string_view GradeText(double total);
-
-    struct GradeTextSlot {
-        std::uint32_t key = ~0u;
-        std::string text;
-    };
     const CAhpModel& m_model;
     std::vector<std::string> m_header;
     std::array<std::size_t, kMeasureCount> m_columns{};
-    std::vector<GradeTextSlot> m_gradeTexts = std::vector<GradeTextSlot>(4096);
-    std::string m_uncached;
+    CGradeTexts m_gradeTexts;
 };
 
 // The problems of a bad row joined for one CSV cell ("; " between them).

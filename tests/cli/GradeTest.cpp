@@ -6,14 +6,17 @@
 #include "cli/Grading.h"
 
 #include "engine/NumberText.h"
+#include "engine/Score.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -304,6 +307,28 @@ TEST(Grade, ScoreCellsReadAsParseNumberReadsThem) {
           "999999999999999.", "9007199254740993", "1e3", " 5", "5 ", "-0", "+1", "", ".", "1..2",
           "1.2.3", "0x10", "nan", "1,5", "５"})
         EXPECT_TRUE(same(text)) << text;
+}
+
+// The remembered grade texts are FormatGrade's, at ties, band edges and
+// totals the key does not cover too.
+TEST(Grade, GradeTextsAreFormatGrades) {
+    CGradeTexts texts;
+    std::vector<double> totals = {0.0,          -0.0,
+                                  0.125,        0.375,
+                                  2.005,        1.995,
+                                  1.996,        2.0,
+                                  3.9999,       4.0,
+                                  5.995,        6.0,
+                                  6.005,        999.995,
+                                  1000.0,       1000.5,
+                                  1e-300,       -1e-300,
+                                  -3.0,         1e300,
+                                  std::nan(""), std::numeric_limits<double>::infinity()};
+    for (int i = 0; i < 200000; ++i)
+        totals.push_back(i * 0.00005);
+    for (int i = 0; i < 2; ++i) // the second time from the remembered texts
+        for (const double total : totals)
+            ASSERT_EQ(texts.Text(total), FormatGrade(total)) << total;
 }
 
 TEST(Csv, ReaderEdges) {
