@@ -132,10 +132,7 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
         out.Commit();
         if (!grade.graded) {
             anyBad = true;
-            for (const std::string& problem : grade.problems) {
-                std::string& line = errors.Buffer();
-                line += source + ":" + std::to_string(row.line) + ": " + problem + "\n";
-            }
+            AppendProblemLines(errors.Buffer(), source, row, grade);
             errors.Commit();
         }
     }

@@ -144,3 +144,15 @@ std::string JoinProblems(const RowGrade& grade) {
     }
     return text;
 }
+
+void AppendProblemLines(std::string& out, std::string_view source, const CsvRow& row,
+                        const RowGrade& grade) {
+    for (const std::string& problem : grade.problems) {
+        out.append(source);
+        out += ':';
+        out += std::to_string(row.line);
+        out += ": ";
+        out += problem;
+        out += '\n';
+    }
+}

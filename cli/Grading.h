@@ -72,3 +72,8 @@ private:
 
 // The problems of a bad row joined for one CSV cell ("; " between them).
 std::string JoinProblems(const RowGrade& grade);
+
+// Appends one line per problem of a bad row, as grade reports them on the
+// error stream: "SOURCE:LINE: problem\n".
+void AppendProblemLines(std::string& out, std::string_view source, const CsvRow& row,
+                        const RowGrade& grade);
