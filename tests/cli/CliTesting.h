@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <grp.h>
 #include <iterator>
@@ -76,7 +77,10 @@ public:
             ADD_FAILURE() << "mkdtemp failed";
         m_path = dir;
     }
-    ~CTempDir() { std::system(("rm -rf '" + m_path + "'").c_str()); }
+    ~CTempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
     CTempDir(const CTempDir&) = delete;
     CTempDir& operator=(const CTempDir&) = delete;
     const std::string& Path() const { return m_path; }
