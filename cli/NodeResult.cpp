@@ -4,6 +4,7 @@
 #include "engine/ResultText.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -39,23 +40,30 @@ std::string NodeText(const NodeResult& node, std::span<const char* const> labels
     out += ResultName(node.result);
     out += "\nstatus: ";
     out += ResultStatusText(node.result);
-    out += "\norder: " + std::to_string(node.order) + "\n";
+    // Appended piece by piece: "text" + std::string trips GCC 12's
+    // -Wrestrict at -O3 with a false positive.
+    out += "\norder: ";
+    out += std::to_string(node.order);
+    out += "\n";
     if (!Computed(node))
         return out;
     out += "weights:";
     for (int k = 0; k < node.order; ++k) {
         const auto index = static_cast<std::size_t>(k);
-        if (labels.empty()) {
-            out += " " + FormatNumber(node.weights[index]);
-        } else {
+        if (!labels.empty()) {
             out += "\n  ";
             out += labels[index];
-            out += " " + FormatNumber(node.weights[index]);
         }
+        out += ' ';
+        out += FormatNumber(node.weights[index]);
     }
-    out += "\nlambda_max: " + FormatNumber(node.detail.lambdaMax);
-    out += "\nci: " + FormatNumber(node.detail.ci);
-    out += "\ncr: " + FormatNumber(node.detail.cr) + "\n";
+    for (const auto& [name, value] :
+         {std::pair{"\nlambda_max: ", node.detail.lambdaMax}, std::pair{"\nci: ", node.detail.ci},
+          std::pair{"\ncr: ", node.detail.cr}}) {
+        out += name;
+        out += FormatNumber(value);
+    }
+    out += '\n';
     return out;
 }
 
