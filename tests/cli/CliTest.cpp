@@ -34,8 +34,13 @@ std::vector<std::string_view> Words(std::string_view text) {
 
 std::string Repeat(std::string_view word, int count) {
     std::string text;
-    for (int i = 0; i < count; ++i)
-        text += (i ? " " : "") + std::string(word);
+    // Appended piece by piece: "text" + std::string trips GCC 12's
+    // -Wrestrict at -O3 with a false positive.
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += ' ';
+        text += word;
+    }
     return text;
 }
 
@@ -117,10 +122,12 @@ TEST(Cli, WeightsAsJson) {
 }
 
 TEST(Cli, WeightsAtOrderFifteen) {
-    const CliRun upper = RunIn(Words("weights " + Repeat("1", 105)));
+    const std::string upperArgs = std::string("weights ").append(Repeat("1", 105));
+    const CliRun upper = RunIn(Words(upperArgs));
     EXPECT_EQ(upper.status, 0);
     EXPECT_NE(upper.out.find("order: 15\n"), std::string::npos);
-    const CliRun whole = RunIn(Words("weights --matrix " + Repeat("1", 225)));
+    const std::string wholeArgs = std::string("weights --matrix ").append(Repeat("1", 225));
+    const CliRun whole = RunIn(Words(wholeArgs));
     EXPECT_EQ(whole.status, 0);
     EXPECT_EQ(whole.out, upper.out);
 }

@@ -293,8 +293,9 @@ TEST(Grade, ScoreCellsReadAsParseNumberReadsThem) {
     for (int v = 0; v < 100000; ++v) {
         const std::string digits = std::to_string(v);
         for (std::size_t point = 0; point <= digits.size(); ++point) {
-            std::string text = digits;
-            text.insert(point, ".");
+            std::string text = digits.substr(0, point);
+            text += '.';
+            text += digits.substr(point);
             ASSERT_TRUE(same(text)) << text;
         }
         ASSERT_TRUE(same(digits)) << digits;
