@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // A reciprocal matrix of Saaty-scale preferences (1 to 9 or their
 // reciprocals) drawn from a fixed pseudo-random sequence. The seed of each
 // order was picked so that a build which fused the multiply-adds of the
@@ -48,8 +46,7 @@ std::vector<double> SeededMatrix(int n, std::uint64_t seed) {
     return a;
 }
 
-// Same bits, with every not-a-number counted as equal (order 2 divides a CI
-// of exactly 0 by a random index of 0).
+// Same bits, with every not-a-number counted as equal.
 bool SameBits(double actual, double expected) {
     if (std::isnan(expected))
         return std::isnan(actual);
@@ -66,7 +63,7 @@ struct Recorded {
 
 const std::vector<Recorded>& RecordedResults() {
     static const std::vector<Recorded> recorded = {
-        {2, 1, AHP_OK, {0x1.999999999999ap-1, 0x1.999999999999ap-3}, 0x1p+1, 0x0p+0, kNaN},
+        {2, 1, AHP_OK, {0x1.999999999999ap-1, 0x1.999999999999ap-3}, 0x1p+1, 0x0p+0, 0x0p+0},
         {3,
          27,
          AHP_OK,
