@@ -1,5 +1,6 @@
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"
+#include "tests/engine/TestMatrices.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,7 @@
 
 namespace {
 
-// Full row-major matrix from its strict upper triangle, the way the pages
-// assemble it: 1 on the diagonal, reciprocals below.
-std::vector<double> FromUpper(int n, const std::vector<double>& upper) {
-    std::vector<double> a(static_cast<std::size_t>(n * n), 0.0);
-    std::size_t next = 0;
-    for (int i = 0; i < n; ++i) {
-        a[static_cast<std::size_t>(i * n + i)] = 1.0;
-        for (int j = i + 1; j < n; ++j) {
-            const double v = upper.at(next++);
-            a[static_cast<std::size_t>(i * n + j)] = v;
-            a[static_cast<std::size_t>(j * n + i)] = 1.0 / v;
-        }
-    }
-    return a;
-}
+using testmatrices::FromUpper;
 
 // "Given to 4 decimals": the value rounds to the decimal shown.
 constexpr double kFourDecimals = 0.00005;

@@ -7,6 +7,7 @@
 // were recorded once and must come out to the last bit with every compiler,
 // optimisation level and target that builds the engine.
 #include "engine/AhpModel.h"
+#include "tests/engine/TestMatrices.h"
 
 #include <gtest/gtest.h>
 
@@ -18,33 +19,11 @@
 
 namespace {
 
-// A reciprocal matrix of Saaty-scale preferences (1 to 9 or their
-// reciprocals) drawn from a fixed pseudo-random sequence. The seed of each
-// order was picked so that a build which fused the multiply-adds of the
-// weight or eigenvalue sums (GCC and clang at -march=x86-64-v3 with
-// -ffp-contract=fast) gives different bits: a plain pattern matrix did not
-// show contraction at all.
-std::vector<double> SeededMatrix(int n, std::uint64_t seed) {
-    std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
-    auto next = [&x] {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return x;
-    };
-    std::vector<double> a(static_cast<std::size_t>(n * n));
-    for (int i = 0; i < n; ++i) {
-        a[static_cast<std::size_t>(i * n + i)] = 1.0;
-        for (int j = i + 1; j < n; ++j) {
-            double v = static_cast<double>(next() % 9 + 1);
-            if (next() % 2 != 0)
-                v = 1.0 / v;
-            a[static_cast<std::size_t>(i * n + j)] = v;
-            a[static_cast<std::size_t>(j * n + i)] = 1.0 / v;
-        }
-    }
-    return a;
-}
+// The seed of each order was picked so that a build which fused the
+// multiply-adds of the weight or eigenvalue sums (GCC and clang at
+// -march=x86-64-v3 with -ffp-contract=fast) gives different bits: a plain
+// pattern matrix did not show contraction at all.
+using testmatrices::SeededMatrix;
 
 // Same bits, with every not-a-number counted as equal.
 bool SameBits(double actual, double expected) {
