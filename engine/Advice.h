@@ -45,7 +45,7 @@ struct Advice {
     // first: the lowest ratio after; a tie goes to the smaller change
     // (|log to - log from|), then to the cell first in row-major order. A
     // cell is left out when no value of the scale other than its own passes
-    // the matrix tests.
+    // the matrix tests, or (free scale) when its best value is its own.
     std::vector<CellChange> changes;
     // The best single change, applied, and again on the cells not yet
     // changed, until the matrix is consistent; each step's crAfter is the

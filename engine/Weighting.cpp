@@ -123,6 +123,14 @@ void PrincipalEigenvector(int n, const double* a, double* w, double* lambda) {
         double total = 0.0;
         for (int k = 0; k < n; ++k)
             total += x[k];
+        // Once the shift is the eigenvalue to rounding, the solve may come
+        // back with entries of both signs; the last iterate is then as good
+        // as it gets.
+        bool positive = true;
+        for (int k = 0; k < n; ++k)
+            positive = positive && x[k] / total > 0.0;
+        if (!positive)
+            break;
         double change = 0.0;
         for (int k = 0; k < n; ++k) {
             const double next = x[k] / total;
