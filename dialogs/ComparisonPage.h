@@ -108,7 +108,8 @@ void WriteBackResults(const double* matrix, const double* weights, double (&cell
 inline std::string ConsistencyToolTip(Node node, const double* matrix, int result, double ratio) {
     if (result == AHP_BAD_MATRIX)
         return {};
-    std::string tip = "一致性比率 CR = " + FormatFixed(ratio, 4);
+    std::string tip = "一致性比率 CR = ";
+    tip += FormatFixed(ratio, 4);
     if (result == AHP_OK)
         return tip;
     std::vector<CellChange> changes;
@@ -117,11 +118,21 @@ inline std::string ConsistencyToolTip(Node node, const double* matrix, int resul
         changes.empty())
         return tip;
     const CellChange& best = changes.front();
-    std::string to = FormatNumber(best.to);
-    if (JudgementText(best.to) != to)
-        to += "（" + JudgementText(best.to) + "）";
-    tip += "\n最佳单项修改：" + CellName(NodeElementLabels(node), best.row, best.col) + " 由 " +
-           FormatNumber(best.from) + " 改为 " + to + "，改后 CR = " + FormatFixed(best.crAfter, 4);
+    // Appended piece by piece: GCC 12 at -O3 warns (falsely) of overlapping
+    // copies in a literal + std::string.
+    tip += "\n最佳单项修改：";
+    tip += CellName(NodeElementLabels(node), best.row, best.col);
+    tip += " 由 ";
+    tip += FormatNumber(best.from);
+    tip += " 改为 ";
+    tip += FormatNumber(best.to);
+    if (JudgementText(best.to) != FormatNumber(best.to)) {
+        tip += "（";
+        tip += JudgementText(best.to);
+        tip += "）";
+    }
+    tip += "，改后 CR = ";
+    tip += FormatFixed(best.crAfter, 4);
     return tip;
 }
 

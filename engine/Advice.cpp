@@ -287,15 +287,26 @@ std::string CellName(std::span<const char* const> labels, int row, int col) {
     const auto known = [&](int k) {
         return k >= 0 && static_cast<std::size_t>(k) < labels.size() && labels[k] != nullptr;
     };
-    if (known(row) && known(col))
-        return std::string(labels[static_cast<std::size_t>(row)]) + " : " +
-               labels[static_cast<std::size_t>(col)];
-    return "(" + std::to_string(row + 1) + "," + std::to_string(col + 1) + ")";
+    // Appended piece by piece: GCC 12 at -O3 warns (falsely) of overlapping
+    // copies in a literal + std::string.
+    std::string name;
+    if (known(row) && known(col)) {
+        name += labels[static_cast<std::size_t>(row)];
+        name += " : ";
+        name += labels[static_cast<std::size_t>(col)];
+        return name;
+    }
+    name += '(';
+    name += std::to_string(row + 1);
+    name += ',';
+    name += std::to_string(col + 1);
+    name += ')';
+    return name;
 }
 
 std::string JudgementText(double value) {
     for (int k = 2; k <= 9; ++k)
         if (value == 1.0 / k)
-            return "1/" + std::to_string(k);
+            return std::string("1/").append(std::to_string(k));
     return FormatNumber(value);
 }
