@@ -26,7 +26,8 @@ constexpr double kConsistencyThreshold = 0.1;
 // of those quotients. Row k of the matrix is column k of the transposed
 // copy, so all rows advance together; each row's sum still runs from column
 // 0 upwards.
-template <int n> double LambdaMaxFrom(const double* a, const double* w) {
+template <int n>
+[[gnu::always_inline]] inline double LambdaMaxFrom(const double* a, const double* w) {
     double product[n];
     for (int k = 0; k < n; ++k)
         product[k] = 0.0;
