@@ -1,5 +1,6 @@
 // Cost of the weight computation and of the composite score, against the
 // floor set by the divisions the weight computation cannot avoid.
+#include "bench/RatioReporter.h"
 #include "tests/engine/AllocCounter.h"
 
 #include "engine/AhpModel.h"
@@ -9,7 +10,6 @@
 
 #include <array>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -105,27 +105,6 @@ void BM_DivisionFloor(benchmark::State& state) {
     state.counters["divisions"] = kFloorDivisions;
 }
 BENCHMARK(BM_DivisionFloor);
-
-// Prints as usual and keeps each benchmark's time per iteration, so that the
-// ratio to the floor comes from the same run. With repetitions the median is
-// taken, which shrugs off a stray slow repetition.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                m_failed = true;
-            } else if (run.run_type == Run::RT_Iteration) {
-                m_times.try_emplace(run.run_name.str(), run.GetAdjustedRealTime());
-            } else if (run.aggregate_name == "median") {
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    bool m_failed = false;
-    std::map<std::string, double> m_times;
-};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 // ostrel-cli's own, on the same file, and reports grade's peak resident
 // memory.
 #include "ClassFile.h"
+#include "bench/RatioReporter.h"
 
 #include "cli/Csv.h"
 #include "engine/NumberText.h"
@@ -19,7 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -194,33 +194,6 @@ void BM_Libcsv(benchmark::State& state) {
 }
 BENCHMARK(BM_Libcsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Keeps every repetition's time, so that medians and their ratios come from
-// this one run.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                m_failed = true;
-            else if (run.run_type == Run::RT_Iteration)
-                m_times[run.run_name.str()].push_back(run.GetAdjustedRealTime());
-            else if (run.aggregate_name == "median")
-                m_medians[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-    }
-    double Median(const std::string& name) {
-        std::vector<double>& times = m_times[name];
-        if (times.empty()) // only the aggregates were reported
-            return m_medians[name];
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
-    }
-    bool m_failed = false;
-    std::map<std::string, std::vector<double>> m_times;
-    std::map<std::string, double> m_medians;
-};
-
 std::string TempName(const char* what) {
     const char* dir = std::getenv("TMPDIR");
     return std::string(dir && *dir ? dir : "/tmp") + "/ostrel-grade-bench-" +
@@ -245,16 +218,16 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(kRows), static_cast<long long>(st.st_size),
                 static_cast<unsigned long long>(kSeed));
 
-    MedianReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     ::unlink(g_classFile.c_str());
     ::unlink(g_outFile.c_str());
 
-    const double floor = reporter.Median("BM_ParseFloor/iterations:1/real_time");
-    const double grade = reporter.Median("BM_Grade/iterations:1/real_time");
-    const double own = reporter.Median("BM_OwnCsvReader/iterations:1/real_time");
-    const double libcsv = reporter.Median("BM_Libcsv/iterations:1/real_time");
+    const double floor = reporter.Time("BM_ParseFloor").value_or(0);
+    const double grade = reporter.Time("BM_Grade").value_or(0);
+    const double own = reporter.Time("BM_OwnCsvReader").value_or(0);
+    const double libcsv = reporter.Time("BM_Libcsv").value_or(0);
     if (floor <= 0 || grade <= 0)
         return 1;
     const double ratio = grade / floor;

@@ -11,12 +11,17 @@
 #pragma once
 
 #include "app/EvalApp.h"
+#include "engine/Advice.h"
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"
+#include "engine/NumberText.h"
 #include "engine/ResultText.h"
 #include "framework/DataExchange.h"
 #include "framework/Dialog.h"
 #include "res/resource.h"
+
+#include <string>
+#include <vector>
 
 template <Node kNode> inline constexpr int kOrderOf = NodeInfoOf(kNode).order;
 
@@ -94,6 +99,43 @@ void WriteBackResults(const double* matrix, const double* weights, double (&cell
     }
 }
 
+// The status field's tooltip after a Compute of the node's `matrix`: the
+// ratio that decided the result, to four decimals, and when the matrix
+// failed the test, the judgement whose change on the Saaty scale lowers the
+// ratio most, by the page's labels, with the ratio it gives. A reciprocal is
+// given as the user types it and as the fraction it stands for. Empty after
+// a bad matrix, which has no ratio.
+inline std::string ConsistencyToolTip(Node node, const double* matrix, int result, double ratio) {
+    if (result == AHP_BAD_MATRIX)
+        return {};
+    std::string tip = "一致性比率 CR = ";
+    tip += FormatFixed(ratio, 4);
+    if (result == AHP_OK)
+        return tip;
+    std::vector<CellChange> changes;
+    double cr = 0.0;
+    if (RankSingleChanges(NodeInfoOf(node).order, matrix, {}, &changes, &cr) != AHP_INCONSISTENT ||
+        changes.empty())
+        return tip;
+    const CellChange& best = changes.front();
+    // Appended piece by piece: GCC 12 at -O3 warns (falsely) of overlapping
+    // copies in a literal + std::string.
+    tip += "\n最佳单项修改：";
+    tip += CellName(NodeElementLabels(node), best.row, best.col);
+    tip += " 由 ";
+    tip += FormatNumber(best.from);
+    tip += " 改为 ";
+    tip += FormatNumber(best.to);
+    if (JudgementText(best.to) != FormatNumber(best.to)) {
+        tip += "（";
+        tip += JudgementText(best.to);
+        tip += "）";
+    }
+    tip += "，改后 CR = ";
+    tip += FormatFixed(best.crAfter, 4);
+    return tip;
+}
+
 // ---------------------------------------------------------------------------
 // The data exchange every page shares: each grid cell in field order with its
 // bounds, then the status field.
@@ -136,7 +178,8 @@ void RunComputeCycle(CDialog& page, double (&cells)[kOrderOf<kNode>][kOrderOf<kN
     // 3.
     AssembleMatrix(cells, node.matrix);
 
-    // 4. The ratio only decides the result; it is neither shown nor kept.
+    // 4. The ratio decides the result; it is not kept, and shown only in the
+    //    status field's tooltip.
     result = CAhpModel::ComputeWeights(n, node.matrix, node.weights, &ratio);
 
     // 5. Next waits for a consistent matrix.
@@ -155,4 +198,9 @@ void RunComputeCycle(CDialog& page, double (&cells)[kOrderOf<kNode>][kOrderOf<kN
 
     // 8.
     page.UpdateData(FALSE);
+
+    // The status field's tooltip, from the matrix just computed; the advice
+    // works on a copy of it.
+    if (CWnd* statusField = page.GetDlgItem(StatusControlId(n)))
+        statusField->SetToolTip(ConsistencyToolTip(kNode, node.matrix, result, ratio).c_str());
 }

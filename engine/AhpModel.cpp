@@ -1,5 +1,7 @@
 #include "engine/AhpModel.h"
 
+#include "engine/AhpSteps.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +21,51 @@ constexpr double kDiagonalTolerance = 0.00001;
 constexpr double kReciprocalTolerance = 0.001;
 constexpr double kConsistencyThreshold = 0.1;
 
+// lambda-max from the weights exactly as they are written out: for each row
+// k the sum of A[k][j] * w[j] from column 0 upwards, over w[k], and the mean
+// of those quotients. Row k of the matrix is column k of the transposed
+// copy, so all rows advance together; each row's sum still runs from column
+// 0 upwards.
+template <int n>
+[[gnu::always_inline]] inline double LambdaMaxFrom(const double* a, const double* w) {
+    double product[n];
+    for (int k = 0; k < n; ++k)
+        product[k] = 0.0;
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k < n; ++k)
+            product[k] += a[k * n + j] * w[j];
+    for (int k = 0; k < n; ++k)
+        product[k] = product[k] / w[k];
+    double quotientSum = 0.0;
+    for (int k = 0; k < n; ++k)
+        quotientSum += product[k];
+    return quotientSum / static_cast<double>(n);
+}
+
+} // namespace
+
+// Defined before its callers below, so that every order's instance can
+// inline it.
+int ConsistencyOf(int n, double lambdaMax, double randomIndex, AhpDetail* detail) {
+    const double order = static_cast<double>(n);
+    const double ci = (lambdaMax - order) / (order - 1.0);
+    // Every reciprocal 2 x 2 matrix is perfectly consistent, but its CI comes
+    // out as a rounding error of either sign (or exactly 0) and the random
+    // index of order 2 is 0: the quotient would be +infinity, -infinity or
+    // not a number, and the verdict the sign of that rounding error. Order 2
+    // is consistent by definition, with a ratio of 0.
+    const double cr = n == 2 ? 0.0 : ci / randomIndex;
+
+    detail->lambdaMax = lambdaMax;
+    detail->ci = ci;
+    detail->cr = cr;
+    // An unordered ratio is not >= the threshold and so counts as consistent.
+    detail->result = cr >= kConsistencyThreshold ? AHP_INCONSISTENT : AHP_OK;
+    return detail->result;
+}
+
+namespace {
+
 // The computation for one order. Each order is its own instance so that
 // every loop has a fixed trip count: the sums stay in registers and the
 // loops unroll, while the arithmetic is the same for all of them.
@@ -29,7 +76,6 @@ template <int n> int ComputeOrder(const double* matrix, double* weights, AhpDeta
     double colSum[n];
     double rowSum[n];
     double w[n];
-    double product[n];
 
     // Every step below keeps each sum in its own lane (a column, a row) and
     // lets all lanes advance together, which is what makes the call fast;
@@ -87,43 +133,19 @@ template <int n> int ComputeOrder(const double* matrix, double* weights, AhpDeta
     for (int k = 0; k < n; ++k)
         w[k] = rowSum[k] / total;
 
-    // lambda-max from the weights exactly as they are written out below. Row k of the matrix
-    // is column k of the transposed copy, so all rows advance together; each
-    // row's sum still runs from column 0 upwards.
-    for (int k = 0; k < n; ++k)
-        product[k] = 0.0;
-    for (int j = 0; j < n; ++j)
-        for (int k = 0; k < n; ++k)
-            product[k] += a[k * n + j] * w[j];
-    for (int k = 0; k < n; ++k)
-        product[k] = product[k] / w[k];
-    double quotientSum = 0.0;
-    for (int k = 0; k < n; ++k)
-        quotientSum += product[k];
-    const double order = static_cast<double>(n);
-    const double lambdaMax = quotientSum / order;
+    const double lambdaMax = LambdaMaxFrom<n>(a, w);
 
     // Entries near the ends of the double range pass every test yet overflow
     // a column sum, and the weights come out as 0 / 0. Their ratio is not a
     // number, which the threshold would take for consistent: a failure
     // reported as success. Weights that are not numbers make lambda-max not
     // a number too, so one test here refuses such a matrix before any output
-    // is written. (The not-a-number ratio of order 2 comes from its random
-    // index of 0, with a lambda-max that is a number, and is not affected.)
+    // is written.
     if (std::isnan(lambdaMax))
         return AHP_BAD_MATRIX;
     for (int k = 0; k < n; ++k)
         weights[k] = w[k];
-    const double ci = (lambdaMax - order) / (order - 1.0);
-    const double cr = ci / kRandomIndex[static_cast<std::size_t>(n)];
-
-    detail->lambdaMax = lambdaMax;
-    detail->ci = ci;
-    detail->cr = cr;
-    // An unordered ratio (order 2 with CI exactly 0) is not >= the threshold
-    // and so counts as consistent.
-    detail->result = cr >= kConsistencyThreshold ? AHP_INCONSISTENT : AHP_OK;
-    return detail->result;
+    return ConsistencyOf(n, lambdaMax, kRandomIndex[static_cast<std::size_t>(n)], detail);
 }
 
 template <int... orders> constexpr auto MakeOrderTable(std::integer_sequence<int, orders...>) {
@@ -134,7 +156,19 @@ template <int... orders> constexpr auto MakeOrderTable(std::integer_sequence<int
 constexpr auto kComputeByOrder =
     MakeOrderTable(std::make_integer_sequence<int, kMaxOrder - kMinOrder + 1>{});
 
+template <int... orders> constexpr auto MakeLambdaMaxTable(std::integer_sequence<int, orders...>) {
+    using LambdaMax = double (*)(const double*, const double*);
+    return std::array<LambdaMax, sizeof...(orders)>{&LambdaMaxFrom<orders + kMinOrder>...};
+}
+
+constexpr auto kLambdaMaxByOrder =
+    MakeLambdaMaxTable(std::make_integer_sequence<int, kMaxOrder - kMinOrder + 1>{});
+
 } // namespace
+
+double RowQuotientLambdaMax(int n, const double* matrix, const double* weights) {
+    return kLambdaMaxByOrder[static_cast<std::size_t>(n - kMinOrder)](matrix, weights);
+}
 
 void CAhpModel::Reset() {
     std::fill(std::begin(m_criteriaMatrix), std::end(m_criteriaMatrix), 0.0);

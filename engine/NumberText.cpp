@@ -1,5 +1,6 @@
 #include "engine/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -84,11 +85,15 @@ std::optional<double> ParseNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
-std::string FormatFixed2(double value) {
+std::string FormatFixed(double value, int decimals) {
     // Large enough for the largest finite double in fixed notation
-    // (309 integer digits, sign, point and two decimals).
+    // (309 integer digits, sign, point and the decimals).
     std::array<char, 400> buf;
-    const auto res =
-        std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, 2);
+    const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value,
+                                   std::chars_format::fixed, std::clamp(decimals, 0, 17));
     return std::string(buf.data(), res.ptr);
+}
+
+std::string FormatFixed2(double value) {
+    return FormatFixed(value, 2);
 }

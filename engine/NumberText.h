@@ -19,6 +19,8 @@ std::string FormatNumber(double value);
 // not a number.
 std::optional<double> ParseNumber(std::string_view text);
 
-// "%.2f" without the C library: fixed, two decimals, '.' whatever the locale,
-// correctly rounded from the exact binary value.
+// "%.*f" without the C library: fixed, `decimals` decimals (0 to 17), '.'
+// whatever the locale, correctly rounded from the exact binary value.
+std::string FormatFixed(double value, int decimals);
+// FormatFixed with two decimals.
 std::string FormatFixed2(double value);

@@ -80,6 +80,8 @@ protected:
 
 private:
     void UpdateToolTip() {
+        if (!property(kProgramToolTipProperty).toString().isEmpty())
+            return; // the program's own tooltip stands
         QStyleOptionFrame option;
         initStyleOption(&option);
         QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);

@@ -46,6 +46,9 @@ struct WindowState {
     static void ResetEnding(CDialog* dialog) { dialog->m_ending = false; }
 };
 
+// The widget property that holds a tooltip set with CWnd::SetToolTip.
+inline constexpr char kProgramToolTipProperty[] = "afxProgramToolTip";
+
 HWND HandleOf(QWidget* widget);
 WindowState* StateOf(HWND hWnd);
 WindowState* StateOf(const CWnd* wnd);

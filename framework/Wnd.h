@@ -75,6 +75,11 @@ public:
     BOOL IsWindowVisible() const;
     void SetWindowText(LPCSTR text);
     void SetWindowTextA(LPCSTR text) { SetWindowText(text); }
+    // The text shown while the pointer rests on the control; "" takes it
+    // away. It stands in place of an edit field's own tooltip (its text when
+    // too long for the field), which comes back with the field's next text
+    // once this one is taken away.
+    void SetToolTip(LPCSTR text);
     void GetWindowText(CString& text) const;
     int GetWindowTextLength() const;
     void GetClientRect(LPRECT rect) const;

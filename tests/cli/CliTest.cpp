@@ -90,23 +90,24 @@ TEST(Cli, WeightsAsJson) {
          R"("lambda_max": 3.108651451341982, "ci": 0.05432572567099103, )"
          R"("cr": 0.10550733282383187})"
          "\n"},
-        // Order 2: CI exactly 0 over a random index of 0.
+        // Order 2 is consistent with a ratio of 0, whatever the sign of the
+        // rounding error in CI.
         {"weights --json --matrix 1 2 0.5 1", 0,
          R"({"order": 2, "result": "AHP_OK", "code": 0, "status": "验证成功。", )"
          R"("weights": [0.6666666666666666, 0.3333333333333333], "lambda_max": 2, "ci": 0, )"
-         R"("cr": "NaN"})"
+         R"("cr": 0})"
          "\n"},
-        {"weights --matrix --json 1 2 0.5004 1", 1,
-         R"({"order": 2, "result": "AHP_INCONSISTENT", "code": -2, "status": "不满足一致性。", )"
+        {"weights --matrix --json 1 2 0.5004 1", 0,
+         R"({"order": 2, "result": "AHP_OK", "code": 0, "status": "验证成功。", )"
          R"("weights": [0.6665778014751622, 0.3334221985248378], )"
          R"("lambda_max": 2.000399920031984, "ci": 0.0003999200319841911, )"
-         R"("cr": "Infinity"})"
+         R"("cr": 0})"
          "\n"},
         {"weights --json --matrix 1 2 0.4996 1", 0,
          R"({"order": 2, "result": "AHP_OK", "code": 0, "status": "验证成功。", )"
          R"("weights": [0.6667555792655819, 0.33324442073441807], )"
          R"("lambda_max": 1.9995999199679844, "ci": -0.00040008003201563724, )"
-         R"("cr": "-Infinity"})"
+         R"("cr": 0})"
          "\n"},
         {"weights --json 2 3 nan", 2, ""},
         {"weights --json --matrix 1.00002 2 4 0.5 1 2 0.25 0.5 1", 1,

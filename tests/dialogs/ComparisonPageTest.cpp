@@ -120,3 +120,23 @@ TEST(WriteBackResults, AfterComputeShowsTheReciprocalsAndWeightsTheModelHolds) {
     for (int k = 0; k < 25; ++k)
         EXPECT_EQ(again[k], matrix[k]) << "entry " << k;
 }
+
+// The tooltip's text for each kind of result. The best change of the cycle
+// 9, 1/9, 9 is a reciprocal: it is given as typed and as the fraction.
+TEST(ConsistencyToolTip, RatioAndBestChangeByResult) {
+    double cycle[3][4] = {{1, 9, 1.0 / 9, 0}, {0, 1, 9, 0}, {0, 0, 1, 0}};
+    double matrix[9];
+    AssembleMatrix(cycle, matrix);
+    double weights[3];
+    double ratio = 0.0;
+    ASSERT_EQ(CAhpModel::ComputeWeights(3, matrix, weights, &ratio), AHP_INCONSISTENT);
+    EXPECT_EQ(ConsistencyToolTip(Node::Criteria, matrix, AHP_INCONSISTENT, ratio),
+              "一致性比率 CR = 6.9053\n最佳单项修改：教育学习 : 实践经历 由 9 改为 "
+              "0.1111111111111111（1/9），改后 CR = 0.6091");
+
+    double consistent[3][4] = {{1, 2, 4, 0}, {0, 1, 2, 0}, {0, 0, 1, 0}};
+    AssembleMatrix(consistent, matrix);
+    ASSERT_EQ(CAhpModel::ComputeWeights(3, matrix, weights, &ratio), AHP_OK);
+    EXPECT_EQ(ConsistencyToolTip(Node::Education, matrix, AHP_OK, ratio), "一致性比率 CR = 0.0000");
+    EXPECT_EQ(ConsistencyToolTip(Node::Education, matrix, AHP_BAD_MATRIX, 0.0), "");
+}

@@ -457,6 +457,52 @@ TEST(PracticePage, NarrowFieldShowsItsWholeValueAsTooltip) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+// The status field's tooltip: empty until the first Compute, then the ratio
+// and the best single change by the page's labels. Typing that change in
+// gives the ratio it promised; a second one makes the matrix consistent.
+// The model holds what the Compute cycle alone puts there.
+TEST(PracticePage, StatusTooltipGivesTheRatioAndTheBestChange) {
+    theApp.m_model.Reset();
+    CPracticeDlg dlg;
+    ScriptedUser user;
+    std::vector<double> afterCompute;
+    user.Check([&](CWnd& page) { EXPECT_EQ(afxtest::ToolTipOf(page, IDC_STATUS_PRACTICE), ""); })
+        .Click(IDC_COMPUTE)
+        .Check([&](CWnd& page) {
+            EXPECT_EQ(FieldText(page, IDC_STATUS_PRACTICE), "不满足一致性。");
+            EXPECT_EQ(afxtest::ToolTipOf(page, IDC_STATUS_PRACTICE),
+                      "一致性比率 CR = 0.3409\n"
+                      "最佳单项修改：出错几率 : 纠错能力 由 10 改为 1，改后 CR = 0.1693");
+            afterCompute = ModelContents();
+        })
+        .Type(CellControlId(5, 3, 4), "1")
+        .Click(IDC_COMPUTE)
+        .Check([&](CWnd& page) {
+            EXPECT_EQ(FieldText(page, IDC_STATUS_PRACTICE), "不满足一致性。");
+            EXPECT_EQ(afxtest::ToolTipOf(page, IDC_STATUS_PRACTICE),
+                      "一致性比率 CR = 0.1693\n"
+                      "最佳单项修改：课题难度 : 完成程度 由 5 改为 1，改后 CR = 0.0819");
+        })
+        .Type(CellControlId(5, 1, 2), "1")
+        .Click(IDC_COMPUTE)
+        .Check([&](CWnd& page) {
+            EXPECT_EQ(FieldText(page, IDC_STATUS_PRACTICE), "验证成功。");
+            EXPECT_EQ(afxtest::ToolTipOf(page, IDC_STATUS_PRACTICE), "一致性比率 CR = 0.0819");
+        })
+        .Click(IDCANCEL);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+
+    // What the first Compute alone leaves: the default matrix and its weights.
+    theApp.m_model.Reset();
+    double cells[5][6];
+    LoadGrid(cells, kPracticeDefaultGrid);
+    AssembleMatrix(cells, theApp.m_model.m_practiceMatrix);
+    double ratio = 0.0;
+    CAhpModel::ComputeWeights(5, theApp.m_model.m_practiceMatrix, theApp.m_model.m_practiceWeights,
+                              &ratio);
+    EXPECT_EQ(afterCompute, ModelContents());
+}
+
 // The toolkit takes the user's locale at start-up, and a German one has a
 // decimal comma; the page must still read and show decimal points.
 TEST(PracticePage, ReadsPointDecimalsUnderACommaLocale) {

@@ -12,6 +12,7 @@
 #include "dialogs/PracticeDlg.h"
 #include "dialogs/ResultDlg.h"
 #include "engine/Hierarchy.h"
+#include "framework/Screenshot.h"
 #include "framework/Testing.h"
 #include "res/resource.h"
 
@@ -80,6 +81,21 @@ TEST_F(ScreenshotsTest, MeasurePagesComputed) {
     ShootPage<CEducationDlg>("education");
     ShootPage<CPracticeDlg>("practice");
     ShootPage<CAppraisalDlg>("appraisal");
+}
+
+// The practice page after Compute on its defaults, with the status field's
+// tooltip shown: the ratio and the best single change.
+TEST_F(ScreenshotsTest, PracticePageStatusToolTip) {
+    CPracticeDlg dlg;
+    ScriptedUser user;
+    user.Click(IDC_COMPUTE)
+        .Check([](CWnd& page) {
+            EXPECT_TRUE(AfxSaveWindowImageWithToolTip(&page, IDC_STATUS_PRACTICE,
+                                                      ShotPath("practice-status-tooltip").c_str()));
+        })
+        .Click(IDCANCEL);
+    dlg.DoModal();
+    ExpectShot("practice-status-tooltip");
 }
 
 TEST_F(ScreenshotsTest, ResultPageComputedAndOutOfRange) {

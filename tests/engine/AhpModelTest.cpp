@@ -1,5 +1,6 @@
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"
+#include "tests/engine/TestMatrices.h"
 
 #include <gtest/gtest.h>
 
@@ -11,21 +12,7 @@
 
 namespace {
 
-// Full row-major matrix from its strict upper triangle, the way the pages
-// assemble it: 1 on the diagonal, reciprocals below.
-std::vector<double> FromUpper(int n, const std::vector<double>& upper) {
-    std::vector<double> a(static_cast<std::size_t>(n * n), 0.0);
-    std::size_t next = 0;
-    for (int i = 0; i < n; ++i) {
-        a[static_cast<std::size_t>(i * n + i)] = 1.0;
-        for (int j = i + 1; j < n; ++j) {
-            const double v = upper.at(next++);
-            a[static_cast<std::size_t>(i * n + j)] = v;
-            a[static_cast<std::size_t>(j * n + i)] = 1.0 / v;
-        }
-    }
-    return a;
-}
+using testmatrices::FromUpper;
 
 // "Given to 4 decimals": the value rounds to the decimal shown.
 constexpr double kFourDecimals = 0.00005;
@@ -281,25 +268,33 @@ INSTANTIATE_TEST_SUITE_P(
                     Edit{"NegativeReciprocalPair", {{1, -2.0}, {3, -0.5}}, AHP_BAD_MATRIX}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Order 2 divides CI by a random index of 0: not-a-number and -infinity are
-// not >= 0.1 (AHP_OK), +infinity is.
-TEST(ComputeWeights, OrderTwoFollowsTheThresholdRule) {
+// Every reciprocal 2 x 2 matrix is consistent. Its CI is a rounding error of
+// either sign, or exactly 0, and the random index of order 2 is 0; the
+// verdict must not follow the sign of that error (1 2 0.5004 1 would give
+// +infinity and AHP_INCONSISTENT). The ratio is 0, CI stays as computed.
+TEST(ComputeWeights, OrderTwoIsConsistentWithRatioZeroWhateverTheRoundingOfCi) {
     struct Case {
         double below; // A[1][0]; A[0][1] is 2
-        int result;
-        double ratio;
+        double ci;    // the sign CI comes out with
     };
-    for (const Case& c : {Case{0.5, AHP_OK, kNaN}, Case{0.5004, AHP_INCONSISTENT, kInf},
-                          Case{0.4996, AHP_OK, -kInf}}) {
+    for (const Case& c : {Case{0.5, 0.0}, Case{0.5004, 1.0}, Case{0.4996, -1.0}}) {
         const double a[4] = {1.0, 2.0, c.below, 1.0};
         double w[2] = {};
-        double ratio = 0.0;
-        EXPECT_EQ(CAhpModel::ComputeWeights(2, a, w, &ratio), c.result) << c.below;
-        if (std::isnan(c.ratio))
-            EXPECT_TRUE(std::isnan(ratio)) << ratio;
-        else
-            EXPECT_EQ(ratio, c.ratio) << c.below;
+        double ratio = 42.0;
+        EXPECT_EQ(CAhpModel::ComputeWeights(2, a, w, &ratio), AHP_OK) << c.below;
+        EXPECT_EQ(ratio, 0.0) << c.below;
+        EXPECT_FALSE(std::signbit(ratio)) << c.below;
         EXPECT_NEAR(w[0], 2.0 / 3.0, 0.001);
+        EXPECT_EQ(w[0] + w[1], 1.0);
+
+        AhpDetail detail;
+        EXPECT_EQ(CAhpModel::ComputeWeightsDetailed(2, a, w, &detail), AHP_OK);
+        EXPECT_EQ(detail.cr, 0.0);
+        EXPECT_EQ(detail.ci, (detail.lambdaMax - 2.0) / 1.0);
+        if (c.ci == 0.0)
+            EXPECT_EQ(detail.ci, 0.0);
+        else
+            EXPECT_EQ(std::signbit(detail.ci), c.ci < 0.0) << detail.ci;
     }
 }
 

@@ -164,4 +164,26 @@ TEST(FormatFixed2, CorrectlyRoundedFromTheBinaryValue) {
     EXPECT_EQ(FormatFixed2(-std::numeric_limits<double>::max()).size(), 309u + 4u);
 }
 
+// The ratio in a page's tooltip: four decimals, and the tiny negative ratio
+// of a consistent matrix shows its sign.
+TEST(FormatFixed, FourDecimalsAndTheBoundsOfThePrecision) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        {0.10550733282383187, 4, "0.1055"},
+        {0.00005, 4, "0.0001"}, // just above 0.00005
+        {0.00015, 4, "0.0001"}, // just below
+        {-0x1.70273ec19efb8p-54, 4, "-0.0000"},
+        {2.5, 0, "2"},
+        {3.5, 0, "4"},
+        {0.1, 17, "0.10000000000000001"},
+        {0.1, 40, "0.10000000000000001"},
+        {0.5, -3, "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+}
+
 } // namespace

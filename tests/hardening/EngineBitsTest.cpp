@@ -7,6 +7,8 @@
 // were recorded once and must come out to the last bit with every compiler,
 // optimisation level and target that builds the engine.
 #include "engine/AhpModel.h"
+#include "engine/Weighting.h"
+#include "tests/engine/TestMatrices.h"
 
 #include <gtest/gtest.h>
 
@@ -18,38 +20,13 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The seed of each order was picked so that a build which fused the
+// multiply-adds of the weight or eigenvalue sums (GCC and clang at
+// -march=x86-64-v3 with -ffp-contract=fast) gives different bits: a plain
+// pattern matrix did not show contraction at all.
+using testmatrices::SeededMatrix;
 
-// A reciprocal matrix of Saaty-scale preferences (1 to 9 or their
-// reciprocals) drawn from a fixed pseudo-random sequence. The seed of each
-// order was picked so that a build which fused the multiply-adds of the
-// weight or eigenvalue sums (GCC and clang at -march=x86-64-v3 with
-// -ffp-contract=fast) gives different bits: a plain pattern matrix did not
-// show contraction at all.
-std::vector<double> SeededMatrix(int n, std::uint64_t seed) {
-    std::uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
-    auto next = [&x] {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return x;
-    };
-    std::vector<double> a(static_cast<std::size_t>(n * n));
-    for (int i = 0; i < n; ++i) {
-        a[static_cast<std::size_t>(i * n + i)] = 1.0;
-        for (int j = i + 1; j < n; ++j) {
-            double v = static_cast<double>(next() % 9 + 1);
-            if (next() % 2 != 0)
-                v = 1.0 / v;
-            a[static_cast<std::size_t>(i * n + j)] = v;
-            a[static_cast<std::size_t>(j * n + i)] = 1.0 / v;
-        }
-    }
-    return a;
-}
-
-// Same bits, with every not-a-number counted as equal (order 2 divides a CI
-// of exactly 0 by a random index of 0).
+// Same bits, with every not-a-number counted as equal.
 bool SameBits(double actual, double expected) {
     if (std::isnan(expected))
         return std::isnan(actual);
@@ -66,7 +43,7 @@ struct Recorded {
 
 const std::vector<Recorded>& RecordedResults() {
     static const std::vector<Recorded> recorded = {
-        {2, 1, AHP_OK, {0x1.999999999999ap-1, 0x1.999999999999ap-3}, 0x1p+1, 0x0p+0, kNaN},
+        {2, 1, AHP_OK, {0x1.999999999999ap-1, 0x1.999999999999ap-3}, 0x1p+1, 0x0p+0, 0x0p+0},
         {3,
          27,
          AHP_OK,
@@ -205,6 +182,101 @@ TEST(EngineBits, EveryOrderReproducesItsRecordedResult) {
         EXPECT_EQ(std::memcmp(w.data(), w2.data(), w.size() * sizeof(double)), 0);
         EXPECT_PRED2(SameBits, ratio, r.cr);
     }
+}
+
+// The eigenvector and geometric methods with Saaty's table on the same
+// matrices: the first and last weight, lambda-max and CR, recorded once.
+// The eigenvector's iteration and the geometric means' logarithms are long
+// chains of operations, where a reordered or fused step shows.
+struct RecordedMethod {
+    int n;
+    int result;
+    double firstWeight, lastWeight, lambdaMax, cr;
+};
+
+void ExpectRecorded(WeightMethod method, const std::vector<RecordedMethod>& recorded) {
+    for (const RecordedMethod& m : recorded) {
+        SCOPED_TRACE(testing::Message() << MethodName(method) << ", order " << m.n);
+        std::uint64_t seed = 0;
+        for (const Recorded& r : RecordedResults())
+            if (r.n == m.n)
+                seed = r.seed;
+        const std::vector<double> a = SeededMatrix(m.n, seed);
+        double w[15];
+        AhpDetail detail;
+        ASSERT_EQ(ComputeWeightsWith({method, RandomIndexTable::Saaty}, m.n, a.data(), w, &detail),
+                  m.result);
+        EXPECT_PRED2(SameBits, w[0], m.firstWeight);
+        EXPECT_PRED2(SameBits, w[m.n - 1], m.lastWeight);
+        EXPECT_PRED2(SameBits, detail.lambdaMax, m.lambdaMax);
+        EXPECT_PRED2(SameBits, detail.cr, m.cr);
+    }
+}
+
+TEST(EngineBits, EigenvectorReproducesItsRecordedResults) {
+    ExpectRecorded(WeightMethod::Eigen,
+                   {
+                       {2, AHP_OK, 0x1.999999999999ap-1, 0x1.999999999999ap-3, 0x1p+1, 0x0p+0},
+                       {3, AHP_OK, 0x1.8d421d91c2301p-2, 0x1.0773c51999022p-1, 0x1.8a4743e96a107p+1,
+                        0x1.1b8aa0e06514fp-4},
+                       {4, AHP_INCONSISTENT, 0x1.92714ad8a05cap-4, 0x1.46c5c40c05b92p-3,
+                        0x1.9e72bb28828eep+2, 0x1.d579deb0eb229p-1},
+                       {5, AHP_INCONSISTENT, 0x1.984afd6da7d89p-6, 0x1.705871269836ap-3,
+                        0x1.60c164d4a3cd8p+3, 0x1.5834c65724813p+0},
+                       {6, AHP_INCONSISTENT, 0x1.944c705434f09p-3, 0x1.f983a6e8863fbp-3,
+                        0x1.74577a0f67fp+3, 0x1.d165e027c1e73p-1},
+                       {7, AHP_INCONSISTENT, 0x1.e5a7f871fbca9p-3, 0x1.dc885c723b9d2p-5,
+                        0x1.66e3493d7b46dp+3, 0x1.10802c868c7p-1},
+                       {8, AHP_INCONSISTENT, 0x1.e78b7351b3fcap-3, 0x1.e66c087d2e655p-5,
+                        0x1.d7baecf286f61p+3, 0x1.5db6ee579d4fap-1},
+                       {9, AHP_INCONSISTENT, 0x1.99b4b515344f8p-4, 0x1.ba3cce127b1a9p-4,
+                        0x1.67005caafc45ap+4, 0x1.288dbd9c64cap+0},
+                       {10, AHP_INCONSISTENT, 0x1.044a85d30da1ap-3, 0x1.346aeac2afd1bp-3,
+                        0x1.6ef756aca020dp+4, 0x1.ede105cf182b3p-1},
+                       {11, AHP_INCONSISTENT, 0x1.9a48f0b8380e6p-5, 0x1.a1e98a8dbc831p-4,
+                        0x1.9bb731ad707a1p+4, 0x1.f3879dd546853p-1},
+                       {12, AHP_INCONSISTENT, 0x1.1e15fd459693bp-4, 0x1.c705a48ba1437p-4,
+                        0x1.c8cc74e03656ep+4, 0x1.043e8fcca1977p+0},
+                       {13, AHP_INCONSISTENT, 0x1.a35841787304dp-5, 0x1.65fbffef7297bp-6,
+                        0x1.fa16f3d03b1ecp+4, 0x1.fd8e128d85e17p-1},
+                       {14, AHP_INCONSISTENT, 0x1.652580d50b609p-5, 0x1.99c3817084009p-5,
+                        0x1.e67c2cbe65b34p+4, 0x1.9b8a1ec46ac58p-1},
+                       {15, AHP_INCONSISTENT, 0x1.209e859f47ab1p-4, 0x1.fa0ec067eccc8p-5,
+                        0x1.382f004376dfcp+5, 0x1.144653a4605d8p+0},
+                   });
+}
+
+TEST(EngineBits, GeometricMeansReproduceTheirRecordedResults) {
+    ExpectRecorded(WeightMethod::Geometric,
+                   {
+                       {2, AHP_OK, 0x1.999999999999ap-1, 0x1.999999999999ap-3, 0x1p+1, 0x0p+0},
+                       {3, AHP_OK, 0x1.8d421d91c2301p-2, 0x1.0773c51999022p-1, 0x1.8a4743e96a108p+1,
+                        0x1.1b8aa0e06516ap-4},
+                       {4, AHP_INCONSISTENT, 0x1.b1dd918f8e37p-4, 0x1.8edcc7027476cp-3,
+                        0x1.9e4183dee74b4p+2, 0x1.d4e80b7802a61p-1},
+                       {5, AHP_INCONSISTENT, 0x1.8c0be59bab512p-5, 0x1.7d9c725e031bap-3,
+                        0x1.5015aff10126ep+3, 0x1.3a6fdec0a6a0dp+0},
+                       {6, AHP_INCONSISTENT, 0x1.59444f338bbcdp-3, 0x1.f6ad990197f0cp-3,
+                        0x1.6e88cd18ea891p+3, 0x1.c2694b17026ap-1},
+                       {7, AHP_INCONSISTENT, 0x1.4f1efee8d5071p-2, 0x1.85450fd6e714ap-5,
+                        0x1.5dcf7bad1f9fbp+3, 0x1.fc533eb125449p-2},
+                       {8, AHP_INCONSISTENT, 0x1.43ee0e56bfffep-2, 0x1.b92a22b9bf902p-5,
+                        0x1.c3bf928a53263p+3, 0x1.3d5290b295d5bp-1},
+                       {9, AHP_INCONSISTENT, 0x1.bc13db2da7d87p-4, 0x1.f8a578e06d298p-4,
+                        0x1.71f465ff20449p+4, 0x1.37a9608c09327p+0},
+                       {10, AHP_INCONSISTENT, 0x1.47852dcc75fd6p-3, 0x1.6945c7f842f59p-3,
+                        0x1.7151da8c0af4cp+4, 0x1.f37ecab513d83p-1},
+                       {11, AHP_INCONSISTENT, 0x1.3e6023b2393dcp-5, 0x1.b04d67a0f5f2p-4,
+                        0x1.a1282dcf53ed3p+4, 0x1.ff0fa33321c07p-1},
+                       {12, AHP_INCONSISTENT, 0x1.b59be52130d89p-5, 0x1.601511b4db0a8p-3,
+                        0x1.c06bebf105a83p+4, 0x1.f805d24874ca5p-1},
+                       {13, AHP_INCONSISTENT, 0x1.951c8f8a08029p-5, 0x1.d6ed34768df1fp-6,
+                        0x1.f63074b9a0e36p+4, 0x1.f6e33daf1766p-1},
+                       {14, AHP_INCONSISTENT, 0x1.1232a248829cep-5, 0x1.6d1e2b957a95cp-5,
+                        0x1.e1f8b45ed5f27p+4, 0x1.94768185831d8p-1},
+                       {15, AHP_INCONSISTENT, 0x1.2b1a234422b14p-4, 0x1.5d92ef64dc45p-4,
+                        0x1.36891d242f49bp+5, 0x1.11e7d716ce71cp+0},
+                   });
 }
 
 } // namespace
