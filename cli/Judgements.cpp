@@ -150,15 +150,15 @@ Node Evaluation::FirstInconsistent() const {
     return Node::Criteria;
 }
 
-Evaluation Evaluate(const Judgements& judgements) {
+Evaluation Evaluate(const Judgements& judgements, const WeightingOptions& weighting) {
     Evaluation evaluation;
     for (std::size_t i = 0; i < kNodeCount; ++i) {
         const NodeArrays arrays = NodeArraysOf(evaluation.model, kNodes[i].node);
         AssembleFromUpper(arrays.order, judgements.upper[i].data(), arrays.matrix);
         NodeResult& node = evaluation.nodes[i];
         node.order = arrays.order;
-        node.result = CAhpModel::ComputeWeightsDetailed(arrays.order, arrays.matrix, arrays.weights,
-                                                        &node.detail);
+        node.result = ComputeWeightsWith(weighting, arrays.order, arrays.matrix, arrays.weights,
+                                         &node.detail);
         for (int k = 0; k < arrays.order; ++k)
             node.weights[static_cast<std::size_t>(k)] = arrays.weights[k];
     }

@@ -14,6 +14,7 @@
 
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"
+#include "engine/Weighting.h"
 
 #include <array>
 #include <string>
@@ -52,7 +53,8 @@ Judgements ReadJudgementsFile(const std::string& path, const CliIo& io);
 // on the diagonal, each judgement above it and its reciprocal below.
 void AssembleFromUpper(int n, const double* upper, double* matrix);
 
-// The weights of every node, computed once.
+// The weights of every node, computed once, by the method and table chosen
+// (by default those of the pages).
 struct Evaluation {
     CAhpModel model; // matrices and weight vectors, as the pages leave them
     std::array<NodeResult, 4> nodes;
@@ -62,7 +64,7 @@ struct Evaluation {
     Node FirstInconsistent() const;
 };
 
-Evaluation Evaluate(const Judgements& judgements);
+Evaluation Evaluate(const Judgements& judgements, const WeightingOptions& weighting = {});
 
 // The twelve global weights, criterion weight x measure weight, in measure
 // order.
