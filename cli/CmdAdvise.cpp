@@ -264,9 +264,7 @@ CliCommand AddAdviseCommand(CLI::App& program) {
                 "Exit status: 0 every matrix consistent, 1 advice printed, 2 a usage or input\n"
                 "error (a matrix that is not a valid judgement matrix among them).");
     app->add_flag("--json", args->json, "One JSON object instead of text.");
-    app->add_option("--scale", args->scale,
-                    "The values suggested: saaty (1/9..9, the default) or free (0.001..1000, "
-                    "3 significant digits).")
+    app->add_option("--scale", args->scale, "Values suggested: saaty (the default) or free.")
         ->type_name("S");
     app->add_option("--top", args->top, "How many single changes to print (default 3).")
         ->type_name("K");

@@ -63,10 +63,9 @@ CliMatrix ReadCliMatrix(std::string_view command, const std::vector<std::string>
 }
 
 void AddWeightingOptions(CLI::App& app, WeightingArgs& args) {
-    app.add_option("--method", args.method,
-                   "How the weights are computed: column (the default), eigen or geometric.")
+    app.add_option("--method", args.method, "Weighting: column (the default), eigen or geometric.")
         ->type_name("M");
-    app.add_option("--ri", args.table, "The random-index table of CR: seed (the default) or saaty.")
+    app.add_option("--ri", args.table, "Random indices of CR: seed (the default) or saaty.")
         ->type_name("T");
 }
 
