@@ -34,7 +34,6 @@ struct AdviseArgs {
 // One matrix advised: the node it belongs to (with its labels) or none.
 struct AdvisedMatrix {
     const char* key = nullptr; // the judgements file's key; nullptr for a bare matrix
-    std::string label;         // the node's label
     std::span<const char* const> labels;
     Advice advice;
 };
@@ -197,7 +196,6 @@ int RunAdvise(const AdviseArgs& args, const CLI::App& app, CliIo& io) {
             AssembleFromUpper(info.order, judgements.upper[i].data(), matrix.cells.data());
             AdvisedMatrix& advised = matrices.emplace_back();
             advised.key = kNodeKeys[i];
-            advised.label = NodeLabel(info.node);
             advised.labels = NodeElementLabels(info.node);
             AdviseMatrix(matrix.order, matrix.cells.data(), options, &advised.advice);
         }
@@ -228,19 +226,15 @@ int RunAdvise(const AdviseArgs& args, const CLI::App& app, CliIo& io) {
         }
         io.out = JsonLine(doc);
     } else {
-        std::string out;
-        if (!judgements.name.empty())
-            out += "name: " + EchoText(judgements.name, judgements.name.size()) + "\n\n";
+        std::string out = NameHeading(judgements);
         if (args.weighting.Given())
             out += WeightingLine(options.weighting) + "\n";
         for (std::size_t k = 0; k < matrices.size(); ++k) {
             const AdvisedMatrix& matrix = matrices[k];
-            if (matrix.key != nullptr) {
+            if (fromFile) {
                 if (k > 0)
                     out += '\n';
-                out += "node: ";
-                out += matrix.key;
-                out += " (" + matrix.label + ")\n";
+                out += NodeHeading(k);
             }
             out += AdviceText(matrix, top);
         }

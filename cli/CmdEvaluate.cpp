@@ -1,6 +1,5 @@
 // ostrel-cli evaluate: every node of a judgements file, and the global weights.
 #include "cli/CliCore.h"
-#include "cli/Echo.h"
 #include "cli/Json.h"
 #include "cli/Judgements.h"
 #include "cli/MatrixOptions.h"
@@ -57,17 +56,12 @@ int RunEvaluate(const EvaluateArgs& args, const CLI::App& app, CliIo& io) {
         }
         io.out = JsonLine(doc);
     } else {
-        std::string out;
-        if (!judgements.name.empty())
-            out += "name: " + EchoText(judgements.name, judgements.name.size()) + "\n\n";
+        std::string out = NameHeading(judgements);
         if (args.weighting.Given())
             out += WeightingLine(weighting) + "\n";
         for (std::size_t i = 0; i < kNodes.size(); ++i) {
-            const Node node = kNodes[i].node;
-            out += "node: ";
-            out += kNodeKeys[i];
-            out += " (" + NodeLabel(node) + ")\n";
-            out += NodeText(evaluation.nodes[i], NodeElementLabels(node));
+            out += NodeHeading(i);
+            out += NodeText(evaluation.nodes[i], NodeElementLabels(kNodes[i].node));
             out += "\n";
         }
         if (consistent) {

@@ -32,6 +32,19 @@ std::string NodeLabel(Node node) {
     return kCriterionLabels[static_cast<std::size_t>(node) - 1];
 }
 
+std::string NameHeading(const Judgements& judgements) {
+    if (judgements.name.empty())
+        return {};
+    return "name: " + EchoText(judgements.name, judgements.name.size()) + "\n\n";
+}
+
+std::string NodeHeading(std::size_t index) {
+    std::string heading = "node: ";
+    heading += kNodeKeys[index];
+    heading += " (" + NodeLabel(kNodes[index].node) + ")\n";
+    return heading;
+}
+
 Judgements ParseJudgements(std::string_view text, std::string_view source) {
     const std::string where = std::string(source) + ": ";
     // nlohmann keeps the last of two equal keys; a file that says a list

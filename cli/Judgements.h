@@ -41,6 +41,11 @@ struct Judgements {
     std::array<std::vector<double>, 4> upper; // per node, in kNodes order
 };
 
+// The text outputs' headings: "name: ...\n\n" (echoed safely), nothing for
+// a file without a name; "node: practice (实践经历)\n" for kNodes[index].
+std::string NameHeading(const Judgements& judgements);
+std::string NodeHeading(std::size_t index);
+
 // Parses one judgements document. Anything malformed is a CCliError whose one
 // line names `source`, the key and, for a value, its position
 // ("j.json: practice[3]: 0 is outside 0.001..1000").
