@@ -10,7 +10,7 @@
 // template argument, so a grid of the wrong shape does not compile.
 #pragma once
 
-#include "app/EvalApp.h"
+#include "appobject/EvalApp.h"
 #include "engine/Advice.h"
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"

@@ -1,6 +1,6 @@
 // The start-up sequence: the splash first, then the main window as the
 // application's main window, and FALSE once that closes.
-#include "app/EvalApp.h"
+#include "appobject/EvalApp.h"
 #include "app/SplashDlg.h"
 #include "dialogs/CriteriaDlg.h"
 #include "framework/Framework.h"

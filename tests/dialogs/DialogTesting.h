@@ -3,7 +3,7 @@
 // that a run which ends the process with exit(0) ended it at the right point.
 #pragma once
 
-#include "app/EvalApp.h"
+#include "appobject/EvalApp.h"
 #include "dialogs/DisplayStrings.h"
 #include "engine/Hierarchy.h"
 #include "framework/Resources.h"
