@@ -41,9 +41,6 @@ struct WindowState {
     static LRESULT Send(CWnd* wnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return wnd->WindowProc(message, wParam, lParam);
     }
-    static void SetCurrentLoop(CDialog* dialog, void* loop) { dialog->m_loop = loop; }
-    static bool Ending(const CDialog* dialog) { return dialog->m_ending; }
-    static void ResetEnding(CDialog* dialog) { dialog->m_ending = false; }
 };
 
 // The widget property that holds a tooltip set with CWnd::SetToolTip.
@@ -99,7 +96,6 @@ public:
     virtual void RunEnded(ModalRun& run) = 0;
 };
 void SetModalObserver(ModalObserver* observer);
-ModalObserver* GetModalObserver();
 void NotifyRunStarted(ModalRun& run);
 void NotifyRunEnded(ModalRun& run);
 

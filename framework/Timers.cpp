@@ -23,9 +23,6 @@ ModalObserver* g_observer = nullptr;
 void SetModalObserver(ModalObserver* observer) {
     g_observer = observer;
 }
-ModalObserver* GetModalObserver() {
-    return g_observer;
-}
 
 void NotifyRunStarted(ModalRun& run) {
     if (g_observer)

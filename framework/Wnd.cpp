@@ -479,12 +479,6 @@ void CWnd::GetWindowText(CString& text) const {
     text = value.toUtf8().toStdString();
 }
 
-int CWnd::GetWindowTextLength() const {
-    CString text;
-    GetWindowText(text);
-    return text.GetLength();
-}
-
 void CWnd::GetClientRect(LPRECT rect) const {
     WindowState* state = StateOf(this);
     if (!rect)
@@ -510,11 +504,6 @@ CWnd* CWnd::SetFocus() {
         state->widget->setFocus(Qt::OtherFocusReason);
     }
     return previous;
-}
-
-void CWnd::Invalidate(BOOL) {
-    if (WindowState* state = StateOf(this))
-        state->widget->update();
 }
 
 void CWnd::UpdateWindow() {
@@ -653,26 +642,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void CWnd::DestroyWindow() {
-    if (auto* dialog = dynamic_cast<CDialog*>(this))
-        dialog->EndDialog(IDCANCEL);
-}
-
-void CWnd::OnPaint() {
-    Default();
-}
 void CWnd::OnDestroy() {
-    Default();
-}
-void CWnd::OnTimer(UINT_PTR) {
-    Default();
-}
-void CWnd::OnLButtonDown(UINT, CPoint) {
     Default();
 }
 void CWnd::OnSysCommand(UINT, LPARAM) {
     Default();
-}
-HCURSOR CWnd::OnQueryDragIcon() {
-    return reinterpret_cast<HCURSOR>(Default());
 }
