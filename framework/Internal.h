@@ -58,6 +58,12 @@ WindowState* TopLevelStateOf(QWidget* widget);
 // Starts the toolkit's parts the framework relies on (once).
 void InstallDialogManager();
 
+// The running program's file, or "" when it cannot be read.
+std::string ExecutablePath();
+// Starts fontconfig on a thread of its own, once per process and only while
+// no toolkit exists; AfxEnsureToolkit joins it.
+void StartFontconfig();
+
 // The dialog font: `face` at the pixel size of `pointSize`.
 QFont DialogFont(LPCSTR face, int pointSize);
 
