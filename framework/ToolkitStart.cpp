@@ -4,7 +4,6 @@
 // style and the toolkit's own texts in Chinese.
 #include "framework/WinApp.h"
 
-#include "framework/FontMeasure.h"
 #include "framework/Internal.h"
 
 #include <QApplication>
@@ -107,9 +106,8 @@ void FilterPlatformNotices(QtMsgType type, const QMessageLogContext& context,
 // decoded meanwhile) until the toolkit has connected to the display, instead
 // of after both, when the first dialog measures its font. fontconfig may be
 // called from two threads at once: a caller that comes before the thread is
-// done builds a configuration of its own and drops it. The same thread then
-// measures the dialog fonts with FreeType, which spares the first window the
-// toolkit's font database.
+// done builds a configuration of its own and drops it. Only fontconfig's
+// public start is called here; measuring is left to the toolkit.
 std::jthread& FontconfigStart() {
     static std::jthread thread;
     return thread;
@@ -150,10 +148,7 @@ void afx::StartFontconfig() {
     const std::string conf = FindFontsConf();
     if (!conf.empty())
         setenv("FONTCONFIG_FILE", conf.c_str(), 1);
-    FontconfigStart() = std::jthread([] {
-        FcInit();
-        afx::MeasureStartupFonts();
-    });
+    FontconfigStart() = std::jthread([] { FcInit(); });
 }
 
 void AfxEnsureToolkit() {
