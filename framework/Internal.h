@@ -117,7 +117,7 @@ void ShowSystemMenu(CWnd* wnd, QPoint globalPos);
 // such entry or it is greyed.
 bool ChooseSystemMenuItem(CWnd* wnd, UINT id);
 
-// Failures of the picture service that a test asks for (Testing.h): every
+// Failures of the picture service that a test asks for (ScriptedUser.h): every
 // GlobalAlloc gives nullptr, every IPicture::Render fails.
 struct PictureServiceFaults {
     bool allocation = false;

@@ -12,7 +12,7 @@
 #include "dialogs/ResultDlg.h"
 #include "engine/NumberText.h"
 #include "framework/Framework.h"
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "dialogs/DisplayStrings.h"
 #include "engine/Hierarchy.h"
 #include "framework/Resources.h"
-#include "framework/Testing.h"
 #include "framework/Wnd.h"
+#include "framework/testing/ScriptedUser.h"
 #include "res/ResourceTable.h"
 
 #include <gtest/gtest-spi.h>

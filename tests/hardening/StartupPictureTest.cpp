@@ -5,7 +5,7 @@
 // the splash to its main window every time.
 #include "appobject/EvalApp.h"
 #include "dialogs/CriteriaDlg.h"
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 
 #include "framework/WinApp.h"
 #include "tests/common/WithoutRootRights.h"
