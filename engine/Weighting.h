@@ -21,7 +21,7 @@ enum class RandomIndexTable {
     Saaty, // Saaty's published table
 };
 
-// Saaty's random indices by order 0..15, each the double nearest to the
+// Saaty's random indices by order 0..AHP_MAX_ORDER, each the double nearest to the
 // published decimal; 0 below order 3.
 extern const std::array<double, AHP_MAX_ORDER + 1> kSaatyRandomIndex;
 
