@@ -13,7 +13,7 @@ namespace {
 
 // The order n whose matrix takes `count` values, or nullopt.
 std::optional<int> OrderFor(std::size_t count, bool wholeMatrix) {
-    for (int n = kCliMinOrder; n <= kCliMaxOrder; ++n) {
+    for (int n = AHP_MIN_ORDER; n <= AHP_MAX_ORDER; ++n) {
         const auto need = static_cast<std::size_t>(wholeMatrix ? n * n : n * (n - 1) / 2);
         if (need == count)
             return n;

@@ -6,6 +6,7 @@
 
 #include "cli/Json.h"
 
+#include "engine/AhpModel.h"
 #include "engine/Weighting.h"
 
 #include <CLI/CLI.hpp>
@@ -15,14 +16,10 @@
 #include <string_view>
 #include <vector>
 
-// The orders a matrix on the command line may have.
-inline constexpr int kCliMinOrder = 2;
-inline constexpr int kCliMaxOrder = 15;
-
 // A matrix read from the command line, row-major.
 struct CliMatrix {
     int order = 0;
-    std::array<double, kCliMaxOrder * kCliMaxOrder> cells{};
+    std::array<double, AHP_MAX_ORDER * AHP_MAX_ORDER> cells{};
 };
 
 // The values given to `command` as one matrix: the strict upper triangle row
