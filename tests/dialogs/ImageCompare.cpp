@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <system_error>
 
 namespace imagecompare {
 
@@ -89,10 +90,15 @@ std::string CheckAgainstReference(const std::string& referencePath,
                 << reference->width << "x" << reference->height;
         return failure.str();
     }
-    if (diff.share <= tolerance.changedShare)
-        return {};
     std::filesystem::path diffPath = renderingPath;
     diffPath.replace_extension(".diff.png");
+    if (diff.share <= tolerance.changedShare) {
+        // A difference image left by an earlier failing run no longer says
+        // anything true.
+        std::error_code ignored;
+        std::filesystem::remove(diffPath, ignored);
+        return {};
+    }
     const bool written = WritePng(diffPath.string(), diff.picture);
     failure << diff.changed << " pixels (" << diff.share * 100 << " %, allowed "
             << tolerance.changedShare * 100 << " %) differ by more than " << tolerance.channelLimit

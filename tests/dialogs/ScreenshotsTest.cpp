@@ -51,7 +51,8 @@ std::string ReferencePath(const std::string& name) {
 void ExpectShot(const std::string& name) {
     const std::string failure =
         imagecompare::CheckAgainstReference(ReferencePath(name), ShotPath(name), kTolerance);
-    EXPECT_TRUE(failure.empty()) << name << ": " << failure;
+    if (!failure.empty())
+        ADD_FAILURE() << name << ": " << failure;
 }
 
 class ScreenshotsTest : public ::testing::Test {
@@ -119,14 +120,17 @@ TEST_F(ScreenshotsTest, PracticePageStatusToolTip) {
     ExpectShot("practice-status-tooltip");
 }
 
-TEST_F(ScreenshotsTest, ResultPageComputedAndOutOfRange) {
-    // Equal weights everywhere, as after four pages of all-ones judgements.
+// The result page's first two scores typed and computed, on equal weights
+// everywhere (as after four pages of all-ones judgements).
+ScriptedUser& ComputeTwoScores(ScriptedUser& user, const char* second) {
     dialogtest::EqualWeights();
+    return user.Type(ScoreControlId(1), "85").Type(ScoreControlId(2), second).Click(IDC_COMPUTE);
+}
+
+TEST_F(ScreenshotsTest, ResultPageComputedAndOutOfRange) {
     CResultDlg dlg;
     ScriptedUser user;
-    user.Type(ScoreControlId(1), "85")
-        .Type(ScoreControlId(2), "90")
-        .Click(IDC_COMPUTE)
+    ComputeTwoScores(user, "90")
         .Snapshot(ShotPath("result"))
         .Type(ScoreControlId(3), "1000.5")
         .Click(IDC_COMPUTE)
@@ -158,19 +162,14 @@ TEST_F(ScreenshotsTest, AboutBox) {
 // score a digit off (91 for 90, and so its total) fails against the reference
 // and leaves its difference image beside the new one.
 TEST_F(ScreenshotsTest, OneChangedDigitIsAChange) {
-    dialogtest::EqualWeights();
+    const std::string shot = ShotPath("result-one-digit-off", "not-references");
     CResultDlg dlg;
     ScriptedUser user;
-    user.Type(ScoreControlId(1), "85")
-        .Type(ScoreControlId(2), "91")
-        .Click(IDC_COMPUTE)
-        .Snapshot(ShotPath("result-one-digit-off", "not-references"))
-        .PressEscape();
+    ComputeTwoScores(user, "91").Snapshot(shot).PressEscape();
     dlg.DoModal();
-    const std::string failure = imagecompare::CheckAgainstReference(
-        ReferencePath("result"), ShotPath("result-one-digit-off", "not-references"), kTolerance);
+    const std::string failure =
+        imagecompare::CheckAgainstReference(ReferencePath("result"), shot, kTolerance);
     EXPECT_NE(failure.find("differ by more than"), std::string::npos) << failure;
-    EXPECT_TRUE(std::filesystem::exists(
-        std::filesystem::path(ShotPath("result-one-digit-off", "not-references"))
-            .replace_extension(".diff.png")));
+    EXPECT_TRUE(
+        std::filesystem::exists(std::filesystem::path(shot).replace_extension(".diff.png")));
 }
