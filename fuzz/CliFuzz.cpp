@@ -49,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // evaluate and grade read files and the standard input; their inputs
+    // have targets of their own (JudgementsFuzz, CsvFuzz).
+    if (!args.empty() && (args[0] == "evaluate" || args[0] == "grade"))
+        return 0;
+
     std::string out = "stale output", err = "stale error";
     const int status = RunCli(args, out, err);
     switch (status) {

@@ -9,7 +9,7 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-$top/build/fuzz/seeds}
 rm -rf "$out"
-mkdir -p "$out"/{ParseNumberFuzz,ComputeWeightsFuzz,CliFuzz,PictureFuzz}
+mkdir -p "$out"/{ParseNumberFuzz,ComputeWeightsFuzz,CliFuzz,CsvFuzz,JudgementsFuzz,PictureFuzz}
 
 # --- field texts -----------------------------------------------------------
 i=0
@@ -72,6 +72,29 @@ args score-twice score --scores 1 --scores 2
 args help --help
 args unknown frobnicate
 : >"$out/CliFuzz/empty"
+
+# --- class files for grade ------------------------------------------------
+csv=$out/CsvFuzz
+cp "$top/examples/class.csv" "$csv/example"
+cp "$top/tests/cli/data/class-shapes.csv" "$csv/shapes"
+printf 'a,b\r\n"x,y","say ""hi"""\r\n"two\nlines",\r\n' >"$csv/quoted"
+printf '"open\n' >"$csv/unclosed"
+printf '"ab"c,d\n' >"$csv/after-quote"
+printf 'a\rb\r\nc\n\n,\n' >"$csv/line-ends"
+printf '\xef\xbb\xbf\xef\xbb\xbfa\n' >"$csv/two-boms"
+: >"$csv/empty"
+
+# --- judgements files -------------------------------------------------------
+judge=$out/JudgementsFuzz
+cp "$top/examples/judgements.json" "$judge/example"
+cp "$top/tests/cli/data/judgements-decimals.json" "$judge/decimals"
+head='"format": "ostrel-judgements", "version": 1'
+printf '{%s, "criteria": [0.001, 1000, 1], "education": [1, 1, 1], "practice": [1, 1, 1, 1, 1, 1, 1, 1, 1, 1], "appraisal": [1, 1, 1, 1, 1, 1]}' "$head" >"$judge/bounds"
+printf '{%s, "practise": [1]}' "$head" >"$judge/typo"
+printf '{%s, "criteria": [2, 3, 2], "criteria": [1, 1, 1]}' "$head" >"$judge/twice"
+printf '{%s, "criteria": [2, 1e400, 2]}' "$head" >"$judge/huge"
+printf '{%s, "\\u202e\\u009b": 1}' "$head" >"$judge/controls"
+printf '[1, 2' >"$judge/broken"
 
 # --- pictures ---------------------------------------------------------------
 pics=$out/PictureFuzz

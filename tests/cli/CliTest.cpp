@@ -1,18 +1,10 @@
+#include "CliTesting.h"
 #include "cli/CliMain.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -42,8 +34,13 @@ std::vector<std::string_view> Words(std::string_view text) {
 
 std::string Repeat(std::string_view word, int count) {
     std::string text;
-    for (int i = 0; i < count; ++i)
-        text += (i ? " " : "") + std::string(word);
+    // Appended piece by piece: "text" + std::string trips GCC 12's
+    // -Wrestrict at -O3 with a false positive.
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += ' ';
+        text += word;
+    }
     return text;
 }
 
@@ -126,10 +123,12 @@ TEST(Cli, WeightsAsJson) {
 }
 
 TEST(Cli, WeightsAtOrderFifteen) {
-    const CliRun upper = RunIn(Words("weights " + Repeat("1", 105)));
+    const std::string upperArgs = std::string("weights ").append(Repeat("1", 105));
+    const CliRun upper = RunIn(Words(upperArgs));
     EXPECT_EQ(upper.status, 0);
     EXPECT_NE(upper.out.find("order: 15\n"), std::string::npos);
-    const CliRun whole = RunIn(Words("weights --matrix " + Repeat("1", 225)));
+    const std::string wholeArgs = std::string("weights --matrix ").append(Repeat("1", 225));
+    const CliRun whole = RunIn(Words(wholeArgs));
     EXPECT_EQ(whole.status, 0);
     EXPECT_EQ(whole.out, upper.out);
 }
@@ -146,16 +145,36 @@ TEST(Cli, Score) {
     const CliRun json = RunIn(Words("score --json" + example.substr(5)));
     EXPECT_EQ(json.status, 0);
     EXPECT_EQ(json.out, "{\"total\": 6.27, \"grade\": \"优秀（6.27）\"}\n");
+}
 
-    // Options in any order; finite inputs can still overflow the total.
-    std::string scores = "1e308";
-    for (int i = 1; i < 12; ++i)
-        scores += ",1e308";
-    const CliRun overflow =
-        RunIn({"score", "--scores", scores, "--json", "--appraisal", "1,1,1,1", "--practice",
-               "1,1,1,1,1", "--education", "1,1,1", "--criteria", "1,1,1"});
-    EXPECT_EQ(overflow.status, 0);
-    EXPECT_EQ(overflow.out, "{\"total\": \"Infinity\", \"grade\": \"优秀（inf）\"}\n");
+// Finite inputs can still overflow the total; a total beyond the double
+// range is a failure, never a score. Options come in any order.
+TEST(Cli, ScoreThatOverflowsIsAnError) {
+    struct Case {
+        const char* scores;
+        const char* gives;
+    } cases[] = {
+        {"1e308,1e308,1e308,1e308,1e308,1e308,1e308,1e308,1e308,1e308,1e308,1e308", "Infinity"},
+        {"-1e308,-1e308,-1e308,-1e308,-1e308,-1e308,-1e308,-1e308,-1e308,-1e308,-1e308,-1e308",
+         "-Infinity"},
+        {"1e308,1e308,1e308,1e308,1e308,1e308,-1e308,-1e308,-1e308,-1e308,-1e308,-1e308", "NaN"},
+    };
+    for (const Case& c : cases)
+        for (const bool json : {true, false}) {
+            std::vector<std::string_view> args = {
+                "score",     "--scores",    c.scores, "--appraisal", "1,1,1,1",    "--practice",
+                "1,1,1,1,1", "--education", "1,1,1",  "--criteria",  "100,100,100"};
+            if (json)
+                args.push_back("--json");
+            const CliRun run = RunIn(args);
+            EXPECT_EQ(run.status, 2) << c.scores;
+            EXPECT_EQ(run.out, "") << c.scores;
+            EXPECT_EQ(run.err,
+                      std::string("ostrel-cli: score: the total overflows (the weights and "
+                                  "scores give ") +
+                          c.gives + ")\n")
+                << c.scores;
+        }
 }
 
 // Every usage and input error: status 2, nothing on standard output, one line
@@ -184,7 +203,7 @@ TEST(Cli, ErrorsNameTheBadArgument) {
         {{"weights", "2\n3"}, "\"2\\x0a3\""},
         {{"weights", "--bogus", "2"}, "\"--bogus\""},
         {{"score"}, "--criteria is missing"},
-        {{"score", "--criteria"}, "--criteria needs a value"},
+        {{"score", "--criteria"}, "--criteria: 1 required"},
         {{"score", "--criteria", "1,1"}, "--criteria takes 3"},
         {{"score", "--criteria", "1,1,1,1"}, "got 4"},
         {{"score", "--criteria", "1,,1"}, "\"\""},
@@ -220,62 +239,27 @@ TEST(Cli, HelpGoesToStandardOutput) {
     EXPECT_EQ(run.err, "");
 }
 
-// The real program: exit status and the two streams as a shell sees them.
-CliRun RunProgram(const std::vector<std::string>& args) {
-    char dir[] = "/tmp/ostrel-cli-test-XXXXXX";
-    if (mkdtemp(dir) == nullptr)
-        return {-1, "", "mkdtemp failed"};
-    const std::string outPath = std::string(dir) + "/out";
-    const std::string errPath = std::string(dir) + "/err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
-    std::vector<std::string> argvStore = {OSTREL_CLI_PATH};
-    argvStore.insert(argvStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvStore)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    CliRun run{-1, "", ""};
-    if (posix_spawn(&pid, OSTREL_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0) {
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    auto slurp = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    run.out = slurp(outPath);
-    run.err = slurp(errPath);
-    std::remove(outPath.c_str());
-    std::remove(errPath.c_str());
-    rmdir(dir);
-    return run;
-}
+using clitest::RunProgram;
 
 TEST(CliProgram, EndToEnd) {
-    const CliRun text = RunProgram({"weights", "2", "3", "4"});
+    const auto text = RunProgram({"weights", "2", "3", "4"});
     EXPECT_EQ(text.status, 1);
     EXPECT_NE(text.out.find("result: AHP_INCONSISTENT\n"), std::string::npos);
     EXPECT_NE(text.out.find("cr: 0.10550733282383187\n"), std::string::npos);
     EXPECT_EQ(text.err, "");
 
-    const CliRun json = RunProgram({"weights", "--json", "2", "4", "2"});
+    const auto json = RunProgram({"weights", "--json", "2", "4", "2"});
     EXPECT_EQ(json.status, 0);
     EXPECT_EQ(json.out.rfind("{\"order\": 3, \"result\": \"AHP_OK\"", 0), 0u) << json.out;
 
-    const CliRun score =
+    const auto score =
         RunProgram({"score", "--criteria", "0.5,0.3,0.2", "--education", "0.5,0.3,0.2",
                     "--practice", "0.4,0.2,0.2,0.1,0.1", "--appraisal", "0.4,0.3,0.2,0.1",
                     "--scores", "8,7,9,5,6,7,4,6,3,5,2,1"});
     EXPECT_EQ(score.status, 0);
     EXPECT_EQ(score.out, "total: 6.27\ngrade: 优秀（6.27）\n");
 
-    const CliRun error = RunProgram({"weights", "2", "0x3", "4"});
+    const auto error = RunProgram({"weights", "2", "0x3", "4"});
     EXPECT_EQ(error.status, 2);
     EXPECT_EQ(error.out, "");
     EXPECT_EQ(error.err, "ostrel-cli: weights: \"0x3\" is not a plain decimal number\n");

@@ -1,0 +1,36 @@
+#include "ClassFile.h"
+
+#include "engine/Hierarchy.h"
+
+#include <cstdio>
+#include <random>
+
+bool WriteClassFile(const std::string& path, std::uint64_t rows, std::uint64_t seed) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    // std::mt19937_64's sequence is fixed by the standard; the distributions'
+    // are not, so the numbers are cut from the raw output here.
+    std::mt19937_64 random(seed);
+    static constexpr const char* kFamily[] = {"王", "李", "张", "刘", "陈", "杨", "赵", "黄"};
+    static constexpr const char* kGiven[] = {"芳", "伟", "静", "洋", "杰", "敏", "磊", "丽"};
+    std::string line = "学号,姓名";
+    for (const char* label : kMeasureLabels)
+        line += std::string(",") + label;
+    line += '\n';
+    bool ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    for (std::uint64_t r = 0; r < rows && ok; ++r) {
+        const std::uint64_t draw = random();
+        line = std::to_string(20260000000 + r) + ',' + kFamily[draw & 7] + kGiven[(draw >> 3) & 7];
+        for (int m = 0; m < kMeasureCount; ++m) {
+            // Scores 0 to 10: whole numbers or one decimal, as teachers give them.
+            const std::uint64_t v = random() % 101;
+            line += ',' + std::to_string(v / 10);
+            if (v % 10 != 0 && (v & 1) != 0)
+                line += '.' + std::to_string(v % 10);
+        }
+        line += '\n';
+        ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    }
+    return std::fclose(file) == 0 && ok;
+}

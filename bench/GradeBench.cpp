@@ -1,0 +1,243 @@
+// ostrel-cli grade on a class of 1,000,000 students against the floor that
+// any grading of the file has to pay: reading it and parsing the twelve
+// scores of every row. Both are timed in the same run, their repetitions
+// interleaved, and the bar is their ratio (grade within 2x the floor), which
+// a noisy machine leaves alone where absolute times would not hold. The
+// run also times the two CSV readers that could sit under grade, libcsv and
+// ostrel-cli's own, on the same file, and reports grade's peak resident
+// memory.
+#include "ClassFile.h"
+#include "bench/RatioReporter.h"
+
+#include "cli/Csv.h"
+#include "engine/NumberText.h"
+
+#include <benchmark/benchmark.h>
+#include <csv.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::uint64_t kRows = 1000000;
+constexpr std::uint64_t kSeed = 2026;
+constexpr std::size_t kFirstScore = 2; // after the student number and the name
+constexpr std::size_t kScores = 12;
+
+std::string g_classFile;
+std::string g_outFile;
+long g_peakKiB = 0;
+
+int OpenClass() {
+    const int fd = ::open(g_classFile.c_str(), O_RDONLY);
+    if (fd < 0)
+        std::perror(g_classFile.c_str());
+    return fd;
+}
+
+// The floor: the file read in blocks, each line's score fields found and
+// parsed with from_chars; no quoting, no checks, no output.
+void BM_ParseFloor(benchmark::State& state) {
+    std::vector<char> block(1 << 20);
+    for (auto _ : state) {
+        const int fd = OpenClass();
+        double sum = 0;
+        std::size_t carry = 0;
+        bool header = true;
+        while (true) {
+            const ssize_t got = ::read(fd, block.data() + carry, block.size() - carry);
+            if (got <= 0)
+                break;
+            const char* p = block.data();
+            const char* end = block.data() + carry + static_cast<std::size_t>(got);
+            while (true) {
+                const char* eol = static_cast<const char*>(std::memchr(p, '\n', end - p));
+                if (eol == nullptr)
+                    break;
+                if (header) {
+                    header = false;
+                } else {
+                    std::size_t field = 0;
+                    for (const char* f = p; f < eol; ++field) {
+                        const char* comma = static_cast<const char*>(std::memchr(f, ',', eol - f));
+                        const char* stop = comma ? comma : eol;
+                        if (field >= kFirstScore) {
+                            double v = 0;
+                            std::from_chars(f, stop, v);
+                            sum += v;
+                        }
+                        f = stop + 1;
+                    }
+                }
+                p = eol + 1;
+            }
+            carry = static_cast<std::size_t>(end - p);
+            std::memmove(block.data(), p, carry);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(
+        static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ParseFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The real program, writing its output to a file.
+void BM_Grade(benchmark::State& state) {
+    std::vector<std::string> args = {
+        OSTREL_CLI_PATH, "grade",   "--judgements", OSTREL_EXAMPLES "/judgements.json",
+        "--output",      g_outFile, g_classFile};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto _ : state) {
+        // The last run's output goes first, or its removal would be timed
+        // as part of the rename.
+        state.PauseTiming();
+        ::unlink(g_outFile.c_str());
+        state.ResumeTiming();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, OSTREL_CLI_PATH, nullptr, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("ostrel-cli could not be started");
+            break;
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        g_peakKiB = std::max(g_peakKiB, usage.ru_maxrss);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("ostrel-cli grade failed");
+            break;
+        }
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(
+        static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Grade)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// ostrel-cli's reader: every field unquoted and split, the scores parsed as
+// grade parses them.
+void BM_OwnCsvReader(benchmark::State& state) {
+    for (auto _ : state) {
+        const int fd = OpenClass();
+        CCsvReader reader(fd, g_classFile);
+        CsvRow row;
+        double sum = 0;
+        reader.Next(row);
+        while (reader.Next(row))
+            for (std::size_t i = kFirstScore; i < kFirstScore + kScores && i < row.fields.size();
+                 ++i)
+                sum += ParseNumber(row.fields[i]).value_or(0);
+        ::close(fd);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_OwnCsvReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// libcsv in the configuration grade would need: fields kept as read (no
+// trimming of blanks), the same number parsing.
+struct LibcsvState {
+    std::size_t field = 0;
+    bool header = true;
+    double sum = 0;
+};
+
+int NoSpace(unsigned char) {
+    return 0;
+}
+
+void BM_Libcsv(benchmark::State& state) {
+    std::vector<char> block(1 << 16);
+    for (auto _ : state) {
+        const int fd = OpenClass();
+        csv_parser parser;
+        csv_init(&parser, 0);
+        csv_set_space_func(&parser, NoSpace);
+        LibcsvState s;
+        const auto onField = [](void* data, std::size_t size, void* user) {
+            auto& st = *static_cast<LibcsvState*>(user);
+            if (!st.header && st.field >= kFirstScore && st.field < kFirstScore + kScores)
+                st.sum +=
+                    ParseNumber(std::string_view(static_cast<const char*>(data), size)).value_or(0);
+            ++st.field;
+        };
+        const auto onRow = [](int, void* user) {
+            auto& st = *static_cast<LibcsvState*>(user);
+            st.field = 0;
+            st.header = false;
+        };
+        while (true) {
+            const ssize_t got = ::read(fd, block.data(), block.size());
+            if (got <= 0)
+                break;
+            csv_parse(&parser, block.data(), static_cast<std::size_t>(got), onField, onRow, &s);
+        }
+        csv_fini(&parser, onField, onRow, &s);
+        csv_free(&parser);
+        ::close(fd);
+        benchmark::DoNotOptimize(s.sum);
+    }
+}
+BENCHMARK(BM_Libcsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+std::string TempName(const char* what) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/ostrel-grade-bench-" +
+           std::to_string(::getpid()) + "-" + what;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    g_classFile = TempName("class.csv");
+    g_outFile = TempName("graded.csv");
+    if (!WriteClassFile(g_classFile, kRows, kSeed)) {
+        std::perror(g_classFile.c_str());
+        return 1;
+    }
+    struct stat st {};
+    ::stat(g_classFile.c_str(), &st);
+    std::printf("class file: %llu rows, %lld bytes, seed %llu\n",
+                static_cast<unsigned long long>(kRows), static_cast<long long>(st.st_size),
+                static_cast<unsigned long long>(kSeed));
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    ::unlink(g_classFile.c_str());
+    ::unlink(g_outFile.c_str());
+
+    const double floor = reporter.Time("BM_ParseFloor").value_or(0);
+    const double grade = reporter.Time("BM_Grade").value_or(0);
+    const double own = reporter.Time("BM_OwnCsvReader").value_or(0);
+    const double libcsv = reporter.Time("BM_Libcsv").value_or(0);
+    if (floor <= 0 || grade <= 0)
+        return 1;
+    const double ratio = grade / floor;
+    std::printf("grade: %.0f ms, parse floor: %.0f ms, %.0f rows/s graded\n", grade, floor,
+                static_cast<double>(kRows) / (grade / 1000));
+    std::printf("grade / parse floor = %.3f (bar: 2)\n", ratio);
+    if (own > 0 && libcsv > 0)
+        std::printf("own CSV reader: %.0f ms, libcsv: %.0f ms, own / libcsv = %.3f\n", own, libcsv,
+                    own / libcsv);
+    std::printf("grade peak resident memory: %.1f MiB (bar: 16)\n",
+                static_cast<double>(g_peakKiB) / 1024);
+    return reporter.m_failed ? 1 : 0;
+}

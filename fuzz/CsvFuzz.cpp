@@ -1,0 +1,74 @@
+// The CSV reader of ostrel-cli grade on any bytes. Whatever they are: rows
+// come out with at least one field and line numbers that never go back, and
+// the rows written out again as grade writes them read back to the same
+// fields (a row with a malformed quote is read as best it can and marked, so
+// it is left out of the round trip).
+#include "cli/Csv.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Fault(const char* what) {
+    std::fputs("CsvFuzz: ", stderr);
+    std::fputs(what, stderr);
+    std::fputs("\n", stderr);
+    std::abort();
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    Rows rows;
+    std::string written;
+    std::size_t lastLine = 0;
+    CCsvReader::ParseAll(input, [&](const CsvRow& row) {
+        if (row.fields.empty())
+            Fault("a row without fields");
+        if (row.line <= lastLine)
+            Fault("line numbers went back");
+        lastLine = row.line;
+        if (row.isPlain) {
+            std::string joined;
+            for (std::size_t i = 0; i < row.fields.size(); ++i)
+                joined.append(i ? "," : "").append(row.fields[i]);
+            if (joined != row.plain)
+                Fault("a plain row is not its fields joined");
+        }
+        if (!row.problem.empty())
+            return;
+        rows.emplace_back(row.fields.begin(), row.fields.end());
+        for (std::size_t i = 0; i < row.fields.size(); ++i) {
+            if (i)
+                written += ',';
+            AppendCsvField(written, row.fields[i]);
+        }
+        written += '\n';
+    });
+    Rows again;
+    CCsvReader::ParseAll(written, [&](const CsvRow& row) {
+        if (!row.problem.empty())
+            Fault("written rows read back with a problem");
+        again.emplace_back(row.fields.begin(), row.fields.end());
+    });
+    // A written first field that starts with a byte-order mark reads back
+    // without it; that is the one difference allowed.
+    if (again.size() != rows.size())
+        Fault("written rows read back as another number of rows");
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (r == 0 && !rows[0].empty() && rows[0][0].starts_with("\xef\xbb\xbf"))
+            continue;
+        if (again[r] != rows[r])
+            Fault("written rows read back as other fields");
+    }
+    return 0;
+}

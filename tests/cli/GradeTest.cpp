@@ -1,0 +1,377 @@
+// ostrel-cli grade on a class file, and how every subcommand treats its
+// output: a write error is a failure, a named output is never half written.
+#include "CliTesting.h"
+#include "cli/CliMain.h"
+#include "cli/Csv.h"
+#include "cli/Grading.h"
+
+#include "engine/NumberText.h"
+#include "engine/Score.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using clitest::CTempDir;
+using clitest::ProgramRun;
+using clitest::RunProgram;
+using clitest::Slurp;
+using clitest::WriteFile;
+
+namespace {
+
+const std::string kJudgements = OSTREL_EXAMPLES "/judgements.json";
+const std::string kShapes = OSTREL_CLI_DATA "/class-shapes.csv";
+const std::string kShapesExpected = OSTREL_CLI_DATA "/class-shapes.expected.csv";
+const std::string kHeader = "学号,作业成绩,考试成绩,教育学历,实践次数,课题难度,完成程度,出错几率,"
+                            "纠错能力,老师评价,工作评价,获得证书,获得奖励";
+
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Every shape of input in one file: a byte-order mark, CRLF, shuffled and
+// extra columns, quoted commas, quotes and line breaks, each kind of bad cell,
+// a short row and a last row without a line end.
+TEST(Grade, ClassFileWithEveryShape) {
+    const ProgramRun run = RunProgram({"grade", "--judgements", kJudgements, kShapes});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, Slurp(kShapesExpected));
+    const std::string at = kShapes + ":";
+    EXPECT_EQ(run.err, at + "6: column 作业成绩: empty\n" + at +
+                           "7: column 考试成绩: \"abc\" is not a plain decimal number\n" + at +
+                           "8: column 教育学历: 1001 is outside 0..1000\n" + at +
+                           "9: column 实践次数: \"nan\" is not a plain decimal number\n" + at +
+                           "10: 5 fields, the header has 15\n" + at +
+                           "12: column 实践次数: -1 is outside 0..1000\n");
+
+    // As many rows out as in, and the input's fields unchanged.
+    std::vector<std::vector<std::string>> in, out;
+    const auto collect = [](std::vector<std::vector<std::string>>& rows) {
+        return
+            [&rows](const CsvRow& row) { rows.emplace_back(row.fields.begin(), row.fields.end()); };
+    };
+    CCsvReader::ParseAll(Slurp(kShapes), collect(in));
+    CCsvReader::ParseAll(run.out, collect(out));
+    ASSERT_EQ(in.size(), out.size());
+    for (std::size_t r = 0; r < in.size(); ++r)
+        for (std::size_t f = 0; f < in[r].size(); ++f)
+            EXPECT_EQ(out[r][f], in[r][f]) << r << " " << f;
+}
+
+TEST(Grade, OutputFileStandardInputAndInPlace) {
+    CTempDir dir;
+    const std::string out = dir / "graded.csv";
+    ProgramRun run = RunProgram({"grade", "--judgements", kJudgements, "--output", out, "-"},
+                                clitest::StdinFrom(kShapes));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    const std::string expected = Slurp(kShapesExpected);
+    EXPECT_EQ(Slurp(out), expected);
+    EXPECT_EQ(run.err.rfind("standard input:6: column 作业成绩: empty\n", 0), 0u) << run.err;
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"graded.csv"});
+
+    // The output may be the input: it is renamed over it only at the end.
+    const std::string inPlace = dir / "class.csv";
+    WriteFile(inPlace, Slurp(kShapes));
+    chmod(inPlace.c_str(), 0640);
+    run = RunProgram({"grade", "--judgements", kJudgements, "--output", inPlace, inPlace});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(Slurp(inPlace), expected);
+    struct stat st {};
+    ASSERT_EQ(stat(inPlace.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its mode";
+}
+
+TEST(Grade, GoodClassExitsZero) {
+    CTempDir dir;
+    WriteFile(dir / "c.csv",
+              kHeader + "\n1,1,2,3,4,5,6,7,8,9,10,11,12\n2,0,0,0,0,0,0,0,0,0,0,0,0\n");
+    const ProgramRun run = RunProgram({"grade", "--judgements", kJudgements, dir / "c.csv"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, kHeader + ",total,grade,error\n" +
+                           "1,1,2,3,4,5,6,7,8,9,10,11,12,4.01971641614514,良好（4.02）,\n" +
+                           "2,0,0,0,0,0,0,0,0,0,0,0,0,0,不及格（0.00）,\n");
+}
+
+// A cell echoed in a message is shortened and escaped like any input.
+TEST(Grade, HostileCellsAreEscaped) {
+    CTempDir dir;
+    const std::string cell = "\x1b[31m\xe2\x80\xae" + std::string(100, 'x');
+    WriteFile(dir / "c.csv", kHeader + "\n1," + cell + ",2,3,4,5,6,7,8,9,10,11,12\n");
+    const ProgramRun run = RunProgram({"grade", "--judgements", kJudgements, dir / "c.csv"});
+    EXPECT_EQ(run.status, 2);
+    const std::string echoed = "column 作业成绩: \"\\x1b[31m\\u202e" + std::string(58, 'x') +
+                               "…\" is not a plain decimal number";
+    EXPECT_EQ(run.err, dir / "c.csv:2: " + echoed + "\n");
+    // In the output's error column, quoted as CSV.
+    std::string quoted;
+    for (const char c : echoed)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    EXPECT_TRUE(run.out.ends_with(",,,\"" + quoted + "\"\n")) << run.out;
+}
+
+// Interrupted while writing: the temporary file goes with the process.
+TEST(Grade, SignalLeavesNoFile) {
+    CTempDir dir;
+    const std::string fifo = dir / "in.csv";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> args = {
+        OSTREL_CLI_PATH, "grade", "--judgements", kJudgements, "--output", dir / "out.csv", fifo};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, OSTREL_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const int writer = open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const std::string rows = kHeader + "\n1,1,2,3,4,5,6,7,8,9,10,11,12\n";
+    ASSERT_EQ(write(writer, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+    // The temporary file appears once the header has been read.
+    bool started = false;
+    for (int i = 0; i < 500 && !started; ++i) {
+        started = Entries(dir.Path()).size() == 2;
+        if (!started)
+            usleep(10000);
+    }
+    EXPECT_TRUE(started);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(writer);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"in.csv"});
+}
+
+// Problems found before the first row: nothing written, no file made.
+TEST(Grade, RefusedBeforeAnythingIsWritten) {
+    CTempDir dir;
+    std::string header = kHeader;
+    header.replace(header.find("考试成绩"), std::string("考试成绩").size(), "考试");
+    WriteFile(dir / "missing.csv", header + "\n");
+    WriteFile(dir / "twice.csv", kHeader + ",获得证书\n");
+    WriteFile(dir / "empty.csv", "");
+    WriteFile(dir / "bad.json", "{}");
+    const std::string inconsistent = dir / "inconsistent.json";
+    WriteFile(inconsistent, R"({"format": "ostrel-judgements", "version": 1, )"
+                            R"("criteria": [9, 0.2, 9], "education": [1, 1, 1], )"
+                            R"("practice": [1, 1, 1, 1, 1, 1, 1, 1, 1, 1], )"
+                            R"("appraisal": [1, 1, 1, 1, 1, 1]})");
+    const std::string out = dir / "out.csv";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--judgements", kJudgements, dir / "missing.csv"},
+         2,
+         dir / "missing.csv:1: the header has no column 考试成绩 (it needs all twelve measure "
+               "labels)"},
+        {{"--judgements", kJudgements, dir / "twice.csv"},
+         2,
+         dir / "twice.csv:1: column 获得证书 appears more than once in the header"},
+        {{"--judgements", kJudgements, dir / "empty.csv"}, 2, dir / "empty.csv: no header row"},
+        {{"--judgements", kJudgements, dir / "none.csv"},
+         2,
+         dir / "none.csv: cannot open: No such file or directory"},
+        {{"--judgements", dir / "bad.json", kShapes},
+         2,
+         dir / "bad.json: format: missing (it is "
+               "\"ostrel-judgements\")"},
+        {{"--judgements", inconsistent, kShapes},
+         1,
+         "grade: " + inconsistent +
+             ": the criteria judgements (程序设计能力) are not consistent (AHP_INCONSISTENT); "
+             "nothing graded"},
+        {{kShapes}, 2, "--judgements is required"},
+        {{"--judgements", "-"},
+         2,
+         "grade: the judgements and the class cannot both come from "
+         "the standard input (give INPUT or a --judgements file)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"grade", "--output", out};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = RunProgram(args);
+        EXPECT_EQ(run.status, c.status) << c.err;
+        EXPECT_EQ(run.out, "") << c.err;
+        EXPECT_EQ(run.err, "ostrel-cli: " + c.err + "\n");
+        EXPECT_EQ(Entries(dir.Path()).size(), 5u) << c.err << ": a file was left behind";
+    }
+}
+
+// A failed write: status 2, one line, and no file left under any name.
+TEST(Grade, FailedWritesLeaveNoFile) {
+    CTempDir dir;
+    ProgramRun run = RunProgram({"grade", "--judgements", kJudgements, "--output", "/dev/full",
+                                 OSTREL_EXAMPLES "/class.csv"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "ostrel-cli: /dev/full: cannot write: No space left on device\n");
+
+    const std::string locked = dir / "locked";
+    ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    // Root writes into a read-only folder all the same.
+    run = RunProgram({"grade", "--judgements", kJudgements, "--output", locked + "/out.csv",
+                      OSTREL_EXAMPLES "/class.csv"},
+                     clitest::AsNobody());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "ostrel-cli: " + locked +
+                           "/out.csv: cannot create a file beside it: Permission denied\n");
+    EXPECT_TRUE(Entries(locked).empty());
+
+    run = RunProgram({"grade", "--judgements", kJudgements, OSTREL_EXAMPLES "/class.csv"},
+                     clitest::StdoutTo("/dev/full"));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "ostrel-cli: grade: cannot write to standard output: No space left on device\n");
+}
+
+// Every subcommand: output that cannot be written is a failure in one line.
+TEST(Output, WriteErrorsOnStandardOutputFail) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"weights", "2", "4", "2"},
+        {"weights", "--json", "2", "3", "4"},
+        {"score", "--criteria", "1,1,1", "--education", "1,1,1", "--practice", "1,1,1,1,1",
+         "--appraisal", "1,1,1,1", "--scores", "1,1,1,1,1,1,1,1,1,1,1,1"},
+        {"evaluate", kJudgements},
+        {"--help"},
+        {"--version"},
+    };
+    for (const auto& args : commands) {
+        ProgramRun run = RunProgram(args, clitest::StdoutTo("/dev/full"));
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_EQ(run.err,
+                  "ostrel-cli: cannot write to standard output: No space left on device\n");
+        run = RunProgram(args, clitest::StdoutClosed());
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_EQ(run.err, "ostrel-cli: cannot write to standard output: Bad file descriptor\n");
+    }
+    const ProgramRun closed =
+        RunProgram({"grade", "--judgements", kJudgements, OSTREL_EXAMPLES "/class.csv"},
+                   clitest::StdoutClosed());
+    EXPECT_EQ(closed.status, 2);
+    EXPECT_EQ(closed.err,
+              "ostrel-cli: grade: cannot write to standard output: Bad file descriptor\n");
+}
+
+// The score shortcut gives ParseNumber's double for every text, bit for bit.
+TEST(Grade, ScoreCellsReadAsParseNumberReadsThem) {
+    const auto same = [](const std::string& text) {
+        const std::optional<double> fast = ParseScoreCell(text);
+        const std::optional<double> slow = ParseNumber(text);
+        if (fast.has_value() != slow.has_value())
+            return false;
+        return !fast || std::bit_cast<std::uint64_t>(*fast) == std::bit_cast<std::uint64_t>(*slow);
+    };
+    // Every text of up to five digits with its point anywhere.
+    for (int v = 0; v < 100000; ++v) {
+        const std::string digits = std::to_string(v);
+        for (std::size_t point = 0; point <= digits.size(); ++point) {
+            std::string text = digits.substr(0, point);
+            text += '.';
+            text += digits.substr(point);
+            ASSERT_TRUE(same(text)) << text;
+        }
+        ASSERT_TRUE(same(digits)) << digits;
+        ASSERT_TRUE(same("0" + digits)) << digits;
+    }
+    // Long ones either side of the shortcut's 15 digits, and what it leaves
+    // to ParseNumber.
+    for (const char* text :
+         {"123456789012345", "1234567890123456", "0.123456789012345", "0.1234567890123456",
+          "999999999999999.", "9007199254740993", "1e3", " 5", "5 ", "-0", "+1", "", ".", "1..2",
+          "1.2.3", "0x10", "nan", "1,5", "５"})
+        EXPECT_TRUE(same(text)) << text;
+}
+
+// The remembered grade texts are FormatGrade's, at ties, band edges and
+// totals the key does not cover too.
+TEST(Grade, GradeTextsAreFormatGrades) {
+    CGradeTexts texts;
+    std::vector<double> totals = {0.0,          -0.0,
+                                  0.125,        0.375,
+                                  2.005,        1.995,
+                                  1.996,        2.0,
+                                  3.9999,       4.0,
+                                  5.995,        6.0,
+                                  6.005,        999.995,
+                                  1000.0,       1000.5,
+                                  1e-300,       -1e-300,
+                                  -3.0,         1e300,
+                                  std::nan(""), std::numeric_limits<double>::infinity()};
+    for (int i = 0; i < 200000; ++i)
+        totals.push_back(i * 0.00005);
+    for (int i = 0; i < 2; ++i) // the second time from the remembered texts
+        for (const double total : totals)
+            ASSERT_EQ(texts.Text(total), FormatGrade(total)) << total;
+}
+
+TEST(Csv, ReaderEdges) {
+    struct Case {
+        std::string in;
+        std::vector<std::vector<std::string>> rows;
+        std::vector<std::size_t> lines;
+        std::string problem; // of the last row
+    } cases[] = {
+        {"", {}, {}, ""},
+        {"\xef\xbb\xbf"
+         "a,b\n",
+         {{"a", "b"}},
+         {1},
+         ""},
+        {"a,b", {{"a", "b"}}, {1}, ""},
+        {"a,\n,b\r\n\n", {{"a", ""}, {"", "b"}, {""}}, {1, 2, 3}, ""},
+        {"\"x\ny\",\"q\"\"\"\nz\n", {{"x\ny", "q\""}, {"z"}}, {1, 3}, ""},
+        {"a\rb\r\nc", {{"a"}, {"b"}, {"c"}}, {1, 2, 3}, ""},
+        {"\"ab\"c,d\n", {{"abc", "d"}}, {1}, "text after the closing quote of a quoted field"},
+        {"a,\"open\n", {{"a", "open\n"}}, {1}, "a quoted field is not closed"},
+        {"a\"b,\"\"\n", {{"a\"b", ""}}, {1}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::string>> rows;
+        std::vector<std::size_t> lines;
+        std::string problem;
+        CCsvReader::ParseAll(c.in, [&](const CsvRow& row) {
+            rows.emplace_back(row.fields.begin(), row.fields.end());
+            lines.push_back(row.line);
+            problem = row.problem;
+        });
+        EXPECT_EQ(rows, c.rows) << testing::PrintToString(c.in);
+        EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.in);
+        EXPECT_EQ(problem, c.problem) << testing::PrintToString(c.in);
+    }
+    std::string out;
+    for (const char* field : {"plain", "a,b", "say \"hi\"", "two\nlines", "cr\r", ""}) {
+        AppendCsvField(out, field);
+        out += '|';
+    }
+    EXPECT_EQ(out, "plain|\"a,b\"|\"say \"\"hi\"\"\"|\"two\nlines\"|\"cr\r\"||");
+}
+
+} // namespace
