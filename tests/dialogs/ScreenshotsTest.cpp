@@ -33,11 +33,12 @@ namespace {
 // the same pixels run after run, as the normal and the sanitizer builds draw
 // the same. A shade of difference at a text edge is let through (a channel
 // moving by up to 16 of 255), and up to 0.005 % of a window's pixels (6 in the
-// main window, 10 in the result page) may change by more: one changed digit
-// changes 30 or more.
+// main window, 10 in the result page) may change by more: a score one digit
+// off, with the total it gives, changes 88 pixels of the result page.
 constexpr imagecompare::Tolerance kTolerance{16, 0.00005};
 
-// The renderings; scripts/screenshots --update keeps every one of them.
+// Where a rendering goes: screenshots/, whose every picture scripts/screenshots
+// --update keeps as a reference, or another folder for one that is not.
 std::string ShotPath(const std::string& name, const char* folder = "screenshots") {
     const std::filesystem::path dir = std::filesystem::current_path() / folder;
     std::filesystem::create_directories(dir);
