@@ -41,7 +41,7 @@ void BM_ComputeWeights15(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ComputeWeights15);
+BENCHMARK(BM_ComputeWeights15)->Apply(WithSpread);
 
 void BM_RankSingleChanges15(benchmark::State& state) {
     const AdviceScale scale = state.range(0) == 0 ? AdviceScale::Saaty : AdviceScale::Free;
@@ -55,7 +55,7 @@ void BM_RankSingleChanges15(benchmark::State& state) {
     }
     state.counters["changes"] = static_cast<double>(changes.size());
 }
-BENCHMARK(BM_RankSingleChanges15)->ArgName("free")->Arg(0)->Arg(1)->MinTime(0.1);
+BENCHMARK(BM_RankSingleChanges15)->ArgName("free")->Arg(0)->Arg(1)->MinTime(0.1)->Apply(WithSpread);
 
 void BM_AdvisePath15(benchmark::State& state) {
     const AdviceScale scale = state.range(0) == 0 ? AdviceScale::Saaty : AdviceScale::Free;
@@ -71,7 +71,13 @@ void BM_AdvisePath15(benchmark::State& state) {
 }
 // Reported only, and slow (a quarter of a second on the free scale): a few
 // runs are enough.
-BENCHMARK(BM_AdvisePath15)->ArgName("free")->Arg(0)->Arg(1)->Iterations(2)->Repetitions(3);
+BENCHMARK(BM_AdvisePath15)
+    ->ArgName("free")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(2)
+    ->Repetitions(3)
+    ->Apply(WithSpread);
 
 void BM_Eigenvector(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -85,49 +91,58 @@ void BM_Eigenvector(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_Eigenvector)->Arg(3)->Arg(5)->Arg(15);
+BENCHMARK(BM_Eigenvector)->Arg(3)->Arg(5)->Arg(15)->Apply(WithSpread);
 
-// One line per bar: "<what> = <ratio> (bar: <bar>)"; false when over.
+// One line per bar: "<what> = <ratio> (bar: <bar>) spread <low>-<high>";
+// false when the ratio of the medians is over the bar.
 bool CheckBar(const RatioReporter& reporter, const char* what, const std::string& name,
               const std::string& base, double baseCount, double bar) {
-    const auto time = reporter.Time(name);
-    const auto baseTime = reporter.Time(base);
-    if (!time || !baseTime) {
+    const auto figure = reporter.Figure(name);
+    const auto baseFigure = reporter.Figure(base);
+    if (!figure || !baseFigure) {
         std::printf("%s: not measured\n", what);
         return false;
     }
-    const double ratio = *time / (*baseTime * baseCount);
-    std::printf("%s = %s (bar: %s)\n", what, std::to_string(ratio).c_str(),
-                std::to_string(bar).c_str());
-    return ratio <= bar;
+    const RatioFigure ratio = Ratio(*figure, *baseFigure, baseCount);
+    std::printf("%s = %s (bar: %s) spread %.3f-%.3f\n", what, std::to_string(ratio.median).c_str(),
+                std::to_string(bar).c_str(), ratio.low, ratio.high);
+    return ratio.median <= bar;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> args = StableRunArguments(argc, argv, 5);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 2;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.m_times.empty())
+    if (reporter.m_figures.empty())
         return reporter.m_failed ? 1 : 0;
 
-    // Every benchmark here reports in nanoseconds.
-    const auto ns = [&](const char* name) { return reporter.Time(name).value_or(0.0); };
+    // Every benchmark here reports in nanoseconds; each figure is the median
+    // with the fastest and the slowest repetition.
+    const auto in = [&](const char* name, double scale, const char* format) {
+        const auto figure = reporter.Figure(name);
+        return figure ? SpreadText(*figure, scale, format) : std::string("-");
+    };
     const bool rank =
         CheckBar(reporter, "RankSingleChanges(15, saaty) / (105 x 17 ComputeWeights(15))",
                  "BM_RankSingleChanges15/free:0", "BM_ComputeWeights15", kCallsPerRanking, 2.0);
     const bool eigen = CheckBar(reporter, "eigenvector(15) / ComputeWeights(15)",
                                 "BM_Eigenvector/15", "BM_ComputeWeights15", 1.0, 50.0);
-    std::printf("reported: ComputeWeights(15) %.0f ns; eigenvector 3, 5, 15: %.0f, %.0f, %.0f ns; "
-                "ranked changes saaty %.1f us, free %.2f ms; whole path saaty %.2f ms, free "
-                "%.1f ms\n",
-                ns("BM_ComputeWeights15"), ns("BM_Eigenvector/3"), ns("BM_Eigenvector/5"),
-                ns("BM_Eigenvector/15"), ns("BM_RankSingleChanges15/free:0") / 1e3,
-                ns("BM_RankSingleChanges15/free:1") / 1e6, ns("BM_AdvisePath15/free:0") / 1e6,
-                ns("BM_AdvisePath15/free:1") / 1e6);
+    std::printf(
+        "reported: ComputeWeights(15) %s ns; eigenvector 3: %s, 5: %s, 15: %s ns; ranked "
+        "changes saaty %s us, free %s ms; whole path saaty %s ms, free %s ms\n",
+        in("BM_ComputeWeights15", 1, "%.0f").c_str(), in("BM_Eigenvector/3", 1, "%.0f").c_str(),
+        in("BM_Eigenvector/5", 1, "%.0f").c_str(), in("BM_Eigenvector/15", 1, "%.0f").c_str(),
+        in("BM_RankSingleChanges15/free:0", 1e3, "%.1f").c_str(),
+        in("BM_RankSingleChanges15/free:1", 1e6, "%.2f").c_str(),
+        in("BM_AdvisePath15/free:0", 1e6, "%.2f").c_str(),
+        in("BM_AdvisePath15/free:1", 1e6, "%.1f").c_str());
     const bool meets = rank && eigen;
     std::printf("%s\n", meets ? "within the bars" : "OVER A BAR");
     return reporter.m_failed || !meets ? 1 : 0;

@@ -1,5 +1,6 @@
-// Cost of the weight computation and of the composite score, against the
-// floor set by the divisions the weight computation cannot avoid.
+// Cost of the weight computation and of the composite score, each order of
+// the weight computation against its own floor: the divisions it cannot
+// avoid at that order.
 #include "bench/RatioReporter.h"
 #include "tests/engine/AllocCounter.h"
 
@@ -22,7 +23,9 @@ constexpr int kMaxOrder = 15;
 constexpr int DivisionsAtOrder(int n) {
     return n * n + n + n + 3;
 }
-constexpr int kFloorDivisions = DivisionsAtOrder(kMaxOrder);
+constexpr int kOrders[] = {3, 5, 15};
+// Order 15 within twice its floor: what the test command holds the engine to.
+constexpr double kBar = 2.0;
 
 // A reciprocal matrix with the diagonal 1 and entries from 1 to 9 above it,
 // like one a user fills in.
@@ -60,7 +63,7 @@ void BM_ComputeWeights(benchmark::State& state) {
     }
     CheckNoAllocation(state, before);
 }
-BENCHMARK(BM_ComputeWeights)->Arg(3)->Arg(5)->Arg(15);
+BENCHMARK(BM_ComputeWeights)->Arg(3)->Arg(5)->Arg(15)->Apply(WithSpread);
 
 void BM_ComputeTotalScore(benchmark::State& state) {
     CAhpModel model;
@@ -82,15 +85,18 @@ void BM_ComputeTotalScore(benchmark::State& state) {
     }
     CheckNoAllocation(state, before);
 }
-BENCHMARK(BM_ComputeTotalScore);
+BENCHMARK(BM_ComputeTotalScore)->Apply(WithSpread);
 
-// The floor: as many independent divisions as ComputeWeights does at order 15,
-// on operands of the same kind, with nothing else.
-void BM_DivisionFloor(benchmark::State& state) {
-    std::array<double, kFloorDivisions> num;
-    std::array<double, kFloorDivisions> den;
-    std::array<double, kFloorDivisions> out;
-    for (int i = 0; i < kFloorDivisions; ++i) {
+// The floor of order N: as many independent divisions as ComputeWeights does
+// at that order, on operands of the same kind, with nothing else. The count
+// is fixed at compile time, as the divisions of one order are, so that the
+// compiler may pair them as it would there.
+template <int N> void BM_DivisionFloor(benchmark::State& state) {
+    constexpr int kDivisions = DivisionsAtOrder(N);
+    std::array<double, kDivisions> num;
+    std::array<double, kDivisions> den;
+    std::array<double, kDivisions> out;
+    for (int i = 0; i < kDivisions; ++i) {
         num[static_cast<std::size_t>(i)] = 1.0 + (i * 7) % 9;
         den[static_cast<std::size_t>(i)] = 3.0 + (i * 5) % 11 / 3.0;
     }
@@ -102,28 +108,43 @@ void BM_DivisionFloor(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.counters["divisions"] = kFloorDivisions;
+    state.counters["divisions"] = kDivisions;
 }
-BENCHMARK(BM_DivisionFloor);
+BENCHMARK_TEMPLATE(BM_DivisionFloor, 3)->Apply(WithSpread);
+BENCHMARK_TEMPLATE(BM_DivisionFloor, 5)->Apply(WithSpread);
+BENCHMARK_TEMPLATE(BM_DivisionFloor, 15)->Apply(WithSpread);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> args = StableRunArguments(argc, argv, 9);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 2;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto order15 = reporter.m_times.find("BM_ComputeWeights/15");
-    const auto floor = reporter.m_times.find("BM_DivisionFloor");
-    if (order15 == reporter.m_times.end() || floor == reporter.m_times.end())
-        return reporter.m_failed ? 1 : 0;
-    const double ratio = order15->second / floor->second;
-    const bool meets = ratio <= 2.0;
-    std::printf("ComputeWeights(15) / division floor (%d divisions) = %s (bar: 2)\n",
-                kFloorDivisions, std::to_string(ratio).c_str());
+    // One line an order: "ComputeWeights(N) / its division floor (D
+    // divisions) = R (spread LOW-HIGH)", times in ns as median (min-max).
+    bool meets = true;
+    for (const int n : kOrders) {
+        const auto call = reporter.Figure("BM_ComputeWeights/" + std::to_string(n));
+        const auto floor = reporter.Figure("BM_DivisionFloor<" + std::to_string(n) + ">");
+        if (!call || !floor)
+            continue;
+        const RatioFigure ratio = Ratio(*call, *floor);
+        std::printf("ComputeWeights(%d) / its division floor (%d divisions) = %.3f (spread "
+                    "%.3f-%.3f)%s; ns: call %s, floor %s\n",
+                    n, DivisionsAtOrder(n), ratio.median, ratio.low, ratio.high,
+                    n == kMaxOrder ? " (bar: 2)" : "", SpreadText(*call, 1.0).c_str(),
+                    SpreadText(*floor, 1.0).c_str());
+        if (n == kMaxOrder)
+            meets = ratio.median <= kBar;
+    }
+    if (const auto score = reporter.Figure("BM_ComputeTotalScore"))
+        std::printf("ComputeTotalScore ns: %s\n", SpreadText(*score, 1.0, "%.2f").c_str());
     std::printf("%s\n", meets ? "within the bar" : "OVER THE BAR");
     return reporter.m_failed || !meets ? 1 : 0;
 }

@@ -93,7 +93,11 @@ void BM_ParseFloor(benchmark::State& state) {
     state.counters["rows_per_s"] = benchmark::Counter(
         static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ParseFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ParseFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Apply(WithSpread);
 
 // The real program, writing its output to a file.
 void BM_Grade(benchmark::State& state) {
@@ -127,7 +131,7 @@ void BM_Grade(benchmark::State& state) {
     state.counters["rows_per_s"] = benchmark::Counter(
         static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Grade)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Grade)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Apply(WithSpread);
 
 // ostrel-cli's reader: every field unquoted and split, the scores parsed as
 // grade parses them.
@@ -146,7 +150,11 @@ void BM_OwnCsvReader(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_OwnCsvReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_OwnCsvReader)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Apply(WithSpread);
 
 // libcsv in the configuration grade would need: fields kept as read (no
 // trimming of blanks), the same number parsing.
@@ -192,7 +200,11 @@ void BM_Libcsv(benchmark::State& state) {
         benchmark::DoNotOptimize(s.sum);
     }
 }
-BENCHMARK(BM_Libcsv)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Libcsv)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Apply(WithSpread);
 
 std::string TempName(const char* what) {
     const char* dir = std::getenv("TMPDIR");
@@ -203,8 +215,10 @@ std::string TempName(const char* what) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> args = StableRunArguments(argc, argv, 7);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 2;
     g_classFile = TempName("class.csv");
     g_outFile = TempName("graded.csv");
@@ -224,19 +238,24 @@ int main(int argc, char** argv) {
     ::unlink(g_classFile.c_str());
     ::unlink(g_outFile.c_str());
 
-    const double floor = reporter.Time("BM_ParseFloor").value_or(0);
-    const double grade = reporter.Time("BM_Grade").value_or(0);
-    const double own = reporter.Time("BM_OwnCsvReader").value_or(0);
-    const double libcsv = reporter.Time("BM_Libcsv").value_or(0);
-    if (floor <= 0 || grade <= 0)
+    // Each time is the median of the repetitions, with the fastest and the
+    // slowest beside it.
+    const auto floor = reporter.Figure("BM_ParseFloor");
+    const auto grade = reporter.Figure("BM_Grade");
+    const auto own = reporter.Figure("BM_OwnCsvReader");
+    const auto libcsv = reporter.Figure("BM_Libcsv");
+    if (!floor || !grade || floor->median <= 0 || grade->median <= 0)
         return 1;
-    const double ratio = grade / floor;
-    std::printf("grade: %.0f ms, parse floor: %.0f ms, %.0f rows/s graded\n", grade, floor,
-                static_cast<double>(kRows) / (grade / 1000));
-    std::printf("grade / parse floor = %.3f (bar: 2)\n", ratio);
-    if (own > 0 && libcsv > 0)
-        std::printf("own CSV reader: %.0f ms, libcsv: %.0f ms, own / libcsv = %.3f\n", own, libcsv,
-                    own / libcsv);
+    const RatioFigure ratio = Ratio(*grade, *floor);
+    std::printf("grade: %s ms, parse floor: %s ms, %.0f rows/s graded\n",
+                SpreadText(*grade, 1, "%.0f").c_str(), SpreadText(*floor, 1, "%.0f").c_str(),
+                static_cast<double>(kRows) / (grade->median / 1000));
+    std::printf("grade / parse floor = %.3f (bar: 2) spread %.3f-%.3f\n", ratio.median, ratio.low,
+                ratio.high);
+    if (own && libcsv && own->median > 0 && libcsv->median > 0)
+        std::printf("own CSV reader: %s ms, libcsv: %s ms, own / libcsv = %.3f\n",
+                    SpreadText(*own, 1, "%.0f").c_str(), SpreadText(*libcsv, 1, "%.0f").c_str(),
+                    own->median / libcsv->median);
     std::printf("grade peak resident memory: %.1f MiB (bar: 16)\n",
                 static_cast<double>(g_peakKiB) / 1024);
     return reporter.m_failed ? 1 : 0;

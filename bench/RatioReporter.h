@@ -1,15 +1,53 @@
 // A console reporter that also keeps each benchmark's time per iteration,
 // so that a bar can be a ratio of two benchmarks measured in the same run.
-// With repetitions the median is kept, which shrugs off a stray slow
-// repetition.
+// The benchmarks run repeated and interleaved at random (StableRunArguments),
+// so that every contender sees the same moments of a busy machine; the
+// median of the repetitions is kept, which shrugs off a stray slow one, with
+// the fastest and the slowest beside it as the figure's spread.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+// A benchmark's time per iteration over its repetitions.
+struct BenchFigure {
+    double median = 0;
+    double min = 0;
+    double max = 0;
+};
+
+// The fastest and the slowest repetition, as aggregates beside the median:
+// `BENCHMARK(...)->Apply(WithSpread)`.
+inline void WithSpread(benchmark::internal::Benchmark* bench) {
+    bench
+        ->ComputeStatistics("min",
+                            [](const std::vector<double>& v) {
+                                return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+                            })
+        ->ComputeStatistics("max", [](const std::vector<double>& v) {
+            return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
+        });
+}
+
+// The command line with the stable way of running put first, so that a flag
+// given on the command line still wins: `repetitions` runs of every benchmark,
+// interleaved at random, reported as their aggregates.
+inline std::vector<char*> StableRunArguments(int argc, char** argv, int repetitions) {
+    static std::string repeat;
+    repeat = "--benchmark_repetitions=" + std::to_string(repetitions);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    std::vector<char*> args{argv[0], repeat.data(), interleave, aggregates};
+    args.insert(args.end(), argv + 1, argv + argc);
+    args.push_back(nullptr);
+    return args;
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -24,24 +62,59 @@ public:
             std::string name = run.run_name.function_name;
             if (!run.run_name.args.empty())
                 name += "/" + run.run_name.args;
+            const double time = run.GetAdjustedRealTime();
             if (run.error_occurred) {
                 m_failed = true;
             } else if (run.run_type == Run::RT_Iteration) {
-                m_times.try_emplace(name, run.GetAdjustedRealTime());
+                // A single run: its time is the whole figure.
+                m_figures.try_emplace(name, BenchFigure{time, time, time});
             } else if (run.aggregate_name == "median") {
-                m_times[name] = run.GetAdjustedRealTime();
+                m_figures[name].median = time;
+            } else if (run.aggregate_name == "min") {
+                m_figures[name].min = time;
+            } else if (run.aggregate_name == "max") {
+                m_figures[name].max = time;
             }
         }
     }
 
-    // The time per iteration of `name`, in the benchmark's own unit.
-    std::optional<double> Time(const std::string& name) const {
-        const auto it = m_times.find(name);
-        if (it == m_times.end())
+    std::optional<BenchFigure> Figure(const std::string& name) const {
+        const auto it = m_figures.find(name);
+        if (it == m_figures.end())
             return std::nullopt;
         return it->second;
     }
 
+    // The median time per iteration of `name`, in the benchmark's own unit.
+    std::optional<double> Time(const std::string& name) const {
+        const std::optional<BenchFigure> figure = Figure(name);
+        if (!figure)
+            return std::nullopt;
+        return figure->median;
+    }
+
     bool m_failed = false;
-    std::map<std::string, double> m_times;
+    std::map<std::string, BenchFigure> m_figures;
 };
+
+// "median (min-max)" of a figure divided by `scale`, for a report line.
+inline std::string SpreadText(const BenchFigure& f, double scale, const char* format = "%.1f") {
+    const auto one = [&](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, format, v / scale);
+        return std::string(text);
+    };
+    return one(f.median) + " (" + one(f.min) + "-" + one(f.max) + ")";
+}
+
+// The ratio of two figures' medians, with the range the repetitions allow
+// (the fastest of `a` over the slowest of `b`, and the other way round).
+struct RatioFigure {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+};
+
+inline RatioFigure Ratio(const BenchFigure& a, const BenchFigure& b, double bCount = 1.0) {
+    return {a.median / (b.median * bCount), a.min / (b.max * bCount), a.max / (b.min * bCount)};
+}

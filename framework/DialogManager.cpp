@@ -92,11 +92,68 @@ bool HandleDialogKey(WindowState* dialog, QWidget* receiver, QKeyEvent* key) {
 // ends on the press): the display then repeats it into every window that
 // opens next, which would end the splash and the main window with it. Only
 // the press itself acts, in a box as in a dialog.
-bool IsRepeatedClosingKey(QWidget* widget, QKeyEvent* key) {
-    if (!key->isAutoRepeat())
-        return false;
+bool IsClosingKey(const QKeyEvent* key) {
     const int k = key->key();
-    if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Escape)
+    return k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape;
+}
+
+// What the display told of the closing keys. The toolkit marks a repeat by
+// looking for its press right behind the release in the display's queue; on
+// a busy machine the press may not be there yet, and the pair then looks like
+// a real release and a new press. So a press counts as a repeat too when its
+// key went down less than a second ago and has not come up since, or when it
+// comes within a few milliseconds of the key's release (no hand releases and
+// presses a key that fast). Events without a time (made by the program
+// itself) are judged by their repeat mark alone.
+struct ClosingKeyHistory {
+    int key = 0;
+    bool down = false;
+    quint64 lastPress = 0;
+    quint64 lastRelease = 0;
+    bool lastVerdict = false;
+};
+
+ClosingKeyHistory& History() {
+    static ClosingKeyHistory history;
+    return history;
+}
+
+void NoteClosingKeyRelease(const QKeyEvent* key) {
+    if (!IsClosingKey(key) || key->isAutoRepeat() || key->timestamp() == 0)
+        return;
+    ClosingKeyHistory& h = History();
+    if (h.key == key->key()) {
+        h.down = false;
+        h.lastRelease = key->timestamp();
+    }
+}
+
+bool PressIsRepeat(const QKeyEvent* key) {
+    const quint64 t = key->timestamp();
+    if (t == 0)
+        return key->isAutoRepeat();
+    ClosingKeyHistory& h = History();
+    // The same press again, on its way from the focus widget to its window.
+    if (h.key == key->key() && h.down && t == h.lastPress)
+        return h.lastVerdict;
+    bool repeat = key->isAutoRepeat();
+    if (h.key == key->key()) {
+        constexpr quint64 kHeldMs = 1000;
+        constexpr quint64 kReleaseToPressMs = 20;
+        if (h.down && t >= h.lastPress && t - h.lastPress < kHeldMs)
+            repeat = true;
+        if (!h.down && t >= h.lastRelease && t - h.lastRelease < kReleaseToPressMs)
+            repeat = true;
+    }
+    h.key = key->key();
+    h.down = true;
+    h.lastPress = t;
+    h.lastVerdict = repeat;
+    return repeat;
+}
+
+bool IsRepeatedClosingKey(QWidget* widget, QKeyEvent* key) {
+    if (!IsClosingKey(key) || !PressIsRepeat(key))
         return false;
     QWidget* window = widget->window();
     for (const ModalRun* run : ModalRuns())
@@ -136,6 +193,8 @@ public:
                 QTimer::singleShot(0, widget, [] { BringInnermostRunForward(); });
             return false;
         }
+        if (type == QEvent::KeyRelease)
+            NoteClosingKeyRelease(static_cast<QKeyEvent*>(event));
         if (type == QEvent::KeyPress &&
             IsRepeatedClosingKey(widget, static_cast<QKeyEvent*>(event)))
             return true;

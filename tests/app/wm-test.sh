@@ -73,6 +73,11 @@ if [ -z "$main" ]; then
     fail "no main window"
 else
     xdotool windowactivate --sync "$main" 2>/dev/null || true
+    # On a busy machine the focus can take a while to arrive.
+    for _ in $(seq 100); do
+        [[ "$(active_name)" == Kestrova* ]] && break
+        sleep 0.1
+    done
     sleep 0.3
     # F10, then the last entry of the system menu (About) and Enter.
     xdotool key F10
@@ -81,7 +86,11 @@ else
     if about=$(window "关于"); then
         sleep 0.5
         xdotool windowactivate "$main" 2>/dev/null || true
-        sleep 1
+        # The About box has to be the active window again within 5 s.
+        for _ in $(seq 50); do
+            sleep 0.1
+            [[ "$(active_name)" == 关于* ]] && break
+        done
         [[ "$(active_name)" == 关于* ]] ||
             fail "activating the main window left '$(active_name)' active, not the About box"
     else

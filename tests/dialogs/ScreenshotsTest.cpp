@@ -1,8 +1,12 @@
 // Renders every window of the program, and the boxes it shows, to PNG files
-// so that a person can look at them: scripts/screenshots runs this and lists
-// the files. The windows are driven as a user would drive them, so each
-// picture shows a real state (the defaults, a computed page, a refused read).
+// and compares each with its reference in tests/dialogs/reference/, so that a
+// change in how a window looks fails here and shows where. The windows are
+// driven as a user would drive them, so each picture shows a real state (the
+// defaults, a computed page, a refused read). scripts/screenshots runs this
+// and lists the files; scripts/screenshots --update makes the new renderings
+// the references, for a change of look made on purpose.
 #include "DialogTesting.h"
+#include "ImageCompare.h"
 
 #include "app/SplashDlg.h"
 #include "dialogs/AboutDlg.h"
@@ -25,14 +29,31 @@ using afxtest::ScriptedUser;
 
 namespace {
 
-std::string ShotPath(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::current_path() / "screenshots";
+// The windows are drawn offscreen with the project's fonts, and a build draws
+// the same pixels run after run, as the normal and the sanitizer builds draw
+// the same. A shade of difference at a text edge is let through (a channel
+// moving by up to 16 of 255), and up to 0.005 % of a window's pixels (6 in the
+// main window, 10 in the result page) may change by more: a score one digit
+// off, with the total it gives, changes 88 pixels of the result page.
+constexpr imagecompare::Tolerance kTolerance{16, 0.00005};
+
+// Where a rendering goes: screenshots/, whose every picture scripts/screenshots
+// --update keeps as a reference, or another folder for one that is not.
+std::string ShotPath(const std::string& name, const char* folder = "screenshots") {
+    const std::filesystem::path dir = std::filesystem::current_path() / folder;
     std::filesystem::create_directories(dir);
     return (dir / (name + ".png")).string();
 }
 
+std::string ReferencePath(const std::string& name) {
+    return (std::filesystem::path(OSTREL_SCREENSHOT_REFERENCES) / (name + ".png")).string();
+}
+
 void ExpectShot(const std::string& name) {
-    EXPECT_TRUE(std::filesystem::exists(ShotPath(name))) << name;
+    const std::string failure =
+        imagecompare::CheckAgainstReference(ReferencePath(name), ShotPath(name), kTolerance);
+    if (!failure.empty())
+        ADD_FAILURE() << name << ": " << failure;
 }
 
 class ScreenshotsTest : public ::testing::Test {
@@ -65,6 +86,8 @@ TEST_F(ScreenshotsTest, MainWindowWithNoticeAndComputedWeights) {
         .AnswerBox()
         .Click(IDCANCEL);
     dlg.DoModal();
+    ExpectShot("main-window");
+    ExpectShot("notice");
     ExpectShot("main-window-computed");
     ExpectShot("field-not-a-number");
 }
@@ -98,14 +121,17 @@ TEST_F(ScreenshotsTest, PracticePageStatusToolTip) {
     ExpectShot("practice-status-tooltip");
 }
 
-TEST_F(ScreenshotsTest, ResultPageComputedAndOutOfRange) {
-    // Equal weights everywhere, as after four pages of all-ones judgements.
+// The result page's first two scores typed and computed, on equal weights
+// everywhere (as after four pages of all-ones judgements).
+ScriptedUser& ComputeTwoScores(ScriptedUser& user, const char* second) {
     dialogtest::EqualWeights();
+    return user.Type(ScoreControlId(1), "85").Type(ScoreControlId(2), second).Click(IDC_COMPUTE);
+}
+
+TEST_F(ScreenshotsTest, ResultPageComputedAndOutOfRange) {
     CResultDlg dlg;
     ScriptedUser user;
-    user.Type(ScoreControlId(1), "85")
-        .Type(ScoreControlId(2), "90")
-        .Click(IDC_COMPUTE)
+    ComputeTwoScores(user, "90")
         .Snapshot(ShotPath("result"))
         .Type(ScoreControlId(3), "1000.5")
         .Click(IDC_COMPUTE)
@@ -131,4 +157,20 @@ TEST_F(ScreenshotsTest, AboutBox) {
     user.Snapshot(ShotPath("about")).Click(IDOK);
     about.DoModal();
     ExpectShot("about");
+}
+
+// The tolerance lets shades through, not changes: the result page with one
+// score a digit off (91 for 90, and so its total) fails against the reference
+// and leaves its difference image beside the new one.
+TEST_F(ScreenshotsTest, OneChangedDigitIsAChange) {
+    const std::string shot = ShotPath("result-one-digit-off", "not-references");
+    CResultDlg dlg;
+    ScriptedUser user;
+    ComputeTwoScores(user, "91").Snapshot(shot).PressEscape();
+    dlg.DoModal();
+    const std::string failure =
+        imagecompare::CheckAgainstReference(ReferencePath("result"), shot, kTolerance);
+    EXPECT_NE(failure.find("differ by more than"), std::string::npos) << failure;
+    EXPECT_TRUE(
+        std::filesystem::exists(std::filesystem::path(shot).replace_extension(".diff.png")));
 }

@@ -1,17 +1,19 @@
 // Starts a program on an X display and reports, with times from its start,
 // each top-level window it maps, the first time anything is drawn into that
-// window, each window it takes down, and how it ends. It can close a window
-// as a window manager's close button does, and end the program at its first
-// paint after reading its peak memory: enough to drive the program end to
-// end and to time its start without any help from the program itself.
+// window with the program's peak memory at that moment, each window it takes
+// down, and how it ends. It can close a window as a window manager's close
+// button does, and end the program at the first paint of a window: enough to
+// drive the program end to end and to time its start and measure its memory
+// without any help from the program itself.
 //
-//   ostrel-xwatch [--close N]... [--stop-at-paint] [--timeout S] -- PROGRAM ARGS...
+//   ostrel-xwatch [--close N]... [--stop-at-paint N] [--timeout S] -- PROGRAM ARGS...
 //
 // Windows count from 1 in the order they are first mapped. --close N sends
-// WM_DELETE_WINDOW to window N a moment after its first paint.
+// WM_DELETE_WINDOW to window N a moment after its first paint;
+// --stop-at-paint N kills the program at the first paint of window N.
 // Output, one event a line, times in milliseconds:
-//   map T N WIDTHxHEIGHT NAME     paint T N     unmap T N
-//   peak-kib K                    exit CODE     signal NUMBER     timeout
+//   map T N WIDTHxHEIGHT NAME     paint T N     peak-kib K N (after each paint)
+//   unmap T N                     exit CODE     signal NUMBER     timeout
 #include "engine/NumberText.h"
 
 #include <X11/Xatom.h>
@@ -127,7 +129,7 @@ int IgnoreXError(Display*, XErrorEvent*) {
 }
 
 int Usage() {
-    std::fputs("usage: ostrel-xwatch [--close N]... [--stop-at-paint] [--timeout S] -- PROGRAM "
+    std::fputs("usage: ostrel-xwatch [--close N]... [--stop-at-paint N] [--timeout S] -- PROGRAM "
                "ARGS...\n",
                stderr);
     return 2;
@@ -137,7 +139,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     std::set<int> toClose;
-    bool stopAtPaint = false;
+    int stopAtPaint = 0; // the window whose first paint ends the program; 0: none
     int timeoutS = 60;
     int i = 1;
     for (; i < argc; ++i) {
@@ -147,8 +149,8 @@ int main(int argc, char** argv) {
             break;
         } else if (arg == "--close" && i + 1 < argc) {
             toClose.insert(Count(argv[++i]));
-        } else if (arg == "--stop-at-paint") {
-            stopAtPaint = true;
+        } else if (arg == "--stop-at-paint" && i + 1 < argc) {
+            stopAtPaint = Count(argv[++i]);
         } else if (arg == "--timeout" && i + 1 < argc) {
             timeoutS = Count(argv[++i]);
         } else {
@@ -171,7 +173,7 @@ int main(int argc, char** argv) {
     XSync(display, False);
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (timeoutS <= 0 || toClose.count(-1))
+    if (timeoutS <= 0 || toClose.count(-1) || stopAtPaint < 0)
         return Usage();
     g_start = Clock::now();
     const pid_t child = fork();
@@ -186,6 +188,18 @@ int main(int argc, char** argv) {
     std::map<Window, bool> painted;
     std::vector<std::pair<long long, Window>> closeAt;
     const int fd = ConnectionNumber(display);
+    // The first paint of window `w`: the time, the peak memory so far, and
+    // what was asked for at that moment.
+    const auto firstPaint = [&](Window w) {
+        painted[w] = true;
+        const int n = numbers[w];
+        Say("paint " + Stamp() + " " + Num(n));
+        Say("peak-kib " + PeakKib(child) + " " + Num(n));
+        if (n == stopAtPaint)
+            kill(child, SIGKILL);
+        if (toClose.count(n))
+            closeAt.emplace_back(Ms() + 300, w);
+    };
     for (;;) {
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == child) {
@@ -235,12 +249,8 @@ int main(int argc, char** argv) {
                 Say("map " + Stamp() + " " + Num(n) + " " + Num(attributes.width) + "x" +
                     Num(attributes.height) + " " + NameOf(display, w));
             }
-            if (!haveDamage && !painted[w]) {
-                painted[w] = true;
-                Say("paint " + Stamp() + " " + Num(numbers[w]));
-                if (toClose.count(numbers[w]))
-                    closeAt.emplace_back(Ms() + 300, w);
-            }
+            if (!haveDamage && !painted[w])
+                firstPaint(w);
         } else if (event.type == UnmapNotify && event.xunmap.event == root) {
             if (numbers.count(event.xunmap.window))
                 Say("unmap " + Stamp() + " " + Num(numbers[event.xunmap.window]));
@@ -248,16 +258,8 @@ int main(int argc, char** argv) {
             const auto* damage = reinterpret_cast<XDamageNotifyEvent*>(&event);
             XDamageSubtract(display, damage->damage, None, None);
             const Window w = damage->drawable;
-            if (numbers.count(w) && !painted[w]) {
-                painted[w] = true;
-                Say("paint " + Stamp() + " " + Num(numbers[w]));
-                if (stopAtPaint) {
-                    Say("peak-kib " + PeakKib(child));
-                    kill(child, SIGKILL);
-                }
-                if (toClose.count(numbers[w]))
-                    closeAt.emplace_back(Ms() + 300, w);
-            }
+            if (numbers.count(w) && !painted[w])
+                firstPaint(w);
         }
     }
     XCloseDisplay(display);
