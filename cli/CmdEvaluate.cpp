@@ -1,8 +1,8 @@
 // ostrel-cli evaluate: every node of a judgements file, and the global weights.
 #include "cli/CliCore.h"
-#include "cli/Echo.h"
 #include "cli/Json.h"
 #include "cli/Judgements.h"
+#include "cli/MatrixOptions.h"
 
 #include "engine/NumberText.h"
 
@@ -14,12 +14,14 @@ namespace {
 struct EvaluateArgs {
     bool json = false;
     std::string file;
+    WeightingArgs weighting;
 };
 
 int RunEvaluate(const EvaluateArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "evaluate");
+    const WeightingOptions weighting = WeightingOf("evaluate", args.weighting);
     const Judgements judgements = ReadJudgementsFile(args.file, io);
-    const Evaluation evaluation = Evaluate(judgements);
+    const Evaluation evaluation = Evaluate(judgements, weighting);
     const bool consistent = evaluation.AllConsistent();
     const std::array<double, kMeasureCount> global = GlobalWeights(evaluation.model);
 
@@ -38,6 +40,8 @@ int RunEvaluate(const EvaluateArgs& args, const CLI::App& app, CliIo& io) {
     if (args.json) {
         Json doc = Json::object();
         doc["name"] = judgements.name.empty() ? Json(nullptr) : Json(judgements.name);
+        if (args.weighting.Given())
+            NameWeighting(doc, weighting);
         Json nodes = Json::object();
         for (std::size_t i = 0; i < kNodes.size(); ++i)
             nodes[kNodeKeys[i]] = NodeJson(evaluation.nodes[i]);
@@ -52,15 +56,12 @@ int RunEvaluate(const EvaluateArgs& args, const CLI::App& app, CliIo& io) {
         }
         io.out = JsonLine(doc);
     } else {
-        std::string out;
-        if (!judgements.name.empty())
-            out += "name: " + EchoText(judgements.name, judgements.name.size()) + "\n\n";
+        std::string out = NameHeading(judgements);
+        if (args.weighting.Given())
+            out += WeightingLine(weighting) + "\n";
         for (std::size_t i = 0; i < kNodes.size(); ++i) {
-            const Node node = kNodes[i].node;
-            out += "node: ";
-            out += kNodeKeys[i];
-            out += " (" + NodeLabel(node) + ")\n";
-            out += NodeText(evaluation.nodes[i], NodeElementLabels(node));
+            out += NodeHeading(i);
+            out += NodeText(evaluation.nodes[i], NodeElementLabels(kNodes[i].node));
             out += "\n";
         }
         if (consistent) {
@@ -86,6 +87,7 @@ CliCommand AddEvaluateCommand(CLI::App& program) {
                 "Exit status: 0 all four nodes consistent, 1 any is not, 2 a malformed or\n"
                 "unreadable file.");
     app->add_flag("--json", args->json, "One JSON object instead of text.");
+    AddWeightingOptions(*app, args->weighting);
     app->add_option("FILE", args->file, "The judgements file, or '-'.")->type_name("")->required();
     app->allow_extras();
     return {app, [args, app](CliIo& io) { return RunEvaluate(*args, *app, io); }};

@@ -33,6 +33,19 @@ std::string NodeLabel(Node node) {
     return kCriterionLabels[static_cast<std::size_t>(node) - 1];
 }
 
+std::string NameHeading(const Judgements& judgements) {
+    if (judgements.name.empty())
+        return {};
+    return "name: " + EchoText(judgements.name, judgements.name.size()) + "\n\n";
+}
+
+std::string NodeHeading(std::size_t index) {
+    std::string heading = "node: ";
+    heading += kNodeKeys[index];
+    heading += " (" + NodeLabel(kNodes[index].node) + ")\n";
+    return heading;
+}
+
 Judgements ParseJudgements(std::string_view text, std::string_view source) {
     const std::string where = std::string(source) + ": ";
     // nlohmann keeps the last of two equal keys; a file that says a list
@@ -149,15 +162,15 @@ Node Evaluation::FirstInconsistent() const {
     return Node::Criteria;
 }
 
-Evaluation Evaluate(const Judgements& judgements) {
+Evaluation Evaluate(const Judgements& judgements, const WeightingOptions& weighting) {
     Evaluation evaluation;
     for (std::size_t i = 0; i < kNodeCount; ++i) {
         const NodeArrays arrays = NodeArraysOf(evaluation.model, kNodes[i].node);
         AssembleFromUpper(arrays.order, judgements.upper[i].data(), arrays.matrix);
         NodeResult& node = evaluation.nodes[i];
         node.order = arrays.order;
-        node.result = CAhpModel::ComputeWeightsDetailed(arrays.order, arrays.matrix, arrays.weights,
-                                                        &node.detail);
+        node.result = ComputeWeightsWith(weighting, arrays.order, arrays.matrix, arrays.weights,
+                                         &node.detail);
         for (int k = 0; k < arrays.order; ++k)
             node.weights[static_cast<std::size_t>(k)] = arrays.weights[k];
     }

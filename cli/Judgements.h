@@ -14,6 +14,7 @@
 
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"
+#include "engine/Weighting.h"
 
 #include <array>
 #include <string>
@@ -40,6 +41,11 @@ struct Judgements {
     std::array<std::vector<double>, 4> upper; // per node, in kNodes order
 };
 
+// The text outputs' headings: "name: ...\n\n" (echoed safely), nothing for
+// a file without a name; "node: practice (实践经历)\n" for kNodes[index].
+std::string NameHeading(const Judgements& judgements);
+std::string NodeHeading(std::size_t index);
+
 // Parses one judgements document. Anything malformed is a CCliError whose one
 // line names `source`, the key and, for a value, its position
 // ("j.json: practice[3]: 0 is outside 0.001..1000").
@@ -52,7 +58,8 @@ Judgements ReadJudgementsFile(const std::string& path, const CliIo& io);
 // on the diagonal, each judgement above it and its reciprocal below.
 void AssembleFromUpper(int n, const double* upper, double* matrix);
 
-// The weights of every node, computed once.
+// The weights of every node, computed once, by the method and table chosen
+// (by default those of the pages).
 struct Evaluation {
     CAhpModel model; // matrices and weight vectors, as the pages leave them
     std::array<NodeResult, 4> nodes;
@@ -62,7 +69,7 @@ struct Evaluation {
     Node FirstInconsistent() const;
 };
 
-Evaluation Evaluate(const Judgements& judgements);
+Evaluation Evaluate(const Judgements& judgements, const WeightingOptions& weighting = {});
 
 // The twelve global weights, criterion weight x measure weight, in measure
 // order.

@@ -53,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // have targets of their own (JudgementsFuzz, CsvFuzz).
     if (!args.empty() && (args[0] == "evaluate" || args[0] == "grade"))
         return 0;
+    // advise reads one with --judgements; and its free scale or the
+    // eigenvector on an order-15 matrix runs for seconds, past the fuzzer's
+    // time limit per input, while its argument handling is the same.
+    if (!args.empty() && args[0] == "advise")
+        for (const std::string_view arg : args)
+            if (arg.find("--judgements") != std::string_view::npos ||
+                arg.find("free") != std::string_view::npos ||
+                arg.find("eigen") != std::string_view::npos)
+                return 0;
 
     std::string out = "stale output", err = "stale error";
     const int status = RunCli(args, out, err);

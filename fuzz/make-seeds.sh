@@ -64,6 +64,10 @@ args weights-json weights --json 2 3 4 5 6 7
 args weights-matrix weights --matrix 1 2 0.5 1
 args weights-bad weights 2 x 4
 args weights-count weights 2 3
+args weights-method weights --method geometric --ri saaty 2 3 4
+args advise advise 2 3 4
+args advise-json advise --json --top 1 --matrix 1 1000 0.001 0.001 1 1000 1000 0.001 1
+args advise-bad advise --top -1 2 3 4
 args score score --criteria 0.5,0.3,0.2 --education 0.5,0.3,0.2 --practice 0.4,0.2,0.2,0.1,0.1 \
   --appraisal 0.4,0.3,0.2,0.1 --scores 8,7,9,5,6,7,4,6,3,5,2,1
 args score-json score --json --criteria 1,0,0 --education 1,0,0 --practice 1,0,0,0,0 \
