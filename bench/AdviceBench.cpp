@@ -112,10 +112,7 @@ bool CheckBar(const RatioReporter& reporter, const char* what, const std::string
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args = StableRunArguments(argc, argv, 5);
-    int count = static_cast<int>(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!InitializeStableRun(argc, argv, 5))
         return 2;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

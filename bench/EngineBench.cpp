@@ -117,10 +117,7 @@ BENCHMARK_TEMPLATE(BM_DivisionFloor, 15)->Apply(WithSpread);
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args = StableRunArguments(argc, argv, 9);
-    int count = static_cast<int>(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!InitializeStableRun(argc, argv, 9))
         return 2;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -215,10 +215,7 @@ std::string TempName(const char* what) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args = StableRunArguments(argc, argv, 7);
-    int count = static_cast<int>(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!InitializeStableRun(argc, argv, 7))
         return 2;
     g_classFile = TempName("class.csv");
     g_outFile = TempName("graded.csv");

@@ -49,6 +49,16 @@ inline std::vector<char*> StableRunArguments(int argc, char** argv, int repetiti
     return args;
 }
 
+// Google Benchmark set up with the stable way of running; false when the
+// command line holds an argument it does not know (it has said so).
+inline bool InitializeStableRun(int argc, char** argv, int repetitions) {
+    static std::vector<char*> args;
+    args = StableRunArguments(argc, argv, repetitions);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
+    return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Without colours: the output goes to the test command's log.
