@@ -34,6 +34,7 @@ CliCommand AddWeightsCommand(CLI::App& program);
 CliCommand AddScoreCommand(CLI::App& program);
 CliCommand AddEvaluateCommand(CLI::App& program);
 CliCommand AddGradeCommand(CLI::App& program);
+CliCommand AddReportCommand(CLI::App& program);
 
 // The arguments CLI11 could not place (unknown options, stray values) as one
 // error for `command`; nothing when there are none.

@@ -18,6 +18,7 @@ constexpr std::string_view kFooter =
     "      --practice a,b,c,d,e --appraisal a,b,c,d --scores s1,...,s12\n"
     "  ostrel-cli evaluate [--json] FILE|-\n"
     "  ostrel-cli grade --judgements FILE [--output OUT] [INPUT|-]\n"
+    "  ostrel-cli report --judgements FILE [--scores CSV] [--output OUT] [--date TEXT]\n"
     "Numbers are plain decimals with '.' (no NaN, infinities or hexadecimal).\n"
     "Exit status: 0 consistent or scored, 1 inconsistent or bad matrix,\n"
     "2 usage or input error (or a failed write).\n"
@@ -100,11 +101,9 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
     program.set_version_flag("--version", std::string(kProgram) + " " + kOstrelVersion);
     program.allow_extras();
     program.require_subcommand(0, 1);
-    const std::array<CliCommand, 4> commands = {
-        AddWeightsCommand(program),
-        AddScoreCommand(program),
-        AddEvaluateCommand(program),
-        AddGradeCommand(program),
+    const std::array<CliCommand, 5> commands = {
+        AddWeightsCommand(program), AddScoreCommand(program),  AddEvaluateCommand(program),
+        AddGradeCommand(program),   AddReportCommand(program),
     };
 
     // CLI11 takes the arguments last first.
@@ -126,11 +125,12 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
             if (command.app->parsed())
                 return command.run(io);
         if (args.empty())
-            throw CCliError("no command given (weights, score, evaluate or grade; --help shows the "
-                            "usage)");
+            throw CCliError(
+                "no command given (weights, score, evaluate, grade or report; --help shows the "
+                "usage)");
         const std::vector<std::string> extras = program.remaining();
         throw CCliError("unknown command " + Quoted(extras.empty() ? "" : extras.front()) +
-                        " (weights, score, evaluate or grade; --help shows the usage)");
+                        " (weights, score, evaluate, grade or report; --help shows the usage)");
     } catch (const CCliError& e) {
         return Fail(io, e.what());
     }
