@@ -235,20 +235,29 @@ svg .bar { fill: #4a78a8; }
 svg .band0 { fill: #b54a3c; } svg .band1 { fill: #d09a38; }
 svg .band2 { fill: #5d9a55; } svg .band3 { fill: #2f6f9f; }
 svg .axis { stroke: #333; stroke-width: 1; }
-svg .limit { stroke: #a00; stroke-width: 1.5; stroke-dasharray: 4 3; }
+svg line.limit { stroke: #a00; stroke-width: 1.5; stroke-dasharray: 4 3; }
 svg text.limit { fill: #a00; }
 section, figure { margin: 0; }
+figure { overflow-x: auto; }
+.figures th, .figures td { white-space: nowrap; }
 .node { break-inside: avoid; page-break-inside: avoid; }
 @media (max-width: 40em) {
   body { padding: 0.5em; font-size: 15px; }
   th, td { padding: 0.15em 0.3em; }
+  /* Drawings keep a size their labels can be read at and scroll sideways. */
+  svg { min-width: 600px; }
 }
 @media print {
   @page { size: A4; margin: 15mm 12mm; }
   body { max-width: none; padding: 0; font-size: 10.5pt; }
+  svg { min-width: 0; }
+  figure { overflow: visible; }
   h2, h3 { break-after: avoid; page-break-after: avoid; }
   tr, svg, figure, .node, li { break-inside: avoid; page-break-inside: avoid; }
   thead { display: table-header-group; }
+  /* The four matrices start a sheet of their own rather than leave their
+     heading at the foot of the hierarchy's. */
+  section.matrices { break-before: page; page-break-before: always; }
   .scroll { overflow: visible; }
 }
 )";
@@ -414,7 +423,7 @@ void AppendAdvice(std::string& out, Node node, const CAhpModel& model) {
 
 void AppendMatrices(std::string& out, const Evaluation& evaluation) {
     out +=
-        "<section>\n<h2>判断矩阵与一致性检验</h2>\n"
+        "<section class=\"matrices\">\n<h2>判断矩阵与一致性检验</h2>\n"
         "<p "
         "class=\"note\">上三角为判断值；灰色斜体格为互反值（对称格的倒数），由上三角算出。</p>\n";
     for (std::size_t i = 0; i < kNodes.size(); ++i) {
@@ -449,11 +458,12 @@ void AppendMatrices(std::string& out, const Evaluation& evaluation) {
         out += "</tbody></table></div>\n";
 
         const bool ok = result.result == AHP_OK;
-        Append(out, "<table class=\"figures\"><tr><th>λmax</th>",
+        Append(out, "<div class=\"scroll\"><table class=\"figures\"><tr><th>λmax</th>",
                ExactNumber(result.detail.lambdaMax, 4, "td"), "<th>CI</th>",
                ExactNumber(result.detail.ci, 4, "td"), "<th>CR</th>",
-               ExactNumber(result.detail.cr, 4, "td"), "<th>一致性检验结果</th><td class=\"",
-               ok ? "ok" : "bad", "\">", ResultStatusText(result.result), "</td></tr></table>\n");
+               ExactNumber(result.detail.cr, 4, "td"), "</tr></table></div>\n<p>一致性检验结果：",
+               "<span class=\"", ok ? "ok" : "bad", "\">", ResultStatusText(result.result),
+               "</span></p>\n");
         if (result.result == AHP_INCONSISTENT)
             AppendAdvice(out, node, evaluation.model);
         out += "</div>\n";
