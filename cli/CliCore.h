@@ -45,6 +45,22 @@ void RejectExtras(const CLI::App& app, std::string_view command);
 // refused unread.
 std::string ReadWholeInput(const std::string& path, const CliIo& io, std::size_t limit);
 
+// An input file named on the command line, open for the run and closed at
+// its end; "-" is `standardInput`, which is left open. A file that cannot be
+// opened is a CCliError naming it.
+class CInputFd {
+public:
+    CInputFd(const std::string& path, int standardInput);
+    ~CInputFd();
+    CInputFd(const CInputFd&) = delete;
+    CInputFd& operator=(const CInputFd&) = delete;
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+    bool m_owned = false;
+};
+
 // "-" shows as "standard input" in messages, anything else as EchoText.
 std::string InputName(const std::string& path);
 

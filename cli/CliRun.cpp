@@ -57,6 +57,22 @@ std::string ErrorText(int code) {
     return std::strerror(code);
 }
 
+CInputFd::CInputFd(const std::string& path, int standardInput) {
+    if (path == "-") {
+        m_fd = standardInput;
+        return;
+    }
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        throw CCliError(EchoText(path) + ": cannot open: " + ErrorText(errno));
+    m_owned = true;
+}
+
+CInputFd::~CInputFd() {
+    if (m_owned)
+        ::close(m_fd);
+}
+
 std::string ReadWholeInput(const std::string& path, const CliIo& io, std::size_t limit) {
     const bool standardInput = path == "-";
     const int fd = standardInput ? io.inFd : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

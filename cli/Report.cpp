@@ -92,32 +92,6 @@ private:
     double m_carry = 0;
 };
 
-// The input file, closed when the run ends.
-class CInputFile {
-public:
-    CInputFile(const std::string& path, int standardInput) {
-        if (path == "-") {
-            m_fd = standardInput;
-            return;
-        }
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0)
-            throw CCliError(EchoText(path) + ": cannot open: " + ErrorText(errno));
-        m_owned = true;
-    }
-    ~CInputFile() {
-        if (m_owned)
-            ::close(m_fd);
-    }
-    CInputFile(const CInputFile&) = delete;
-    CInputFile& operator=(const CInputFile&) = delete;
-    int Fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-    bool m_owned = false;
-};
-
 // What the page says about a class: one pass over its rows. Every total is
 // kept (8 bytes a row) for the exact median and the histogram, whose range
 // is known only at the end; everything else is a running figure.
@@ -138,7 +112,7 @@ struct ClassStats {
 ClassStats ReadClass(const std::string& path, const CAhpModel& model, CliIo& io) {
     ClassStats stats;
     stats.source = InputName(path);
-    CInputFile input(path, io.inFd);
+    CInputFd input(path, io.inFd);
     CCsvReader reader(input.Fd(), stats.source);
     CSha256 sha;
     reader.OnBlockRead([&sha](std::string_view block) { sha.Add(block); });
