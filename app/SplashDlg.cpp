@@ -1,6 +1,6 @@
 #include "app/SplashDlg.h"
 
-#include "app/EvalApp.h"
+#include "appobject/EvalApp.h"
 #include "res/resource.h"
 
 CSplashDlg::CSplashDlg(CWnd* pParent) : CDialog(IDD_SPLASH, pParent) {}

@@ -3,7 +3,7 @@
 // input ("-" for the standard input).
 #pragma once
 
-#include "cli/CliMain.h"
+#include "cli/RunCli.h"
 
 #include <CLI/CLI.hpp>
 

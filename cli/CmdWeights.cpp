@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int kMinOrder = 2;
-constexpr int kMaxOrder = 15;
-
 struct WeightsArgs {
     bool json = false;
     bool wholeMatrix = false;
@@ -26,7 +23,7 @@ struct WeightsArgs {
 
 // The order n whose matrix takes `count` values, or nullopt.
 std::optional<int> OrderFor(std::size_t count, bool wholeMatrix) {
-    for (int n = kMinOrder; n <= kMaxOrder; ++n) {
+    for (int n = AHP_MIN_ORDER; n <= AHP_MAX_ORDER; ++n) {
         const auto need = static_cast<std::size_t>(wholeMatrix ? n * n : n * (n - 1) / 2);
         if (need == count)
             return n;
@@ -63,7 +60,7 @@ int RunWeights(const WeightsArgs& args, const CLI::App& app, CliIo& io) {
     }
     const int n = *order;
 
-    std::array<double, kMaxOrder * kMaxOrder> matrix{};
+    std::array<double, AHP_MAX_ORDER * AHP_MAX_ORDER> matrix{};
     if (args.wholeMatrix)
         std::copy(values.begin(), values.end(), matrix.begin());
     else

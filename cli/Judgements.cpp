@@ -4,6 +4,7 @@
 #include "cli/Echo.h"
 #include "cli/Json.h"
 
+#include "engine/AhpModel.h"
 #include "engine/NumberText.h"
 
 #include <set>
@@ -128,12 +129,10 @@ void AssembleFromUpper(int n, const double* upper, double* matrix) {
     std::size_t next = 0;
     for (int i = 0; i < n; ++i) {
         matrix[i * n + i] = 1.0;
-        for (int j = i + 1; j < n; ++j) {
-            const double v = upper[next++];
-            matrix[i * n + j] = v;
-            matrix[j * n + i] = 1.0 / v;
-        }
+        for (int j = i + 1; j < n; ++j)
+            matrix[i * n + j] = upper[next++];
     }
+    ReciprocalFromUpper(n, matrix);
 }
 
 bool Evaluation::AllConsistent() const {

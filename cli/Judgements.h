@@ -9,7 +9,7 @@
 // so the weights are the same bits as the pages'.
 #pragma once
 
-#include "cli/CliMain.h"
+#include "cli/RunCli.h"
 #include "cli/NodeResult.h"
 
 #include "engine/AhpModel.h"

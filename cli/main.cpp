@@ -1,5 +1,5 @@
 #include "cli/CliCore.h"
-#include "cli/CliMain.h"
+#include "cli/RunCli.h"
 #include "cli/Output.h"
 
 #include <cerrno>

@@ -10,7 +10,7 @@
 // template argument, so a grid of the wrong shape does not compile.
 #pragma once
 
-#include "app/EvalApp.h"
+#include "appobject/EvalApp.h"
 #include "engine/Advice.h"
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"
@@ -74,9 +74,11 @@ template <int N> void LoadGrid(double (&cells)[N][N + 1], const double (&from)[N
 // cell. The lower cells themselves never reach the model; they only show
 // what the last Compute put there.
 template <int N> void AssembleMatrix(const double (&cells)[N][N + 1], double* matrix) {
+    static_assert(N >= AHP_MIN_ORDER && N <= AHP_MAX_ORDER);
     for (int i = 0; i < N; ++i)
-        for (int j = 0; j < N; ++j)
-            matrix[i * N + j] = i <= j ? cells[i][j] : 1.0 / cells[j][i];
+        for (int j = i; j < N; ++j)
+            matrix[i * N + j] = cells[i][j];
+    ReciprocalFromUpper(N, matrix);
 }
 
 // The status text of a result code. Any code that is neither success nor a

@@ -1,6 +1,6 @@
 #include "dialogs/ResultDlg.h"
 
-#include "app/EvalApp.h"
+#include "appobject/EvalApp.h"
 #include "engine/Score.h"
 #include "framework/DataExchange.h"
 #include "res/resource.h"

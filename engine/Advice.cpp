@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kMaxOrder = 15;
-
 constexpr std::array<double, 17> MakeSaatyScale() {
     std::array<double, 17> scale{};
     for (int k = 9; k >= 2; --k)
@@ -38,7 +36,8 @@ public:
     int Order() const { return m_n; }
     double At(int row, int col) const { return m_matrix[Index(row, col)]; }
 
-    // The result of the matrix with (row, col) = v and (col, row) = 1.0 / v;
+    // The result of the matrix with (row, col) = v and (col, row) its
+    // reciprocal, as a page assembles it;
     // its ratio into `cr` unless that is AHP_BAD_MATRIX.
     int Evaluate(int row, int col, double v, double* cr) {
         double& upper = m_matrix[Index(row, col)];
@@ -46,8 +45,8 @@ public:
         const double keptUpper = upper;
         const double keptLower = lower;
         upper = v;
-        lower = 1.0 / v;
-        double weights[kMaxOrder];
+        ReciprocalFromUpper(m_n, m_matrix.data(), row, col);
+        double weights[AHP_MAX_ORDER];
         AhpDetail detail;
         const int result = ComputeWeightsWith(m_weighting, m_n, m_matrix.data(), weights, &detail);
         upper = keptUpper;
@@ -59,7 +58,7 @@ public:
 
     void Apply(int row, int col, double v) {
         m_matrix[Index(row, col)] = v;
-        m_matrix[Index(col, row)] = 1.0 / v;
+        ReciprocalFromUpper(m_n, m_matrix.data(), row, col);
     }
 
 private:
@@ -67,7 +66,7 @@ private:
 
     int m_n;
     WeightingOptions m_weighting;
-    std::array<double, kMaxOrder * kMaxOrder> m_matrix{};
+    std::array<double, AHP_MAX_ORDER * AHP_MAX_ORDER> m_matrix{};
 };
 
 double ChangeSize(const CellChange& c) {
@@ -217,7 +216,7 @@ std::vector<CellChange> BestChangePerCell(Trial& trial, AdviceScale scale,
 
 // The result and ratio of the matrix as given.
 int ResultOf(int n, const double* matrix, const WeightingOptions& weighting, double* cr) {
-    double weights[kMaxOrder];
+    double weights[AHP_MAX_ORDER];
     AhpDetail detail;
     const int result = ComputeWeightsWith(weighting, n, matrix, weights, &detail);
     if (result != AHP_BAD_MATRIX)

@@ -8,15 +8,13 @@
 #include <utility>
 
 // Each entry is the double nearest to the published decimal.
-const std::array<double, 16> kRandomIndex = {
+const std::array<double, AHP_MAX_ORDER + 1> kRandomIndex = {
     0.0,    0.0,    0.0,    0.5149, 0.8931, 1.1185, 1.2494, 1.3450,
     1.4200, 1.4616, 1.4874, 1.5156, 1.5405, 1.5583, 1.5779, 1.5894,
 };
 
 namespace {
 
-constexpr int kMinOrder = 2;
-constexpr int kMaxOrder = 15;
 constexpr double kDiagonalTolerance = 0.00001;
 constexpr double kReciprocalTolerance = 0.001;
 constexpr double kConsistencyThreshold = 0.1;
@@ -150,24 +148,24 @@ template <int n> int ComputeOrder(const double* matrix, double* weights, AhpDeta
 
 template <int... orders> constexpr auto MakeOrderTable(std::integer_sequence<int, orders...>) {
     using Compute = int (*)(const double*, double*, AhpDetail*);
-    return std::array<Compute, sizeof...(orders)>{&ComputeOrder<orders + kMinOrder>...};
+    return std::array<Compute, sizeof...(orders)>{&ComputeOrder<orders + AHP_MIN_ORDER>...};
 }
 
 constexpr auto kComputeByOrder =
-    MakeOrderTable(std::make_integer_sequence<int, kMaxOrder - kMinOrder + 1>{});
+    MakeOrderTable(std::make_integer_sequence<int, AHP_MAX_ORDER - AHP_MIN_ORDER + 1>{});
 
 template <int... orders> constexpr auto MakeLambdaMaxTable(std::integer_sequence<int, orders...>) {
     using LambdaMax = double (*)(const double*, const double*);
-    return std::array<LambdaMax, sizeof...(orders)>{&LambdaMaxFrom<orders + kMinOrder>...};
+    return std::array<LambdaMax, sizeof...(orders)>{&LambdaMaxFrom<orders + AHP_MIN_ORDER>...};
 }
 
 constexpr auto kLambdaMaxByOrder =
-    MakeLambdaMaxTable(std::make_integer_sequence<int, kMaxOrder - kMinOrder + 1>{});
+    MakeLambdaMaxTable(std::make_integer_sequence<int, AHP_MAX_ORDER - AHP_MIN_ORDER + 1>{});
 
 } // namespace
 
 double RowQuotientLambdaMax(int n, const double* matrix, const double* weights) {
-    return kLambdaMaxByOrder[static_cast<std::size_t>(n - kMinOrder)](matrix, weights);
+    return kLambdaMaxByOrder[static_cast<std::size_t>(n - AHP_MIN_ORDER)](matrix, weights);
 }
 
 void CAhpModel::Reset() {
@@ -193,8 +191,8 @@ int CAhpModel::ComputeWeights(int n, const double* matrix, double* weights, doub
 
 int CAhpModel::ComputeWeightsDetailed(int n, const double* matrix, double* weights,
                                       AhpDetail* detail) {
-    if (n < kMinOrder || n > kMaxOrder || matrix == nullptr || weights == nullptr ||
+    if (n < AHP_MIN_ORDER || n > AHP_MAX_ORDER || matrix == nullptr || weights == nullptr ||
         detail == nullptr)
         return AHP_BAD_MATRIX;
-    return kComputeByOrder[static_cast<std::size_t>(n - kMinOrder)](matrix, weights, detail);
+    return kComputeByOrder[static_cast<std::size_t>(n - AHP_MIN_ORDER)](matrix, weights, detail);
 }

@@ -12,8 +12,27 @@ inline constexpr int AHP_OK = 0;
 inline constexpr int AHP_BAD_MATRIX = -1;
 inline constexpr int AHP_INCONSISTENT = -2;
 
-// Random consistency index RI by matrix order 0..15.
-extern const std::array<double, 16> kRandomIndex;
+// The orders a comparison matrix may have, for every caller alike.
+inline constexpr int AHP_MIN_ORDER = 2;
+inline constexpr int AHP_MAX_ORDER = 15;
+
+// Random consistency index RI by matrix order 0..AHP_MAX_ORDER.
+extern const std::array<double, AHP_MAX_ORDER + 1> kRandomIndex;
+
+// A judgement is given above the diagonal; the entry that mirrors it below
+// is its reciprocal. The lower entry (col, row) of the n x n row-major
+// `matrix` from the upper entry (row, col): 1.0 / upper.
+inline void ReciprocalFromUpper(int n, double* matrix, int row, int col) {
+    matrix[col * n + row] = 1.0 / matrix[row * n + col];
+}
+
+// Every entry below the diagonal from its mirrored upper entry; the diagonal
+// and the upper triangle stay as they are.
+inline void ReciprocalFromUpper(int n, double* matrix) {
+    for (int row = 0; row < n; ++row)
+        for (int col = row + 1; col < n; ++col)
+            ReciprocalFromUpper(n, matrix, row, col);
+}
 
 // Everything one computation yields, for callers that want more than the
 // weights and the ratio (the command-line front).

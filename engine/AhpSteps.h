@@ -5,7 +5,7 @@
 
 #include "engine/AhpModel.h"
 
-// lambda-max of `weights` for the n x n row-major `matrix` (2 <= n <= 15):
+// lambda-max of `weights` for the n x n row-major `matrix` (AHP_MIN_ORDER <= n <= AHP_MAX_ORDER):
 // the mean over the rows of (A w)[k] / w[k], each sum from column 0 upwards.
 double RowQuotientLambdaMax(int n, const double* matrix, const double* weights);
 

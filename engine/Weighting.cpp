@@ -7,17 +7,16 @@
 #include <cstddef>
 #include <limits>
 
-const std::array<double, 16> kSaatyRandomIndex = {
+const std::array<double, AHP_MAX_ORDER + 1> kSaatyRandomIndex = {
     0.0, 0.0, 0.0, 0.58, 0.90, 1.12, 1.24, 1.32, 1.41, 1.45, 1.49, 1.51, 1.48, 1.56, 1.57, 1.59,
 };
 
-const std::array<double, 16>& RandomIndexOf(RandomIndexTable table) {
+const std::array<double, AHP_MAX_ORDER + 1>& RandomIndexOf(RandomIndexTable table) {
     return table == RandomIndexTable::Saaty ? kSaatyRandomIndex : kRandomIndex;
 }
 
 namespace {
 
-constexpr int kMaxOrder = 15;
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 
 struct MethodEntry {
@@ -53,8 +52,8 @@ void MultiplyInto(int n, const double* a, const double* x, double* y) {
 // False when a pivot is 0 or the result is not finite: the shift is then an
 // eigenvalue to the last bit.
 bool SolveShifted(int n, const double* a, double shift, const double* b, double* x) {
-    double m[kMaxOrder * kMaxOrder];
-    double rhs[kMaxOrder];
+    double m[AHP_MAX_ORDER * AHP_MAX_ORDER];
+    double rhs[AHP_MAX_ORDER];
     for (int r = 0; r < n; ++r) {
         for (int c = 0; c < n; ++c)
             m[r * n + c] = (r == c ? shift : 0.0) - a[r * n + c];
@@ -104,8 +103,8 @@ bool SolveShifted(int n, const double* a, double shift, const double* b, double*
 // A handful of solves reach the last bit.
 void PrincipalEigenvector(int n, const double* a, double* w, double* lambda) {
     constexpr int kMaxSteps = 60;
-    double y[kMaxOrder] = {};
-    double x[kMaxOrder] = {};
+    double y[AHP_MAX_ORDER] = {};
+    double x[AHP_MAX_ORDER] = {};
     for (int step = 0; step < kMaxSteps; ++step) {
         MultiplyInto(n, a, w, y);
         double high = y[0] / w[0];
@@ -208,7 +207,7 @@ int ComputeWeightsWith(const WeightingOptions& options, int n, const double* mat
     // The matrix tests are those of ComputeWeights, and so is the refusal
     // of a matrix whose column sums overflow; its weights start the
     // eigenvector.
-    double w[kMaxOrder];
+    double w[AHP_MAX_ORDER];
     AhpDetail column;
     if (CAhpModel::ComputeWeightsDetailed(n, matrix, w, &column) == AHP_BAD_MATRIX)
         return AHP_BAD_MATRIX;

@@ -21,11 +21,11 @@ enum class RandomIndexTable {
     Saaty, // Saaty's published table
 };
 
-// Saaty's random indices by order 0..15, each the double nearest to the
+// Saaty's random indices by order 0..AHP_MAX_ORDER, each the double nearest to the
 // published decimal; 0 below order 3.
-extern const std::array<double, 16> kSaatyRandomIndex;
+extern const std::array<double, AHP_MAX_ORDER + 1> kSaatyRandomIndex;
 
-const std::array<double, 16>& RandomIndexOf(RandomIndexTable table);
+const std::array<double, AHP_MAX_ORDER + 1>& RandomIndexOf(RandomIndexTable table);
 
 struct WeightingOptions {
     WeightMethod method = WeightMethod::Column;

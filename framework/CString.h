@@ -58,12 +58,6 @@ public:
     friend bool operator==(const CString& a, const CString& b) { return a.m_text == b.m_text; }
     friend bool operator==(const CString& a, const char* b) { return a.m_text == (b ? b : ""); }
 
-    // printf-style text formatting: %s %d %i %u %x %X %c %% with flags '-' and
-    // '0', a width, a precision for %s and the length modifiers h l ll z.
-    // Numbers are written by hand, so the C library's locale never shows. A
-    // floating conversion takes its double and writes it as FormatNumber does.
-    void Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
-
     // The string-table entry `id`; empty and FALSE when there is none.
     BOOL LoadString(UINT id);
 

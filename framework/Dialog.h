@@ -35,5 +35,4 @@ protected:
 private:
     bool m_ending = false;
     void* m_loop = nullptr; // the run's event loop while it runs
-    friend struct afx::WindowState;
 };

@@ -1,6 +1,5 @@
 #include "framework/DialogUnits.h"
 
-#include "framework/FontMeasure.h"
 #include "framework/Internal.h"
 #include "framework/WinApp.h"
 
@@ -21,21 +20,12 @@ QFont afx::DialogFont(LPCSTR face, int pointSize) {
     return font;
 }
 
-DialogBaseUnits afx::ToolkitBaseUnits(LPCSTR face, int pointSize) {
+DialogBaseUnits AfxDialogBaseUnits(LPCSTR face, int pointSize) {
     AfxEnsureToolkit();
     const QFontMetrics metrics(afx::DialogFont(face, pointSize));
     const int advance = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return AfxBaseUnitsFromMetrics(advance, metrics.height());
-}
-
-DialogBaseUnits AfxDialogBaseUnits(LPCSTR face, int pointSize) {
-    AfxEnsureToolkit();
-    // The dialog fonts were measured while the toolkit was connecting; the
-    // toolkit's own measurement would build its whole font database first.
-    if (const auto measured = afx::StartupBaseUnits(face, pointSize))
-        return *measured;
-    return afx::ToolkitBaseUnits(face, pointSize);
 }
 
 CRect AfxDialogUnitsToPixels(int x, int y, int cx, int cy, DialogBaseUnits base) {

@@ -41,9 +41,6 @@ struct WindowState {
     static LRESULT Send(CWnd* wnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
         return wnd->WindowProc(message, wParam, lParam);
     }
-    static void SetCurrentLoop(CDialog* dialog, void* loop) { dialog->m_loop = loop; }
-    static bool Ending(const CDialog* dialog) { return dialog->m_ending; }
-    static void ResetEnding(CDialog* dialog) { dialog->m_ending = false; }
 };
 
 // The widget property that holds a tooltip set with CWnd::SetToolTip.
@@ -60,6 +57,12 @@ WindowState* TopLevelStateOf(QWidget* widget);
 
 // Starts the toolkit's parts the framework relies on (once).
 void InstallDialogManager();
+
+// The running program's file, or "" when it cannot be read.
+std::string ExecutablePath();
+// Starts fontconfig on a thread of its own, once per process and only while
+// no toolkit exists; AfxEnsureToolkit joins it.
+void StartFontconfig();
 
 // The dialog font: `face` at the pixel size of `pointSize`.
 QFont DialogFont(LPCSTR face, int pointSize);
@@ -99,7 +102,6 @@ public:
     virtual void RunEnded(ModalRun& run) = 0;
 };
 void SetModalObserver(ModalObserver* observer);
-ModalObserver* GetModalObserver();
 void NotifyRunStarted(ModalRun& run);
 void NotifyRunEnded(ModalRun& run);
 
@@ -115,7 +117,7 @@ void ShowSystemMenu(CWnd* wnd, QPoint globalPos);
 // such entry or it is greyed.
 bool ChooseSystemMenuItem(CWnd* wnd, UINT id);
 
-// Failures of the picture service that a test asks for (Testing.h): every
+// Failures of the picture service that a test asks for (ScriptedUser.h): every
 // GlobalAlloc gives nullptr, every IPicture::Render fails.
 struct PictureServiceFaults {
     bool allocation = false;

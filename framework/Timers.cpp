@@ -1,4 +1,5 @@
-// Timers and modal runs: the two things a test has to be able to drive.
+// Timers: on the real clock each is a toolkit timer; on the test clock time
+// moves only when a test advances it.
 #include "framework/Internal.h"
 
 #include <QTimer>
@@ -7,38 +8,6 @@
 #include <cstdint>
 
 namespace afx {
-
-// ---------------------------------------------------------------------------
-// Modal runs
-
-std::vector<ModalRun*>& ModalRuns() {
-    static auto* runs = new std::vector<ModalRun*>();
-    return *runs;
-}
-
-namespace {
-ModalObserver* g_observer = nullptr;
-}
-
-void SetModalObserver(ModalObserver* observer) {
-    g_observer = observer;
-}
-ModalObserver* GetModalObserver() {
-    return g_observer;
-}
-
-void NotifyRunStarted(ModalRun& run) {
-    if (g_observer)
-        g_observer->RunStarted(run);
-}
-
-void NotifyRunEnded(ModalRun& run) {
-    if (g_observer)
-        g_observer->RunEnded(run);
-}
-
-// ---------------------------------------------------------------------------
-// Timers
 
 namespace {
 

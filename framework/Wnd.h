@@ -12,9 +12,6 @@
 #include <vector>
 
 class CDataExchange;
-namespace afx {
-struct WindowState;
-}
 
 // A menu of our own: the system menu of a window. Items are kept as data and
 // shown as a popup when the user asks for the menu.
@@ -81,11 +78,9 @@ public:
     // once this one is taken away.
     void SetToolTip(LPCSTR text);
     void GetWindowText(CString& text) const;
-    int GetWindowTextLength() const;
     void GetClientRect(LPRECT rect) const;
     BOOL IsIconic() const;
     CWnd* SetFocus();
-    void Invalidate(BOOL erase = TRUE);
     void UpdateWindow();
 
     // WM_SETICON sets the window's icon and returns the previous one; every
@@ -118,17 +113,11 @@ public:
     // WM_COMMAND: this window's map, then the application object's.
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
 
-    void DestroyWindow();
-
     HWND m_hWnd = nullptr;
 
 protected:
-    afx_msg void OnPaint();
     afx_msg void OnDestroy();
-    afx_msg void OnTimer(UINT_PTR id);
-    afx_msg void OnLButtonDown(UINT flags, CPoint point);
     afx_msg void OnSysCommand(UINT id, LPARAM lParam);
-    afx_msg HCURSOR OnQueryDragIcon();
 
     DECLARE_MESSAGE_MAP()
 
@@ -139,5 +128,4 @@ private:
         LPARAM lParam = 0;
     };
     CurrentMessage m_current;
-    friend struct afx::WindowState;
 };

@@ -3,7 +3,7 @@
 // the run ends with one of the three exit statuses; a usage error leaves
 // the output empty and says why on exactly one line; a result goes to the
 // output alone; and the same arguments give the same text again.
-#include "cli/CliMain.h"
+#include "cli/RunCli.h"
 
 #include <cstddef>
 #include <cstdint>

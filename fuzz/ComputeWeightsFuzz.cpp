@@ -71,12 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         n = 2 + in.Byte() % 14;
         for (int i = 0; i < n; ++i) {
             a[i * n + i] = 1.0;
-            for (int j = i + 1; j < n; ++j) {
-                const double v = mode == 1 ? in.Raw() : in.InPageRange();
-                a[i * n + j] = v;
-                a[j * n + i] = 1.0 / v;
-            }
+            for (int j = i + 1; j < n; ++j)
+                a[i * n + j] = mode == 1 ? in.Raw() : in.InPageRange();
         }
+        ReciprocalFromUpper(n, a);
     }
     double copy[kSlots * kSlots];
     std::memcpy(copy, a, sizeof a);

@@ -1,7 +1,8 @@
 // The picture loader on any bytes: the decoder must neither crash nor read
 // or write outside what it was given, whatever the bytes claim; the loader
-// keeps its copy of exactly those bytes; a picture it accepts has a sane
-// size and can be drawn.
+// keeps its copy of exactly those bytes while it holds a picture made of
+// them, and nothing of bytes that are no picture; a picture it accepts has a
+// sane size and can be drawn.
 #include "framework/ImageDC.h"
 #include "picture/CPicture.h"
 
@@ -37,10 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     if (!accepted)
         Fault("LoadFromBuffer refused bytes it should have handed to the decoder");
-    if (!picture.m_bOwnsBuffer || picture.m_nBufferSize != size ||
-        (size > 0 && std::memcmp(picture.m_pBuffer, data, size) != 0))
-        Fault("the loader's copy is not the bytes given");
+    if (picture.m_pPicture == nullptr && picture.m_bOwnsBuffer)
+        Fault("the loader kept bytes that are no picture");
     if (picture.m_pPicture != nullptr) {
+        if (!picture.m_bOwnsBuffer || picture.m_nBufferSize != size ||
+            std::memcmp(picture.m_pBuffer, data, size) != 0)
+            Fault("the loader's copy is not the bytes given");
         OLE_XSIZE_HIMETRIC width = 0;
         OLE_YSIZE_HIMETRIC height = 0;
         picture.m_pPicture->get_Width(&width);

@@ -4,7 +4,7 @@
 
 #include "framework/CString.h"
 #include "framework/Gdi.h"
-#include "framework/Picture.h"
+#include "framework/PictureService.h"
 #include "framework/Types.h"
 
 class CPicture {

@@ -1,4 +1,4 @@
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 
 #include "framework/Internal.h"
 #include "framework/QtBridge.h"

@@ -3,7 +3,7 @@
 // Compute first shows a notice that waits for the user; there the bar holds
 // for the cycle after the notice, and the time from the notice's OK to the
 // return (which adds taking the box down) is shown beside it.
-#include "app/EvalApp.h"
+#include "appobject/EvalApp.h"
 #include "dialogs/AppraisalDlg.h"
 #include "dialogs/ComparisonPage.h"
 #include "dialogs/CriteriaDlg.h"
@@ -12,7 +12,7 @@
 #include "dialogs/ResultDlg.h"
 #include "engine/NumberText.h"
 #include "framework/Framework.h"
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The splash screen: how it ends (timer, click), that its timer goes with its
 // window, and what it paints. Runs in a folder that holds st.jpg, so theApp
 // holds the real start-up picture as it does in the program.
-#include "app/EvalApp.h"
 #include "app/SplashDlg.h"
+#include "appobject/EvalApp.h"
 #include "framework/Framework.h"
 #include "framework/ImageDC.h"
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

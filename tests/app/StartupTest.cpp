@@ -1,10 +1,10 @@
 // The start-up sequence: the splash first, then the main window as the
 // application's main window, and FALSE once that closes.
-#include "app/EvalApp.h"
 #include "app/SplashDlg.h"
+#include "appobject/EvalApp.h"
 #include "dialogs/CriteriaDlg.h"
 #include "framework/Framework.h"
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "CliTesting.h"
-#include "cli/CliMain.h"
+#include "cli/RunCli.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // ostrel-cli grade on a class file, and how every subcommand treats its
 // output: a write error is a failure, a named output is never half written.
 #include "CliTesting.h"
-#include "cli/CliMain.h"
+#include "cli/RunCli.h"
 #include "cli/Csv.h"
 #include "cli/Grading.h"
 

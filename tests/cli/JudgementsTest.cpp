@@ -2,7 +2,7 @@
 #include "cli/Judgements.h"
 #include "CliTesting.h"
 #include "cli/CliCore.h"
-#include "cli/CliMain.h"
+#include "cli/RunCli.h"
 
 #include "engine/NumberText.h"
 

@@ -4,7 +4,7 @@
 #include "dialogs/AboutDlg.h"
 #include "dialogs/DisplayStrings.h"
 #include "dialogs/Notice.h"
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

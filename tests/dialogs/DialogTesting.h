@@ -3,12 +3,12 @@
 // that a run which ends the process with exit(0) ended it at the right point.
 #pragma once
 
-#include "app/EvalApp.h"
+#include "appobject/EvalApp.h"
 #include "dialogs/DisplayStrings.h"
 #include "engine/Hierarchy.h"
 #include "framework/Resources.h"
-#include "framework/Testing.h"
 #include "framework/Wnd.h"
+#include "framework/testing/ScriptedUser.h"
 #include "res/ResourceTable.h"
 
 #include <gtest/gtest-spi.h>

@@ -6,7 +6,7 @@
 #include "dialogs/CriteriaDlg.h"
 #include "dialogs/DisplayStrings.h"
 #include "engine/Hierarchy.h"
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "dialogs/PracticeDlg.h"
 
 #include "engine/NumberText.h"
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

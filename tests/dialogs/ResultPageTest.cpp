@@ -4,7 +4,7 @@
 
 #include "dialogs/ResultDlg.h"
 #include "engine/Hierarchy.h"
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

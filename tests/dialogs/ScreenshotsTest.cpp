@@ -13,7 +13,7 @@
 #include "dialogs/ResultDlg.h"
 #include "engine/Hierarchy.h"
 #include "framework/Screenshot.h"
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 // Comparison matrices the engine's tests share.
 #pragma once
 
+#include "engine/AhpModel.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,12 +16,10 @@ inline std::vector<double> FromUpper(int n, const std::vector<double>& upper) {
     std::size_t next = 0;
     for (int i = 0; i < n; ++i) {
         a[static_cast<std::size_t>(i * n + i)] = 1.0;
-        for (int j = i + 1; j < n; ++j) {
-            const double v = upper.at(next++);
-            a[static_cast<std::size_t>(i * n + j)] = v;
-            a[static_cast<std::size_t>(j * n + i)] = 1.0 / v;
-        }
+        for (int j = i + 1; j < n; ++j)
+            a[static_cast<std::size_t>(i * n + j)] = upper.at(next++);
     }
+    ReciprocalFromUpper(n, a.data());
     return a;
 }
 
@@ -41,9 +41,9 @@ inline std::vector<double> SeededMatrix(int n, std::uint64_t seed) {
             if (next() % 2 != 0)
                 v = 1.0 / v;
             a[static_cast<std::size_t>(i * n + j)] = v;
-            a[static_cast<std::size_t>(j * n + i)] = 1.0 / v;
         }
     }
+    ReciprocalFromUpper(n, a.data());
     return a;
 }
 

@@ -1,7 +1,7 @@
 // Modal runs, data exchange and message boxes, driven through the scripted user.
 #include "TestDialogs.h"
 
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // localedef, found through LOCPATH): the exchange must not notice.
 #include "TestDialogs.h"
 
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

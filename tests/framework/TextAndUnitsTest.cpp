@@ -6,29 +6,6 @@
 
 #include <climits>
 
-TEST(CStringTest, FormatWritesTextAndIntegersByHand) {
-    struct Case {
-        const char* expected;
-        CString got;
-    };
-    auto f = [](auto... args) {
-        CString s;
-        s.Format(args...);
-        return s;
-    };
-    const Case cases[] = {
-        {"a-12|7|ff|FF|x|%", f("a%d|%u|%x|%X|%c|%%", -12, 7u, 255u, 255u, 'x')},
-        {"[  42][42  ][0042][-042]", f("[%4d][%-4d][%04d][%04d]", 42, 42, 42, -42)},
-        {"关于 Ostrel", f("%s %s", "关于", "Ostrel")},
-        {"[  ab][ab  ][a]", f("[%4s][%-4s][%.1s]", "ab", "ab", "abc")},
-        {"-2147483648 4294967295", f("%d %u", INT_MIN, UINT_MAX)},
-        {"9223372036854775807 -1", f("%lld %ld", LLONG_MAX, -1L)},
-        {"0.5 1e-05", f("%f %g", 0.5, 0.00001)},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.got, c.expected);
-}
-
 TEST(CStringTest, OperatorsAndLoadString) {
     TestResources resources;
     CString a = "关于";

@@ -3,7 +3,7 @@
 #include "TestDialogs.h"
 
 #include "framework/QtBridge.h"
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 
 #include <gtest/gtest.h>
 

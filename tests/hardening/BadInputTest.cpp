@@ -7,7 +7,7 @@
 #include "dialogs/CriteriaDlg.h"
 #include "dialogs/ResultDlg.h"
 #include "engine/Hierarchy.h"
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 // The engine refuses such a matrix (AHP_BAD_MATRIX before any output is
 // written); the fuzz target of the weight computation checks the same
 // property on any matrix.
-#include "cli/CliMain.h"
+#include "cli/RunCli.h"
 #include "engine/AhpModel.h"
 
 #include <gtest/gtest.h>

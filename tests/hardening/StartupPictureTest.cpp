@@ -3,9 +3,9 @@
 // readable, not there. The loader reports what it must (an error box only
 // when the file cannot be opened or read) and the program goes on through
 // the splash to its main window every time.
-#include "app/EvalApp.h"
+#include "appobject/EvalApp.h"
 #include "dialogs/CriteriaDlg.h"
-#include "framework/Testing.h"
+#include "framework/testing/ScriptedUser.h"
 
 #include "framework/WinApp.h"
 #include "tests/common/WithoutRootRights.h"

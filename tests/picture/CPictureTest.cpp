@@ -5,8 +5,8 @@
 
 #include "framework/File.h"
 #include "framework/ImageDC.h"
-#include "framework/Picture.h"
-#include "framework/Testing.h"
+#include "framework/PictureService.h"
+#include "framework/testing/ScriptedUser.h"
 
 #include "framework/WinApp.h"
 #include "tests/common/WithoutRootRights.h"

@@ -1,4 +1,4 @@
-// The process entry of a program built on the framework.
+// The program's process entry.
 #include "framework/Gdi.h"
 #include "framework/WinApp.h"
 

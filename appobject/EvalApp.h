@@ -11,6 +11,9 @@ public:
     CEvalApp();
     ~CEvalApp() override;
 
+    // The splash, then the main window. Defined by the program (app/), which
+    // also makes theApp: starting the windows sits above the pages, while
+    // the model the pages reach sits here, below them.
     BOOL InitInstance() override;
 
     CAhpModel m_model;

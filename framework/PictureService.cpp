@@ -1,4 +1,4 @@
-#include "framework/Picture.h"
+#include "framework/PictureService.h"
 
 #include "framework/Gdi.h"
 #include "framework/Internal.h"

@@ -1,21 +1,10 @@
-#include "app/EvalApp.h"
+// What the program does once the framework runs, and the one application
+// object. Both live here, above the windows they start, so that the
+// application object's own layer stays below the pages that reach its model.
+#include "appobject/EvalApp.h"
 
 #include "app/SplashDlg.h"
 #include "dialogs/CriteriaDlg.h"
-#include "res/resource.h"
-
-BEGIN_MESSAGE_MAP(CEvalApp, CWinApp)
-// The program has no help text of its own; F1 ends in the framework's handler.
-ON_COMMAND(ID_HELP, CWinApp::OnHelp)
-END_MESSAGE_MAP()
-
-CEvalApp::CEvalApp() : CWinApp(nullptr) {
-    // This runs during static construction, so a box about the picture comes
-    // before any window and has no owner. The splash copes with no picture.
-    m_picture.Load("./st.jpg");
-}
-
-CEvalApp::~CEvalApp() = default;
 
 BOOL CEvalApp::InitInstance() {
     AfxEnableControlContainer();

@@ -1,0 +1,177 @@
+// The dialog manager: one event filter over the whole toolkit that gives a
+// dialog the keys it handles for all its controls (Enter, Esc, F1, the
+// system menu's keys) and keeps input from windows a modal run disables.
+#include "framework/Internal.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace afx {
+
+namespace {
+
+bool IsInputEvent(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SendCommand(CWnd* dialog, int id) {
+    HWND control = nullptr;
+    if (CWnd* item = dialog->GetDlgItem(id))
+        control = item->m_hWnd;
+    WindowState::Send(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(control));
+}
+
+// Enter: the push button that has the focus, else the default push button,
+// else IDOK; a target that is a disabled button takes no Enter, so a page
+// whose OK waits for a check cannot be ended from a field. A window without
+// an IDOK button still gets the command. Esc: IDCANCEL. F1 asks for help;
+// Alt+Space opens the system menu.
+bool HandleDialogKey(WindowState* dialog, QWidget* receiver, QKeyEvent* key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        int id = IDOK;
+        WindowState* focused = StateOf(HandleOf(receiver));
+        if (focused && focused->kind == ControlKind::PushButton && !focused->topLevel)
+            id = focused->id;
+        else if (dialog->defaultButtonId != 0)
+            id = dialog->defaultButtonId;
+        CWnd* button = dialog->wnd->GetDlgItem(id);
+        if (button && !button->IsWindowEnabled())
+            return true;
+        SendCommand(dialog->wnd, id);
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        SendCommand(dialog->wnd, IDCANCEL);
+        return true;
+    }
+    if (key->key() == Qt::Key_F1 && mods == Qt::NoModifier) {
+        SendCommand(dialog->wnd, static_cast<int>(ID_HELP));
+        return true;
+    }
+    // Most window managers keep Alt+Space for their own window menu, so F10,
+    // the platform's key for the menu of a window without a menu bar, opens
+    // it as well.
+    if ((key->key() == Qt::Key_Space && mods == Qt::AltModifier) ||
+        (key->key() == Qt::Key_F10 && mods == Qt::NoModifier)) {
+        QWidget* w = dialog->widget;
+        ShowSystemMenu(dialog->wnd, w->mapToGlobal(QPoint(0, 0)));
+        return true;
+    }
+    // Shift+F10 is the field's own context menu, as the Menu key is (which
+    // the toolkit turns into one by itself).
+    if (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+        if (auto* edit = qobject_cast<QLineEdit*>(receiver)) {
+            const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, edit->mapToGlobal(at));
+            QApplication::sendEvent(edit, &menu);
+        }
+        return true;
+    }
+    return false;
+}
+
+// A key that ends a window, held down: the presses after the first are the
+// keyboard's repeats. X leaves a key held when a press reached the display
+// and its release went to a window that had closed in between (a box that
+// ends on the press): the display then repeats it into every window that
+// opens next, which would end the splash and the main window with it. Only
+// the press itself acts, in a box as in a dialog.
+bool IsRepeatedClosingKey(QWidget* widget, QKeyEvent* key) {
+    if (!key->isAutoRepeat())
+        return false;
+    const int k = key->key();
+    if (k != Qt::Key_Return && k != Qt::Key_Enter && k != Qt::Key_Escape)
+        return false;
+    QWidget* window = widget->window();
+    for (const ModalRun* run : ModalRuns())
+        if (run->window == window)
+            return true;
+    return TopLevelStateOf(widget) != nullptr;
+}
+
+// The window of the innermost modal run, raised and given the activation: a
+// click on a window that a modal run keeps disabled, or its activation,
+// shows the user which window is waiting, even when it was minimised.
+void BringInnermostRunForward() {
+    auto& runs = ModalRuns();
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        QWidget* window = (*it)->window.data();
+        if (!window || (*it)->ended || !window->isVisible())
+            continue;
+        if (window->isMinimized())
+            window->showNormal();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+}
+
+class DialogManager : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (!object->isWidgetType())
+            return false;
+        const QEvent::Type type = event->type();
+        auto* widget = static_cast<QWidget*>(object);
+        if (type == QEvent::WindowActivate && widget->isWindow()) {
+            WindowState* top = TopLevelStateOf(widget);
+            if (top && top->inputDisabled)
+                // After the activation is done with, not inside it.
+                QTimer::singleShot(0, widget, [] { BringInnermostRunForward(); });
+            return false;
+        }
+        if (type == QEvent::KeyPress &&
+            IsRepeatedClosingKey(widget, static_cast<QKeyEvent*>(event)))
+            return true;
+        if (!IsInputEvent(type) && type != QEvent::Close)
+            return false;
+        WindowState* top = TopLevelStateOf(widget);
+        if (!top)
+            return false;
+        if (top->inputDisabled) {
+            event->ignore();
+            if (type == QEvent::MouseButtonPress)
+                BringInnermostRunForward();
+            return true;
+        }
+        if (type == QEvent::KeyPress)
+            return HandleDialogKey(top, widget, static_cast<QKeyEvent*>(event));
+        return false;
+    }
+};
+
+} // namespace
+
+// The flag the filter above reads: input to a disabled window is dropped
+// there, while the window keeps its look.
+bool SetInputEnabled(WindowState* topLevel, bool enabled) {
+    const bool was = !topLevel->inputDisabled;
+    topLevel->inputDisabled = !enabled;
+    return was;
+}
+
+void InstallDialogManager() {
+    static DialogManager* manager = nullptr;
+    if (manager)
+        return;
+    manager = new DialogManager(); // lives as long as the toolkit
+    qApp->installEventFilter(manager);
+}
+
+} // namespace afx

@@ -1,0 +1,50 @@
+cmake_minimum_required(VERSION 3.25)
+# Runs the layer check on the real tree and on small planted trees.
+
+function(run_check root out_result out_text)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DOSTREL_LAYERS_ROOT=${root} -P ${CHECK}
+    RESULT_VARIABLE result OUTPUT_VARIABLE text ERROR_VARIABLE text)
+  set(${out_result} ${result} PARENT_SCOPE)
+  set(${out_text} "${text}" PARENT_SCOPE)
+endfunction()
+
+run_check(${SOURCE} result text)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the source tree fails its own layer check:\n${text}")
+endif()
+
+# Each case: the file planted, its text, and whether the check must fail.
+set(cases
+  "engine/Up.cpp|#include \"framework/Wnd.h\"|fail"
+  "picture/Sideways.cpp|#include \"res/resource.h\"|fail"
+  "appobject/Up.h|  #  include \"dialogs/CriteriaDlg.h\"|fail"
+  "dialogs/Up.cpp|#include \"app/SplashDlg.h\"|fail"
+  "cli/Gui.cpp|#include \"framework/CString.h\"|fail"
+  "dialogs/Qt.cpp|#include <QWidget>|fail"
+  "app/Down.cpp|#include \"dialogs/CriteriaDlg.h\"|pass"
+  "dialogs/Down.cpp|#include \"appobject/EvalApp.h\"|pass"
+  "framework/Qt.cpp|#include <QWidget>|pass"
+  "engine/Std.cpp|#include <vector>|pass"
+)
+foreach(case IN LISTS cases)
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 file)
+  list(GET parts 1 line)
+  list(GET parts 2 expected)
+  file(REMOVE_RECURSE ${WORK})
+  file(WRITE ${WORK}/${file} "// planted\n${line}\n")
+  run_check(${WORK} result text)
+  if(expected STREQUAL "fail")
+    if(result EQUAL 0)
+      message(FATAL_ERROR "${file} with '${line}' passed the layer check")
+    endif()
+    if(NOT text MATCHES "${file}")
+      message(FATAL_ERROR "the check failed on ${file} but did not name it:\n${text}")
+    endif()
+  elseif(NOT result EQUAL 0)
+    message(FATAL_ERROR "${file} with '${line}' failed the layer check:\n${text}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK})
+message(STATUS "layer check: the tree passes, every planted include is judged right")
