@@ -562,6 +562,7 @@ void AppendClass(std::string& out, ClassStats& stats) {
            std::to_string(stats.graded), "</td></tr><tr><th>有误的行</th><td>",
            std::to_string(stats.bad), "</td></tr><tr><th>数据行共计</th><td>",
            std::to_string(stats.rows), "</td></tr></table>\n");
+    out += "<p class=\"note\">以下的总分、等级和平均分只计已评分的学生，有误的行不计在内。</p>\n";
 
     if (stats.graded > 0) {
         std::vector<double>& totals = stats.totals;
@@ -614,7 +615,7 @@ void AppendClass(std::string& out, ClassStats& stats) {
                    "</tr>\n");
         out += "</tbody></table></div>\n";
     } else {
-        out += "<p class=\"note\">没有评了分的学生。</p>\n";
+        out += "<p class=\"note\">没有已评分的学生。</p>\n";
     }
 
     if (stats.bad > 0) {
