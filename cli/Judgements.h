@@ -9,8 +9,8 @@
 // so the weights are the same bits as the pages'.
 #pragma once
 
-#include "cli/RunCli.h"
 #include "cli/NodeResult.h"
+#include "cli/RunCli.h"
 
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"

@@ -1,6 +1,6 @@
 #include "cli/CliCore.h"
-#include "cli/RunCli.h"
 #include "cli/Output.h"
+#include "cli/RunCli.h"
 
 #include <cerrno>
 #include <fcntl.h>
