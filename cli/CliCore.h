@@ -35,6 +35,7 @@ CliCommand AddScoreCommand(CLI::App& program);
 CliCommand AddEvaluateCommand(CLI::App& program);
 CliCommand AddGradeCommand(CLI::App& program);
 CliCommand AddAdviseCommand(CLI::App& program);
+CliCommand AddReportCommand(CLI::App& program);
 
 // The arguments CLI11 could not place (unknown options, stray values) as one
 // error for `command`; nothing when there are none.
@@ -44,6 +45,22 @@ void RejectExtras(const CLI::App& app, std::string_view command);
 // opened or read is a CCliError naming it. Files over `limit` bytes are
 // refused unread.
 std::string ReadWholeInput(const std::string& path, const CliIo& io, std::size_t limit);
+
+// An input file named on the command line, open for the run and closed at
+// its end; "-" is `standardInput`, which is left open. A file that cannot be
+// opened is a CCliError naming it.
+class CInputFd {
+public:
+    CInputFd(const std::string& path, int standardInput);
+    ~CInputFd();
+    CInputFd(const CInputFd&) = delete;
+    CInputFd& operator=(const CInputFd&) = delete;
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+    bool m_owned = false;
+};
 
 // "-" shows as "standard input" in messages, anything else as EchoText.
 std::string InputName(const std::string& path);

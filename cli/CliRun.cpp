@@ -21,6 +21,7 @@ constexpr std::string_view kFooter =
     "  ostrel-cli advise [--json] [--scale S] [--top K] [--method M] [--ri T]\n"
     "      (V... | --matrix V... | --judgements FILE|-)\n"
     "M is column (the default), eigen or geometric; T is seed (the default) or saaty.\n"
+    "  ostrel-cli report --judgements FILE [--scores CSV] [--output OUT] [--date TEXT]\n"
     "Numbers are plain decimals with '.' (no NaN, infinities or hexadecimal).\n"
     "Exit status: 0 consistent or scored, 1 inconsistent or bad matrix (or advice\n"
     "printed), 2 usage or input error (or a failed write).\n"
@@ -57,6 +58,22 @@ std::string ErrorText(int code) {
     // strerror follows LC_MESSAGES, which the program never sets: the C
     // locale's English texts.
     return std::strerror(code);
+}
+
+CInputFd::CInputFd(const std::string& path, int standardInput) {
+    if (path == "-") {
+        m_fd = standardInput;
+        return;
+    }
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        throw CCliError(EchoText(path) + ": cannot open: " + ErrorText(errno));
+    m_owned = true;
+}
+
+CInputFd::~CInputFd() {
+    if (m_owned)
+        ::close(m_fd);
 }
 
 std::string ReadWholeInput(const std::string& path, const CliIo& io, std::size_t limit) {
@@ -103,9 +120,9 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
     program.set_version_flag("--version", std::string(kProgram) + " " + kOstrelVersion);
     program.allow_extras();
     program.require_subcommand(0, 1);
-    const std::array<CliCommand, 5> commands = {
+    const std::array<CliCommand, 6> commands = {
         AddWeightsCommand(program), AddScoreCommand(program),  AddEvaluateCommand(program),
-        AddGradeCommand(program),   AddAdviseCommand(program),
+        AddGradeCommand(program),   AddAdviseCommand(program), AddReportCommand(program),
     };
 
     // CLI11 takes the arguments last first.
@@ -127,12 +144,13 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
             if (command.app->parsed())
                 return command.run(io);
         if (args.empty())
-            throw CCliError(
-                "no command given (weights, score, evaluate, grade or advise; --help shows the "
-                "usage)");
+            throw CCliError("no command given (weights, score, evaluate, grade, advise or report; "
+                            "--help shows the "
+                            "usage)");
         const std::vector<std::string> extras = program.remaining();
-        throw CCliError("unknown command " + Quoted(extras.empty() ? "" : extras.front()) +
-                        " (weights, score, evaluate, grade or advise; --help shows the usage)");
+        throw CCliError(
+            "unknown command " + Quoted(extras.empty() ? "" : extras.front()) +
+            " (weights, score, evaluate, grade, advise or report; --help shows the usage)");
     } catch (const CCliError& e) {
         return Fail(io, e.what());
     }

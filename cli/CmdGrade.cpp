@@ -26,32 +26,6 @@ struct GradeArgs {
     std::string input = "-";
 };
 
-// The input file, closed when the run ends.
-class CInputFd {
-public:
-    CInputFd(const std::string& path, int standardInput) {
-        if (path == "-") {
-            m_fd = standardInput;
-            return;
-        }
-        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0)
-            throw CCliError(EchoText(path) + ": cannot open: " + ErrorText(errno));
-        m_owned = true;
-    }
-    ~CInputFd() {
-        if (m_owned)
-            ::close(m_fd);
-    }
-    CInputFd(const CInputFd&) = delete;
-    CInputFd& operator=(const CInputFd&) = delete;
-    int Fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-    bool m_owned = false;
-};
-
 void AppendRow(std::string& out, const CsvRow& row, std::size_t width, const RowGrade& grade,
                std::string_view lineEnd) {
     if (row.isPlain) {

@@ -33,6 +33,8 @@ bool CCsvReader::Fill() {
         }
         m_pos = m_block.data();
         m_end = m_block.data() + got;
+        if (m_onBlock)
+            m_onBlock(std::string_view(m_pos, static_cast<std::size_t>(got)));
         return true;
     }
 }

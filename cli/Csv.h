@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct CsvRow {
@@ -36,6 +38,12 @@ public:
     // Whether the first row ended with CR (LF), so that a writer can answer
     // in kind.
     bool FirstRowEndedWithCrLf() const { return m_firstCrLf; }
+
+    // Called with every block of bytes as it is read from the file, so that
+    // a caller can checksum exactly the bytes the rows came from.
+    void OnBlockRead(std::function<void(std::string_view)> observer) {
+        m_onBlock = std::move(observer);
+    }
 
     // Parses `data` as a whole input, calling `onRow` for each row: the same
     // parser without a file, for tests, the fuzzer and the benchmark.
@@ -71,6 +79,8 @@ private:
     std::vector<std::size_t> m_ends; // end of each finished field in m_text
     std::string m_problem;
     std::size_t m_problemField = 0;
+
+    std::function<void(std::string_view)> m_onBlock;
 
     // Data given in memory instead of a file.
     std::string_view m_memory;

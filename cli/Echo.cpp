@@ -18,9 +18,13 @@ void AppendCodeEscape(std::string& out, char32_t code) {
         out += kHex[(code >> shift) & 0xf];
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `s` and its
-// code point, or 0 when the first byte does not start one (overlong forms,
-// surrogates and values past U+10FFFF are not well formed).
+bool IsEscapedCode(char32_t code) {
+    return code < 0x20 || (code >= 0x7f && code <= 0x9f) || (code >= 0x202a && code <= 0x202e) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
+} // namespace
+
 std::size_t DecodeUtf8(std::string_view s, char32_t& code) {
     const auto b0 = static_cast<unsigned char>(s[0]);
     std::size_t length = 0;
@@ -56,13 +60,6 @@ std::size_t DecodeUtf8(std::string_view s, char32_t& code) {
         return 0;
     return length;
 }
-
-bool IsEscapedCode(char32_t code) {
-    return code < 0x20 || (code >= 0x7f && code <= 0x9f) || (code >= 0x202a && code <= 0x202e) ||
-           (code >= 0x2066 && code <= 0x2069);
-}
-
-} // namespace
 
 std::string EchoText(std::string_view text, std::size_t maxChars) {
     std::string out;

@@ -19,5 +19,10 @@ inline constexpr std::size_t kParserMessageMaxChars = 160;
 // backslash.
 std::string EchoText(std::string_view text, std::size_t maxChars = kEchoMaxChars);
 
+// The length of the well-formed UTF-8 sequence at the start of `s` (not
+// empty) and its code point, or 0 when the first byte does not start one
+// (overlong forms, surrogates and values past U+10FFFF are not well formed).
+std::size_t DecodeUtf8(std::string_view s, char32_t& code);
+
 // EchoText in double quotes: "…".
 std::string Quoted(std::string_view text);

@@ -101,7 +101,7 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
         return;
     }
 
-    double scores[kMeasureCount] = {};
+    double* const scores = grade.scores.data();
     for (std::size_t m = 0; m < kMeasureCount; ++m) {
         const std::string_view cell = row.fields[m_columns[m]];
         const std::optional<double> value = ParseScoreCell(cell);

@@ -28,6 +28,8 @@ struct RowGrade {
     bool graded = false; // false: the row is bad, `problems` says why
     double total = 0;
     std::string grade; // FormatGrade's text
+    // The twelve scores as read, in measure order; meaningful when graded.
+    std::array<double, kMeasureCount> scores{};
     // Each problem as "column LABEL: message" (or a message about the row
     // as a whole), in column order.
     std::vector<std::string> problems;
