@@ -77,6 +77,10 @@ protected:
         QLineEdit::resizeEvent(event);
         UpdateToolTip();
     }
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        PaintFieldFrame(this);
+    }
 
 private:
     void UpdateToolTip() {
@@ -281,6 +285,7 @@ std::unique_ptr<WindowState> CreateDialogWindow(CDialog* dialog, const DialogTem
         }
         state->controls.push_back(std::move(control));
     }
+    ApplyAccessibility(*state, t);
     // Template order is the tab order.
     QWidget* previous = nullptr;
     for (const auto& control : state->controls) {
