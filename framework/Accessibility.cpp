@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -68,6 +69,18 @@ void MatchFaceColour(QLineEdit* edit) {
         edit->setPalette(palette);
 }
 
+constexpr char kTipAfterReleaseProperty[] = "afxToolTipAfterKeyRelease";
+
+bool IsModifier(int key) {
+    return key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock;
+}
+
+// Below the field, where it covers no other field of its row.
+void ShowProgramToolTip(QLineEdit* edit) {
+    if (const QString tip = ProgramToolTip(edit); !tip.isEmpty())
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), tip, edit);
+}
+
 // Watches every edit field of a template window.
 class FieldWatcher : public QObject {
 public:
@@ -80,19 +93,28 @@ public:
         switch (event->type()) {
         case QEvent::FocusIn:
             // The tooltip a resting pointer shows, for the keyboard: the
-            // consistency ratio and the best change live there.
-            if (const QString tip = ProgramToolTip(edit); !tip.isEmpty())
-                QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), tip, edit);
+            // consistency ratio and the best change live there. The toolkit
+            // takes a tooltip away at the release of any key, so when Tab
+            // brought the focus here it is shown again once Tab comes up.
+            edit->setProperty(kTipAfterReleaseProperty, true);
+            ShowProgramToolTip(edit);
+            break;
+        case QEvent::KeyRelease:
+            if (edit->property(kTipAfterReleaseProperty).toBool() &&
+                !IsModifier(static_cast<QKeyEvent*>(event)->key())) {
+                edit->setProperty(kTipAfterReleaseProperty, false);
+                ShowProgramToolTip(edit);
+            }
             break;
         case QEvent::FocusOut:
+            edit->setProperty(kTipAfterReleaseProperty, false);
             if (!ProgramToolTip(edit).isEmpty())
                 QToolTip::hideText();
             break;
         case QEvent::ToolTipChange:
             UpdateDescription(edit);
-            if (edit->hasFocus() && !ProgramToolTip(edit).isEmpty())
-                QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())),
-                                   ProgramToolTip(edit), edit);
+            if (edit->hasFocus())
+                ShowProgramToolTip(edit);
             break;
         case QEvent::PaletteChange:
             if (edit->isReadOnly())
@@ -122,8 +144,7 @@ QWidget* ControlWidget(const WindowState& dialog, int id) {
 QColor FrameColour(const QPalette& palette) {
     const QColor a = palette.color(QPalette::WindowText);
     const QColor b = palette.color(QPalette::Window);
-    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2,
-                  (a.blue() + b.blue()) / 2);
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
 }
 
 } // namespace
@@ -166,7 +187,10 @@ void PaintFieldFrame(QLineEdit* edit) {
         return;
     QPainter painter(edit);
     const QRect r = edit->rect();
-    QPen pen(FrameColour(edit->palette()), 1);
+    // The field with the focus keeps the style's mark of it, the highlight.
+    QPen pen(edit->hasFocus() ? edit->palette().color(QPalette::Highlight)
+                              : FrameColour(edit->palette()),
+             1);
     if (edit->isReadOnly()) {
         // Flat and dotted: the style's sunken frame is painted over with the
         // face colour, so the field reads as shown, not typed into, even

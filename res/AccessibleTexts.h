@@ -65,7 +65,7 @@ constexpr int LabelIndex(std::span<const ControlTemplate> controls, const char* 
 // The names of a comparison page's grid, row-major: "ROW 对 COLUMN", and
 // "ROW 权重" for the weight column.
 template <int N>
-constexpr std::array<Name, static_cast<std::size_t>(N * (N + 1))>
+constexpr std::array<Name, static_cast<std::size_t>(N*(N + 1))>
 GridNames(std::span<const char* const> labels, const char* weightLabel) {
     std::array<Name, static_cast<std::size_t>(N * (N + 1))> names{};
     for (int i = 0; i < N; ++i)
@@ -80,19 +80,20 @@ GridNames(std::span<const char* const> labels, const char* weightLabel) {
 // which its label names. The cells below the diagonal and the weights are the
 // program's to fill in.
 template <int N>
-constexpr std::array<AccessibleControl, static_cast<std::size_t>(N * (N + 1) + 1)>
-PageControls(const std::array<Name, static_cast<std::size_t>(N * (N + 1))>& names,
+constexpr std::array<AccessibleControl, static_cast<std::size_t>(N*(N + 1) + 1)>
+PageControls(const std::array<Name, static_cast<std::size_t>(N*(N + 1))>& names,
              const char* statusLabel, std::span<const ControlTemplate> controls) {
     std::array<AccessibleControl, static_cast<std::size_t>(N * (N + 1) + 1)> out{};
     std::size_t at = 0;
     for (int i = 0; i < N; ++i)
         for (int j = 0; j <= N; ++j) {
             const bool computed = j < i || j == N;
-            out[at] = {CellControlId(N, i, j), names[at].text, computed ? kComputedDescription : nullptr,
-                       -1};
+            out[at] = {CellControlId(N, i, j), names[at].text,
+                       computed ? kComputedDescription : nullptr, -1};
             ++at;
         }
-    out[at] = {StatusControlId(N), statusLabel, kComputedDescription, LabelIndex(controls, statusLabel)};
+    out[at] = {StatusControlId(N), statusLabel, kComputedDescription,
+               LabelIndex(controls, statusLabel)};
     return out;
 }
 

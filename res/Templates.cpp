@@ -339,6 +339,7 @@ constexpr AccessibleControl kResultAccessible[] = {
 };
 
 // The splash has no caption and no text; it is read by the program's name.
+// clang-format off
 constexpr AccessibleDialog kAccessibleDialogs[] = {
     {IDD_CRITERIA, nullptr, kCriteriaAccessible},
     {IDD_SPLASH, "Ostrel", {}},
@@ -347,6 +348,7 @@ constexpr AccessibleDialog kAccessibleDialogs[] = {
     {IDD_APPRAISAL, nullptr, kAppraisalAccessible},
     {IDD_RESULT, nullptr, kResultAccessible},
 };
+// clang-format on
 
 // ---------------------------------------------------------------------------
 
@@ -354,9 +356,12 @@ constexpr StringResource kStrings[] = {
     {IDS_ABOUTBOX, "关于 Ostrel(&A)..."},
 };
 
+// The two images of the classic icon first, then the larger ones, so that a
+// screen scaled by 1.5 or 2 shows the About box's and the title bars' icon
+// sharp rather than a 32-pixel image blown up.
 constexpr IconImage kMainIconImages[] = {
-    {32, kIcon32Png},
-    {16, kIcon16Png},
+    {32, kIcon32Png}, {16, kIcon16Png},   {48, kIcon48Png},
+    {64, kIcon64Png}, {128, kIcon128Png}, {256, kIcon256Png},
 };
 
 constexpr IconResource kIcons[] = {

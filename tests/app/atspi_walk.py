@@ -5,6 +5,7 @@ reader sees them, on a real X server with its own session bus:
   1. the splash and the main window are dialogs, and the splash has a name;
   2. the About box (F10, its last entry) is a dialog whose texts are in it;
   3. an inconsistent Compute leaves "CR =" in the status field's description
+     and in the tooltip its focus shows,
      and sends the status field's new text as a text-changed event, from the
      field that carries its label's name, also when a Compute leaves the text
      as it was;
@@ -213,6 +214,21 @@ def check_inconsistent_compute(app, window, what, notice, again=False):
     print(f"  {what}: status '{text_of(status)}', description {status.description!r}")
     pump(0.5)
     status_announced(what)
+    # The keyboard's way to the tooltip: Tab from the field before it brings
+    # the focus to the status field, which shows it as a resting pointer does.
+    fields = texts(window)
+    before = fields[[f.name for f in fields].index("一致性检验结果") - 1]
+    before.queryComponent().grabFocus()
+    wait_for(f"{what}: the focus on '{before.name}'",
+             lambda: pyatspi.STATE_FOCUSED in states(before) or None, 10)
+    pump(0.5)
+    subprocess.run(["xdotool", "key", "Tab"], check=False)
+    tip = wait_for(f"{what}: the status field's tooltip on focus", lambda: next(
+        (w for w in children(app) if w is not None and role(w) == "tool tip"
+         and "CR =" in w.name and pyatspi.STATE_SHOWING in states(w)), None), 10)
+    if tip is not None and tip.name != status.description:
+        fail(f"{what}: the tooltip shown reads {tip.name!r}, the description "
+             f"{status.description!r}")
     if again:
         # The same result again: the text stays, and is told all the same
         # (the toolkit sends every text the field is given).
