@@ -15,8 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QToolTip>
 
 namespace afx {
@@ -152,6 +150,10 @@ QColor FrameColour(const QPalette& palette) {
 // Once the toolkit has started: its own widget factory, installed by the
 // application object, would otherwise answer first.
 void InstallAccessibility() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
     QAccessible::installFactory(DialogRoleFactory);
 }
 
