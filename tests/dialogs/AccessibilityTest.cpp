@@ -76,12 +76,10 @@ TEST_F(AccessibilityTest, GridCellsAreNamedByTheirRowAndColumn) {
                 for (int j = 0; j <= 5; ++j) {
                     SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
                     const int id = CellControlId(5, i, j);
-                    const std::string name =
-                        j < 5 ? std::string(labels[i]) + " 对 " + labels[j]
-                              : std::string(labels[i]) + " 权重";
+                    const std::string name = j < 5 ? std::string(labels[i]) + " 对 " + labels[j]
+                                                   : std::string(labels[i]) + " 权重";
                     EXPECT_EQ(AccessibleNameOf(w, id), name);
-                    EXPECT_EQ(AccessibleDescriptionOf(w, id),
-                              j < i || j == 5 ? "由计算填写" : "");
+                    EXPECT_EQ(AccessibleDescriptionOf(w, id), j < i || j == 5 ? "由计算填写" : "");
                     EXPECT_EQ(BuddyLabelOf(w, id), "");
                 }
         })
