@@ -188,7 +188,9 @@ void PaintFieldFrame(QLineEdit* edit) {
     if (!edit->hasFrame())
         return;
     QPainter painter(edit);
-    const QRect r = edit->rect();
+    // Lines wholly inside the field, so that a scaled screen (1.5, 2) shows
+    // every side of them, none cut in half at the edge.
+    const QRectF r = QRectF(edit->rect());
     // The field with the focus keeps the style's mark of it, the highlight.
     QPen pen(edit->hasFocus() ? edit->palette().color(QPalette::Highlight)
                               : FrameColour(edit->palette()),
@@ -202,7 +204,7 @@ void PaintFieldFrame(QLineEdit* edit) {
         pen.setStyle(Qt::DotLine);
     }
     painter.setPen(pen);
-    painter.drawRect(r.adjusted(0, 0, -1, -1));
+    painter.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 } // namespace afx
