@@ -73,8 +73,8 @@ std::unique_ptr<WindowState> CreateDialogWindow(CDialog* dialog, const DialogTem
                                                 CWnd* owner);
 void DestroyWindowState(std::unique_ptr<WindowState> state);
 
-// Accessibility.cpp: the dialog role of the template windows, installed
-// when the toolkit starts; the names, descriptions and buddies the resource table
+// Accessibility.cpp: the dialog role of the template windows, installed when
+// the toolkit starts; the names, descriptions and buddies the resource table
 // gives the controls of a window just built from template `t`, and what its
 // edit fields do for the keyboard and under any palette.
 void InstallAccessibility();
