@@ -36,6 +36,8 @@ CliCommand AddEvaluateCommand(CLI::App& program);
 CliCommand AddGradeCommand(CLI::App& program);
 CliCommand AddAdviseCommand(CLI::App& program);
 CliCommand AddReportCommand(CLI::App& program);
+CliCommand AddCombineCommand(CLI::App& program);
+CliCommand AddStabilityCommand(CLI::App& program);
 
 // The arguments CLI11 could not place (unknown options, stray values) as one
 // error for `command`; nothing when there are none.
