@@ -242,6 +242,7 @@ void ComputeStability(const CAhpModel& model, StabilityLevel level, const RowGra
             out.hasMargin = true;
             out.marginWeight = k;
             out.marginDelta = x - weight;
+            out.marginValue = x;
             out.marginBand = mover.BandAt(x);
         }
     }

@@ -48,6 +48,7 @@ struct RowStability {
     bool hasMargin = false;
     std::size_t marginWeight = 0; // its index
     double marginDelta = 0;       // signed: the new weight minus the old
+    double marginValue = 0;       // the new weight itself
     std::size_t marginBand = 0;   // the band it goes to
 };
 

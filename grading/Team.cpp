@@ -33,10 +33,14 @@ double CombineValues(std::span<const double> values, std::span<const double> wei
     if (!values.empty() &&
         std::all_of(values.begin(), values.end(), [&](double v) { return v == values[0]; }))
         return values[0];
-    double exponent = 0;
+    // In double the exponent's rounding (up to 7 in magnitude) would be
+    // multiplied into the result by exp, several ulps; the x87's 64-bit
+    // significand keeps the result within an ulp of the exact mean.
+    long double exponent = 0;
     for (std::size_t i = 0; i < values.size(); ++i)
-        exponent += weights[i] * std::log(values[i]);
-    return std::clamp(std::exp(exponent), kJudgementMin, kJudgementMax);
+        exponent +=
+            static_cast<long double>(weights[i]) * std::log(static_cast<long double>(values[i]));
+    return std::clamp(static_cast<double>(std::exp(exponent)), kJudgementMin, kJudgementMax);
 }
 
 Judgements CombineJudgements(std::span<const Judgements> members, std::span<const double> weights,
