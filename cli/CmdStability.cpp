@@ -16,8 +16,11 @@
 #include "engine/ResultText.h"
 #include "engine/Score.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -39,6 +42,52 @@ void AppendNumber(std::string& out, double value) {
     out.append(text.data(), written.ptr);
 }
 
+void AppendCount(std::string& out, std::size_t value) {
+    std::array<char, 24> text;
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), value);
+    out.append(text.data(), written.ptr);
+}
+
+// An ID or a name for the text: most are short plain ASCII, which EchoText
+// would give back as they are.
+void AppendEchoed(std::string& out, std::string_view text) {
+    const bool plain =
+        text.size() <= kEchoMaxChars && std::all_of(text.begin(), text.end(), [](char c) {
+            return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+        });
+    if (plain)
+        out.append(text);
+    else
+        out += EchoText(text);
+}
+
+// A weight for a person to read: four decimals, as the report shows them.
+// to_chars's fixed form costs more than all the rest of a student's line;
+// v x 10^4 is within an ulp of its exact value, so away from a tie its
+// nearest integer is the correctly rounded four-decimal value. Ties (and
+// anything large) go to to_chars.
+void AppendFixed4(std::string& out, double value) {
+    const double magnitude = std::fabs(value);
+    const double scaled = magnitude * 10000;
+    const double nearest = std::nearbyint(scaled);
+    if (!(magnitude < 1e9) || std::fabs(std::fabs(scaled - nearest) - 0.5) < 1e-6) {
+        std::array<char, 64> text;
+        const auto written = std::to_chars(text.data(), text.data() + text.size(), value,
+                                           std::chars_format::fixed, 4);
+        out.append(text.data(), written.ptr);
+        return;
+    }
+    auto n = static_cast<std::uint64_t>(nearest);
+    if (std::signbit(value))
+        out += '-';
+    AppendCount(out, static_cast<std::size_t>(n / 10000));
+    n %= 10000;
+    const char digits[5] = {'.', static_cast<char>('0' + n / 1000),
+                            static_cast<char>('0' + n / 100 % 10),
+                            static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+    out.append(digits, 5);
+}
+
 void AppendJsonField(std::string& out, std::string_view key) {
     out += '"';
     out += key;
@@ -49,7 +98,10 @@ void AppendJsonField(std::string& out, std::string_view key) {
 class CStabilityWriter {
 public:
     CStabilityWriter(CBufferedOutput& out, bool json, StabilityLevel level, const CAhpModel& model)
-        : m_out(out), m_json(json), m_level(level), m_model(model) {}
+        : m_out(out), m_json(json), m_level(level), m_model(model) {
+        for (std::size_t k = 0; k < StabilityWeightCount(level); ++k)
+            m_labels.emplace_back(StabilityWeightLabel(level, k));
+    }
 
     void Start(std::string_view levelName) {
         std::string& out = m_out.Buffer();
@@ -103,7 +155,7 @@ private:
         std::string& out = m_out.Buffer();
         out += m_first ? "\n{\"line\": " : ",\n{\"line\": ";
         m_first = false;
-        out += std::to_string(line);
+        AppendCount(out, line);
         out += ", ";
         AppendJsonField(out, "id");
         if (id)
@@ -123,7 +175,7 @@ private:
         out += "\", \"margin\": ";
         if (stability.hasMargin) {
             out += "{\"label\": \"";
-            out += StabilityWeightLabel(m_level, stability.marginWeight);
+            out += m_labels[stability.marginWeight];
             out += "\", \"delta\": ";
             AppendNumber(out, stability.marginDelta);
             out += ", \"to\": \"";
@@ -135,7 +187,7 @@ private:
         out += ", \"intervals\": [";
         for (std::size_t k = 0; k < stability.count; ++k) {
             out += k > 0 ? ", {\"label\": \"" : "{\"label\": \"";
-            out += StabilityWeightLabel(m_level, k);
+            out += m_labels[k];
             out += "\", \"low\": ";
             AppendNumber(out, stability.intervals[k].low);
             out += ", \"high\": ";
@@ -145,33 +197,30 @@ private:
         out += "]}";
     }
 
+    // One line: the weights to four decimals (--json has them exact).
     void TextStudent(std::size_t line, std::optional<std::string_view> id,
                      std::optional<std::string_view> name, const RowGrade& grade,
                      const RowStability& stability) {
         std::string& out = m_out.Buffer();
         out += "line ";
-        out += std::to_string(line);
+        AppendCount(out, line);
         if (id || name) {
             out += " (";
             if (id)
-                out += EchoText(*id);
+                AppendEchoed(out, *id);
             if (id && name)
                 out += ' ';
             if (name)
-                out += EchoText(*name);
+                AppendEchoed(out, *name);
             out += ')';
         }
         out += ": ";
         out += grade.grade;
-        out += " total ";
-        AppendNumber(out, grade.total);
         out += "; margin ";
         if (stability.hasMargin) {
-            out += StabilityWeightLabel(m_level, stability.marginWeight);
-            out += ' ';
-            if (stability.marginDelta > 0)
-                out += '+';
-            AppendNumber(out, stability.marginDelta);
+            out += m_labels[stability.marginWeight];
+            out += stability.marginDelta > 0 ? " +" : " ";
+            AppendFixed4(out, stability.marginDelta);
             out += " -> ";
             out += kGradeBands[stability.marginBand].word;
         } else {
@@ -179,12 +228,11 @@ private:
         }
         for (std::size_t k = 0; k < stability.count; ++k) {
             out += k > 0 ? ", " : "; ";
-            out += StabilityWeightLabel(m_level, k);
-            out += " [";
-            AppendNumber(out, stability.intervals[k].low);
-            out += ", ";
-            AppendNumber(out, stability.intervals[k].high);
-            out += ']';
+            out += m_labels[k];
+            out += ' ';
+            AppendFixed4(out, stability.intervals[k].low);
+            out += "..";
+            AppendFixed4(out, stability.intervals[k].high);
         }
         out += '\n';
     }
@@ -193,6 +241,7 @@ private:
     bool m_json;
     StabilityLevel m_level;
     const CAhpModel& m_model;
+    std::vector<std::string_view> m_labels;
     bool m_first = true;
 };
 
@@ -231,6 +280,7 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
     CBufferedOutput errors(io.errFd, &io.err);
     bool anyBad = false;
     RowStability stability;
+    CStabilityCalculator calculator(evaluation.model, level);
     pass.Run([&](const CsvRow& row, const RowGrade& grade) {
         if (!grade.graded) {
             anyBad = true;
@@ -238,7 +288,7 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
             errors.Commit();
             return;
         }
-        ComputeStability(evaluation.model, level, grade, stability);
+        calculator.Compute(grade, stability);
         const auto field = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
             if (!at)
                 return std::nullopt;

@@ -37,18 +37,24 @@ const double* VectorOf(const CAhpModel& model, int vector) {
     return VectorOf(const_cast<CAhpModel&>(model), vector);
 }
 
+// The sum of a vector's elements other than `index`.
+double OthersOf(const double* vector, int order, int index) {
+    double others = 0;
+    for (int j = 0; j < order; ++j)
+        if (j != index)
+            others += vector[j];
+    return others;
+}
+
 // Writes into `target` the vector `original` with element `index` at x and
-// the others rescaled in proportion to fill 1 - x; x equal to the element
-// gives back `original`. Others that are all zero stay zero.
-void Move(const double* original, int order, int index, double x, double* target) {
+// the others rescaled in proportion to fill 1 - x (`others` is their sum,
+// OthersOf); x equal to the element gives back `original`. Others that are
+// all zero stay zero.
+void Move(const double* original, int order, int index, double others, double x, double* target) {
     if (x == original[index]) {
         std::copy(original, original + order, target);
         return;
     }
-    double others = 0;
-    for (int j = 0; j < order; ++j)
-        if (j != index)
-            others += original[j];
     const double factor = others > 0 ? (1 - x) / others : 0;
     for (int j = 0; j < order; ++j)
         target[j] = j == index ? x : original[j] * factor;
@@ -57,29 +63,52 @@ void Move(const double* original, int order, int index, double x, double* target
 // One weight of one row moved and graded with the grade's arithmetic.
 class CMover {
 public:
-    CMover(const CAhpModel& model, const RowGrade& grade)
-        : m_model(model), m_scratch(model), m_scores(grade.scores.data()), m_band(grade.band) {}
+    // `scratch` holds the model's weights and gets them back at the end.
+    CMover(const CAhpModel& model, CAhpModel& scratch, const RowGrade& grade)
+        : m_model(model), m_scratch(scratch), m_scores(grade.scores.data()), m_band(grade.band),
+          m_top(grade.band + 1 == kGradeBands.size()), m_from(kGradeBands[grade.band].from),
+          m_below(m_top ? 0 : kGradeBands[grade.band + 1].from) {}
+    ~CMover() {
+        if (m_target != nullptr)
+            std::copy(m_original, m_original + m_slot.order, m_target);
+    }
+    CMover(const CMover&) = delete;
+    CMover& operator=(const CMover&) = delete;
 
-    void Select(StabilityLevel level, std::size_t k) {
+    void Select(const Slot& slot) {
         // Put back what the previous weight moved.
         if (m_target != nullptr)
             std::copy(m_original, m_original + m_slot.order, m_target);
-        m_slot = SlotOf(level, k);
+        m_slot = slot;
         m_original = VectorOf(m_model, m_slot.vector);
         m_target = VectorOf(m_scratch, m_slot.vector);
+        m_others = OthersOf(m_original, m_slot.order, m_slot.index);
     }
 
     std::size_t BandAt(double x) {
-        Move(m_original, m_slot.order, m_slot.index, x, m_target);
+        Move(m_original, m_slot.order, m_slot.index, m_others, x, m_target);
         return GradeBandOf(ComputeTotalScore(m_scratch, m_scores));
     }
-    bool InBand(double x) { return BandAt(x) == m_band; }
+    bool InBand(double x) {
+        Move(m_original, m_slot.order, m_slot.index, m_others, x, m_target);
+        const double total = ComputeTotalScore(m_scratch, m_scores);
+        m_lastTotal = total;
+        // GradeBandOf(total) == m_band, told by the band's own two limits
+        // (the lowest band's lower one is none: it takes not-a-number too).
+        if ((m_band == 0 || total >= m_from) && (m_top || !(total >= m_below)))
+            return true;
+        m_lastOther = GradeBandOf(total);
+        return false;
+    }
 
     // The end of the interval from `weight` towards `limit` (0 or 1), from
-    // the closed-form estimate `estimate` (between the two): the farthest
-    // double in the band, and in `out` the first past it (NaN when the
-    // band holds up to the limit).
-    double End(double weight, double limit, double estimate, double& out) {
+    // the closed-form estimate `estimate` (between the two) of where the
+    // total crosses `bound` (NaN: it does not on the way), `slope` the
+    // total's change per unit of weight: the farthest double in the band,
+    // and in `out` the first past it and in `outBand` its band (`out` NaN
+    // when the band holds up to the limit).
+    double End(double weight, double limit, double estimate, double bound, double slope,
+               double& out, std::size_t& outBand) {
         out = std::numeric_limits<double>::quiet_NaN();
         const bool up = limit > weight;
         // Nonnegative doubles are ordered as their bits are: search and
@@ -88,21 +117,44 @@ public:
         const auto value = [](std::uint64_t b) { return std::bit_cast<double>(b); };
         const std::uint64_t from = bits(weight);
         const std::uint64_t to = bits(limit);
+        const auto outward = [&](std::uint64_t a, std::uint64_t b) { return up ? a > b : a < b; };
         std::uint64_t at = bits(estimate);
         std::uint64_t in = 0;
         std::uint64_t past = 0;
-        const auto toward = [&](std::uint64_t b, std::uint64_t step, bool outward) {
+        std::size_t pastBand = 0;
+        const auto toward = [&](std::uint64_t b, std::uint64_t step, bool out) {
             // `step` doubles from b, outward (to the limit) or inward (to the
             // weight), held between the two.
-            const bool increase = outward == up;
-            if (increase) {
-                const std::uint64_t end = outward ? to : from;
+            const std::uint64_t end = out ? to : from;
+            if (out == up)
                 return end - b < step ? end : b + step;
-            }
-            const std::uint64_t end = outward ? to : from;
             return b - end < step ? end : b - step;
         };
-        if (InBand(estimate)) {
+        bool atIn = InBand(estimate);
+        std::size_t atBand = m_lastOther;
+        // The linear model is exact but for rounding; one step of Newton's
+        // on the total as computed lands within its rounding of the limit,
+        // a few doubles from the end.
+        if (!std::isnan(bound)) {
+            double guess = estimate + (bound - m_lastTotal) / slope;
+            guess = up ? std::clamp(guess, weight, limit) : std::clamp(guess, limit, weight);
+            const std::uint64_t g = bits(guess);
+            if (!std::isnan(guess) && g != at) {
+                const bool gIn = InBand(guess);
+                if (gIn != atIn) {
+                    in = gIn ? g : at;
+                    past = gIn ? at : g;
+                    pastBand = gIn ? atBand : m_lastOther;
+                    return Bisect(in, past, pastBand, out, outBand);
+                }
+                // Both on one side: keep the one nearer the end.
+                if (atIn ? outward(g, at) : outward(at, g)) {
+                    at = g;
+                    atBand = m_lastOther;
+                }
+            }
+        }
+        if (atIn) {
             in = at;
             for (std::uint64_t step = 1;; step *= 2) {
                 if (in == to)
@@ -110,12 +162,14 @@ public:
                 const std::uint64_t next = toward(in, step, true);
                 if (!InBand(value(next))) {
                     past = next;
+                    pastBand = m_lastOther;
                     break;
                 }
                 in = next;
             }
         } else {
             past = at;
+            pastBand = atBand;
             for (std::uint64_t step = 1;; step *= 2) {
                 const std::uint64_t next = toward(past, step, false);
                 if (InBand(value(next))) {
@@ -123,32 +177,56 @@ public:
                     break;
                 }
                 past = next;
+                pastBand = m_lastOther;
             }
         }
-        while ((in > past ? in - past : past - in) > 1) {
-            const std::uint64_t mid = in < past ? in + (past - in) / 2 : past + (in - past) / 2;
-            if (InBand(value(mid)))
-                in = mid;
-            else
-                past = mid;
-        }
-        out = value(past);
-        return value(in);
+        return Bisect(in, past, pastBand, out, outBand);
     }
 
 private:
+    // Between `in` (in the band) and `past` (not, of band `pastBand`), the
+    // two neighbouring doubles where the band changes.
+    double Bisect(std::uint64_t in, std::uint64_t past, std::size_t pastBand, double& out,
+                  std::size_t& outBand) {
+        while ((in > past ? in - past : past - in) > 1) {
+            const std::uint64_t mid = in < past ? in + (past - in) / 2 : past + (in - past) / 2;
+            if (InBand(std::bit_cast<double>(mid))) {
+                in = mid;
+            } else {
+                past = mid;
+                pastBand = m_lastOther;
+            }
+        }
+        out = std::bit_cast<double>(past);
+        outBand = pastBand;
+        return std::bit_cast<double>(in);
+    }
+
     const CAhpModel& m_model;
-    CAhpModel m_scratch;
+    CAhpModel& m_scratch;
     const double* m_scores;
     std::size_t m_band;
+    bool m_top;     // the band is the highest
+    double m_from;  // the band's lower limit (unused for the lowest)
+    double m_below; // the next band's (unused for the highest)
     Slot m_slot{};
     const double* m_original = nullptr;
     double* m_target = nullptr;
+    double m_others = 0;
+    std::size_t m_lastOther = 0; // the band of the last InBand that was false
+    double m_lastTotal = 0;      // the total of the last InBand
 };
 
-// The estimate of where the total, total + (x - weight) * slope, leaves the
-// band on the way from `weight` to `limit`, held between the two.
-double Estimate(double total, double weight, double slope, std::size_t band, double limit) {
+// Where the total, total + (x - weight) * slope, leaves the band on the way
+// from `weight` to `limit`: the estimate of x, held between the two, and the
+// band limit crossed there (NaN when the band holds to `limit`).
+struct Crossing {
+    double x;
+    double bound;
+};
+
+Crossing Estimate(double total, double weight, double slope, std::size_t band, double limit) {
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     const bool up = limit > weight;
     const double rise = up ? slope : -slope; // the total's change per unit of move
     double bound = 0;
@@ -157,13 +235,13 @@ double Estimate(double total, double weight, double slope, std::size_t band, dou
     else if (rise < 0 && band > 0)
         bound = kGradeBands[band].from;
     else
-        return limit;
+        return {limit, kNone};
     const double x = weight + (bound - total) / slope;
     if (!(up ? x < limit : x > limit))
-        return limit;
+        return {limit, bound};
     if (!(up ? x > weight : x < weight))
-        return weight;
-    return x;
+        return {weight, bound};
+    return {x, bound};
 }
 
 } // namespace
@@ -184,12 +262,23 @@ double StabilityWeightValue(const CAhpModel& model, StabilityLevel level, std::s
 CAhpModel MovedWeights(const CAhpModel& model, StabilityLevel level, std::size_t k, double x) {
     CAhpModel moved = model;
     const Slot slot = SlotOf(level, k);
-    Move(VectorOf(model, slot.vector), slot.order, slot.index, x, VectorOf(moved, slot.vector));
+    const double* original = VectorOf(model, slot.vector);
+    Move(original, slot.order, slot.index, OthersOf(original, slot.order, slot.index), x,
+         VectorOf(moved, slot.vector));
     return moved;
 }
 
 void ComputeStability(const CAhpModel& model, StabilityLevel level, const RowGrade& grade,
                       RowStability& out) {
+    CStabilityCalculator(model, level).Compute(grade, out);
+}
+
+CStabilityCalculator::CStabilityCalculator(const CAhpModel& model, StabilityLevel level)
+    : m_model(model), m_level(level), m_scratch(model) {}
+
+void CStabilityCalculator::Compute(const RowGrade& grade, RowStability& out) {
+    const CAhpModel& model = m_model;
+    const StabilityLevel level = m_level;
     const double* s = grade.scores.data();
     const double* criteria = model.m_criteriaWeights;
     // Each criterion's own score: its measures' scores by their local weights.
@@ -203,7 +292,7 @@ void ComputeStability(const CAhpModel& model, StabilityLevel level, const RowGra
 
     out.count = StabilityWeightCount(level);
     out.hasMargin = false;
-    CMover mover(model, grade);
+    CMover mover(model, m_scratch, grade);
     double best = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < out.count; ++k) {
         const Slot slot = SlotOf(level, k);
@@ -228,14 +317,16 @@ void ComputeStability(const CAhpModel& model, StabilityLevel level, const RowGra
         const double slope =
             slot.vector == 0 ? score - mean : criteria[slot.vector - 1] * (score - mean);
 
-        mover.Select(level, k);
+        mover.Select(slot);
         WeightInterval& interval = out.intervals[k];
         std::array<double, 2> past{};
-        interval.low =
-            mover.End(weight, 0, Estimate(grade.total, weight, slope, grade.band, 0), past[0]);
-        interval.high =
-            mover.End(weight, 1, Estimate(grade.total, weight, slope, grade.band, 1), past[1]);
-        for (const double x : past) {
+        std::array<std::size_t, 2> pastBand{};
+        const Crossing low = Estimate(grade.total, weight, slope, grade.band, 0);
+        const Crossing high = Estimate(grade.total, weight, slope, grade.band, 1);
+        interval.low = mover.End(weight, 0, low.x, low.bound, slope, past[0], pastBand[0]);
+        interval.high = mover.End(weight, 1, high.x, high.bound, slope, past[1], pastBand[1]);
+        for (std::size_t side = 0; side < 2; ++side) {
+            const double x = past[side];
             if (std::isnan(x) || !(std::fabs(x - weight) < best))
                 continue;
             best = std::fabs(x - weight);
@@ -243,7 +334,7 @@ void ComputeStability(const CAhpModel& model, StabilityLevel level, const RowGra
             out.marginWeight = k;
             out.marginDelta = x - weight;
             out.marginValue = x;
-            out.marginBand = mover.BandAt(x);
+            out.marginBand = pastBand[side];
         }
     }
 }

@@ -57,6 +57,19 @@ struct RowStability {
 void ComputeStability(const CAhpModel& model, StabilityLevel level, const RowGrade& grade,
                       RowStability& out);
 
+// The same for row after row of one class: the model is copied once, not
+// for every row. One per thread; `model` must outlive it.
+class CStabilityCalculator {
+public:
+    CStabilityCalculator(const CAhpModel& model, StabilityLevel level);
+    void Compute(const RowGrade& grade, RowStability& out);
+
+private:
+    const CAhpModel& m_model;
+    StabilityLevel m_level;
+    CAhpModel m_scratch; // the weights moved one at a time, then put back
+};
+
 // What a class's stability adds up to at the criteria level, gathered row by
 // row: how many students change band when some criterion weight moves by
 // each of kMoves, the borderline students (margin below kBorderline, the
