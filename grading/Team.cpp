@@ -107,16 +107,22 @@ double RelativeHomogeneity(std::span<const std::vector<double>> vectors,
     return std::min(1.0, std::exp(alpha - gamma));
 }
 
-const char* ConsensusWord(double consensus) {
+std::size_t ConsensusLevel(double consensus) {
     if (!(consensus >= 0.5))
-        return "very low";
+        return 0;
     if (consensus < 0.625)
-        return "low";
+        return 1;
     if (consensus < 0.75)
-        return "moderate";
+        return 2;
     if (consensus < 0.875)
-        return "high";
-    return "very high";
+        return 3;
+    return 4;
+}
+
+const char* ConsensusWord(double consensus) {
+    static constexpr std::array<const char*, 5> kWords = {"very low", "low", "moderate", "high",
+                                                          "very high"};
+    return kWords[ConsensusLevel(consensus)];
 }
 
 std::vector<double> NodeWeights(const NodeResult& node) {

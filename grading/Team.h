@@ -47,6 +47,8 @@ double RelativeHomogeneity(std::span<const std::vector<double>> vectors,
 // 0.625, "moderate" up to 0.75, "high" up to 0.875, "very high" from 0.875;
 // each interval includes its lower limit.
 const char* ConsensusWord(double consensus);
+// Which of those five, 0 (very low) to 4 (very high).
+std::size_t ConsensusLevel(double consensus);
 
 struct TeamEvaluation {
     std::vector<double> weights;            // normalised, one per member
