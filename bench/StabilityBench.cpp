@@ -85,19 +85,13 @@ BENCHMARK(BM_StabilityJson)
     ->Iterations(1)
     ->Apply(WithSpread);
 
-std::string TempName(const char* what) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/ostrel-stability-bench-" +
-           std::to_string(::getpid()) + "-" + what;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (!InitializeStableRun(argc, argv, 7))
         return 2;
-    g_classFile = TempName("class.csv");
-    g_outFile = TempName("out");
+    g_classFile = BenchTempName("ostrel-stability-bench", "class.csv");
+    g_outFile = BenchTempName("ostrel-stability-bench", "out");
     if (!WriteClassFile(g_classFile, kRows, kSeed)) {
         std::perror(g_classFile.c_str());
         return 1;

@@ -1,6 +1,9 @@
 #include "cli/CliCore.h"
 #include "cli/Version.h"
 #include "grading/Echo.h"
+#include "grading/Judgements.h"
+
+#include "engine/ResultText.h"
 
 #include <array>
 #include <cerrno>
@@ -41,6 +44,20 @@ int Fail(CliIo& io, std::string_view message) {
 }
 
 } // namespace
+
+bool RefuseInconsistent(std::string_view command, const std::string& judgements,
+                        const Evaluation& evaluation, CliIo& io) {
+    if (evaluation.AllConsistent())
+        return false;
+    const Node node = evaluation.FirstInconsistent();
+    const auto index = static_cast<std::size_t>(node);
+    io.out.clear();
+    io.err = std::string(kProgram) + ": " + std::string(command) + ": " + InputName(judgements) +
+             ": the " + kNodeKeys[index] + " judgements (" + NodeLabel(node) +
+             ") are not consistent (" + ResultName(evaluation.nodes[index].result) +
+             "); nothing graded\n";
+    return true;
+}
 
 void RejectExtras(const CLI::App& app, std::string_view command) {
     const std::vector<std::string> extras = app.remaining();

@@ -13,7 +13,6 @@
 #include "grading/Stability.h"
 #include "grading/StudentColumns.h"
 
-#include "engine/ResultText.h"
 #include "engine/Score.h"
 
 #include <algorithm>
@@ -257,15 +256,8 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
         throw CCliError("stability: the judgements and the class cannot both come from the "
                         "standard input (give SHEET or a --judgements file)");
     const Evaluation evaluation = Evaluate(ReadJudgementsFile(args.judgements, io.inFd));
-    if (!evaluation.AllConsistent()) {
-        const Node node = evaluation.FirstInconsistent();
-        const auto index = static_cast<std::size_t>(node);
-        io.out.clear();
-        io.err = std::string(kProgram) + ": stability: " + InputName(args.judgements) + ": the " +
-                 kNodeKeys[index] + " judgements (" + NodeLabel(node) + ") are not consistent (" +
-                 ResultName(evaluation.nodes[index].result) + "); nothing graded\n";
+    if (RefuseInconsistent("stability", args.judgements, evaluation, io))
         return kCliNotConsistent;
-    }
 
     CInputFd input(args.input, io.inFd);
     CClassPass pass(input.Fd(), InputName(args.input), evaluation.model);
