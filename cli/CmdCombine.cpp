@@ -20,7 +20,8 @@ struct CombineArgs {
 
 int RunCombine(const CombineArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "combine");
-    const std::vector<double> given = ParseTeamWeights("combine", args.weights);
+    const std::vector<double> given =
+        ParseTeamWeights("combine", args.weights, app.count("--weights") > 0);
     const std::vector<Judgements> members = ReadTeamFiles("combine", args.files, io.inFd);
     std::vector<double> weights;
     try {

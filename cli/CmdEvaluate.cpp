@@ -60,8 +60,9 @@ double LargestDifference(std::span<const double> a, std::span<const double> b) {
 
 // A team: each member, the group from the combined judgements, the consensus
 // and the members' priorities aggregated.
-int RunTeam(const EvaluateArgs& args, const WeightingOptions& weighting, CliIo& io) {
-    const std::vector<double> given = ParseTeamWeights("evaluate", args.teamWeights);
+int RunTeam(const EvaluateArgs& args, const WeightingOptions& weighting, bool weightsGiven,
+            CliIo& io) {
+    const std::vector<double> given = ParseTeamWeights("evaluate", args.teamWeights, weightsGiven);
     const std::vector<Judgements> members = ReadTeamFiles("evaluate", args.files, io.inFd);
     TeamEvaluation team;
     try {
@@ -143,8 +144,8 @@ int RunEvaluate(const EvaluateArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "evaluate");
     const WeightingOptions weighting = WeightingOf("evaluate", args.weighting);
     if (args.files.size() > 1)
-        return RunTeam(args, weighting, io);
-    if (!args.teamWeights.empty())
+        return RunTeam(args, weighting, app.count("--weights") > 0, io);
+    if (app.count("--weights") > 0)
         throw CCliError("evaluate: --weights weighs the files of a team (give more than one FILE)");
     const std::string& file = args.files.front();
     const Judgements judgements = ReadJudgementsFile(file, io.inFd);

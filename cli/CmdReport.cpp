@@ -76,7 +76,7 @@ ClassStats ReadClass(const std::string& path, const CAhpModel& model, CliIo& io,
 int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "report");
     const bool teamGiven = args.judgements.size() > 1;
-    if (!teamGiven && !args.weights.empty())
+    if (!teamGiven && app.count("--weights") > 0)
         throw CCliError("report: --weights weighs the files of a team (give --judgements more "
                         "than once)");
     for (const std::string& file : args.judgements)
@@ -86,7 +86,8 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
     if (std::count(args.judgements.begin(), args.judgements.end(), "-") > 1)
         throw CCliError("report: the standard input ('-') can hold only one of the judgements "
                         "files");
-    const std::vector<double> given = ParseTeamWeights("report", args.weights);
+    const std::vector<double> given =
+        ParseTeamWeights("report", args.weights, app.count("--weights") > 0);
 
     ReportInput input;
     input.program = std::string(kProgram) + " " + kOstrelVersion;

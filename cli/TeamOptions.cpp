@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <optional>
 
-std::vector<double> ParseTeamWeights(std::string_view command, std::string_view text) {
+std::vector<double> ParseTeamWeights(std::string_view command, std::string_view text, bool given) {
     std::vector<double> weights;
-    if (text.empty())
+    if (!given)
         return weights;
     const std::string where = std::string(command) + ": --weights: ";
+    if (text.empty())
+        throw CCliError(where + "empty (give one weight per judgements file)");
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);

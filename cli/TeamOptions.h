@@ -9,9 +9,9 @@
 #include <vector>
 
 // The comma-separated weights of --weights, each a plain decimal from 0.001
-// to 1000; empty text gives none (equal weights). Anything else is a
-// CCliError naming `command`.
-std::vector<double> ParseTeamWeights(std::string_view command, std::string_view text);
+// to 1000; none when the option was not `given` (equal weights). Anything
+// else, an empty value included, is a CCliError naming `command`.
+std::vector<double> ParseTeamWeights(std::string_view command, std::string_view text, bool given);
 
 // Reads every member's judgements file in turn; a file that does not read
 // is an input error naming it. '-' (the standard input) may be given once.

@@ -82,6 +82,8 @@ TEST(Combine, ErrorsNameTheCulprit) {
          "ostrel-cli: combine: --weights: \"x\" is not a plain decimal number\n"},
         {{"combine", "--weights", "1,0", kJudgements, kJudgements},
          "ostrel-cli: combine: --weights: 0 is outside 0.001..1000\n"},
+        {{"combine", "--weights", "", kJudgements, kJudgements},
+         "ostrel-cli: combine: --weights: empty (give one weight per judgements file)\n"},
         {{"combine", "-", "-"},
          "ostrel-cli: combine: the standard input ('-') can hold only one of the judgements "
          "files\n"},
