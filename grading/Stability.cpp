@@ -75,14 +75,15 @@ public:
     CMover(const CMover&) = delete;
     CMover& operator=(const CMover&) = delete;
 
-    void Select(const Slot& slot) {
+    // `others`: OthersOf the slot's vector.
+    void Select(const Slot& slot, double others) {
         // Put back what the previous weight moved.
         if (m_target != nullptr)
             std::copy(m_original, m_original + m_slot.order, m_target);
         m_slot = slot;
         m_original = VectorOf(m_model, m_slot.vector);
         m_target = VectorOf(m_scratch, m_slot.vector);
-        m_others = OthersOf(m_original, m_slot.order, m_slot.index);
+        m_others = others;
     }
 
     std::size_t BandAt(double x) {
@@ -274,11 +275,17 @@ void ComputeStability(const CAhpModel& model, StabilityLevel level, const RowGra
 }
 
 CStabilityCalculator::CStabilityCalculator(const CAhpModel& model, StabilityLevel level)
-    : m_model(model), m_level(level), m_scratch(model) {}
+    : m_model(model), m_level(level), m_scratch(model) {
+    for (std::size_t k = 0; k < StabilityWeightCount(level); ++k) {
+        const Slot slot = SlotOf(level, k);
+        const double* vector = VectorOf(model, slot.vector);
+        m_weights[k] = {slot.vector, slot.index, slot.order, vector[slot.index],
+                        OthersOf(vector, slot.order, slot.index)};
+    }
+}
 
 void CStabilityCalculator::Compute(const RowGrade& grade, RowStability& out) {
     const CAhpModel& model = m_model;
-    const StabilityLevel level = m_level;
     const double* s = grade.scores.data();
     const double* criteria = model.m_criteriaWeights;
     // Each criterion's own score: its measures' scores by their local weights.
@@ -290,17 +297,18 @@ void CStabilityCalculator::Compute(const RowGrade& grade, RowStability& out) {
             own[static_cast<std::size_t>(c)] += local[i] * s[info.firstMeasure + i];
     }
 
-    out.count = StabilityWeightCount(level);
+    out.count = StabilityWeightCount(m_level);
     out.hasMargin = false;
     CMover mover(model, m_scratch, grade);
     double best = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < out.count; ++k) {
-        const Slot slot = SlotOf(level, k);
+        const Weight& moved = m_weights[k];
+        const Slot slot{moved.vector, moved.index, moved.order};
         const double* vector = VectorOf(model, slot.vector);
-        const double weight = vector[slot.index];
+        const double weight = moved.value;
+        const double others = moved.others;
         // The total is total + (x - weight) * slope: the moved element's
         // score against the mean of its rescaled siblings'.
-        double others = 0;
         double othersScore = 0;
         const NodeInfo& info = kNodes[static_cast<std::size_t>(slot.vector)];
         for (int j = 0; j < slot.order; ++j) {
@@ -308,7 +316,6 @@ void CStabilityCalculator::Compute(const RowGrade& grade, RowStability& out) {
                 continue;
             const double score =
                 slot.vector == 0 ? own[static_cast<std::size_t>(j)] : s[info.firstMeasure + j];
-            others += vector[j];
             othersScore += vector[j] * score;
         }
         const double mean = others > 0 ? othersScore / others : 0;
@@ -317,7 +324,7 @@ void CStabilityCalculator::Compute(const RowGrade& grade, RowStability& out) {
         const double slope =
             slot.vector == 0 ? score - mean : criteria[slot.vector - 1] * (score - mean);
 
-        mover.Select(slot);
+        mover.Select(slot, others);
         WeightInterval& interval = out.intervals[k];
         std::array<double, 2> past{};
         std::array<std::size_t, 2> pastBand{};

@@ -65,9 +65,19 @@ public:
     void Compute(const RowGrade& grade, RowStability& out);
 
 private:
+    // What each weight's place in the model is, found once.
+    struct Weight {
+        int vector = 0; // 0 the criteria, 1..3 a criterion's measures
+        int index = 0;  // within the vector
+        int order = 0;  // the vector's length
+        double value = 0;
+        double others = 0; // the sum of the vector's other elements
+    };
+
     const CAhpModel& m_model;
     StabilityLevel m_level;
     CAhpModel m_scratch; // the weights moved one at a time, then put back
+    std::array<Weight, kMeasureCount> m_weights{};
 };
 
 // What a class's stability adds up to at the criteria level, gathered row by
