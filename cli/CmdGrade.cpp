@@ -11,7 +11,6 @@
 #include "grading/Output.h"
 
 #include "engine/NumberText.h"
-#include "engine/ResultText.h"
 
 #include <array>
 #include <cerrno>
@@ -35,15 +34,8 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
         throw CCliError("grade: the judgements and the class cannot both come from the standard "
                         "input (give INPUT or a --judgements file)");
     const Evaluation evaluation = Evaluate(ReadJudgementsFile(args.judgements, io.inFd));
-    if (!evaluation.AllConsistent()) {
-        const Node node = evaluation.FirstInconsistent();
-        const auto index = static_cast<std::size_t>(node);
-        io.out.clear();
-        io.err = std::string(kProgram) + ": grade: " + InputName(args.judgements) + ": the " +
-                 kNodeKeys[index] + " judgements (" + NodeLabel(node) + ") are not consistent (" +
-                 ResultName(evaluation.nodes[index].result) + "); nothing graded\n";
+    if (RefuseInconsistent("grade", args.judgements, evaluation, io))
         return kCliNotConsistent;
-    }
 
     CInputFd input(args.input, io.inFd);
     CClassPass pass(input.Fd(), InputName(args.input), evaluation.model);
