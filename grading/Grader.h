@@ -103,8 +103,7 @@ public:
     // Grades every row to the end of the sheet, calling onRow(row, grade) for
     // each, graded or bad. False when `control.stop` ended it first.
     template <class OnRow> bool Run(OnRow&& onRow, const Control& control);
-    // Without progress or stop. (Not a default argument: clang will not take
-    // the nested Control's member initialisers in one.)
+    // Without progress or stop.
     template <class OnRow> bool Run(OnRow&& onRow) { return Run(onRow, Control{}); }
 
 private:
