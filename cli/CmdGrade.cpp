@@ -1,6 +1,7 @@
 // ostrel-cli grade: a whole class's score sheet graded with one judgements
 // file, streamed row by row.
 #include "cli/CliCore.h"
+#include "cli/SheetOptions.h"
 #include "grading/Csv.h"
 #include "grading/Echo.h"
 #include "grading/Evaluation.h"
@@ -27,10 +28,12 @@ struct GradeArgs {
     std::string judgements;
     std::string output;
     std::string input = "-";
+    SheetArgs sheet;
 };
 
 int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "grade");
+    const SheetOptions options = SheetOptionsOf("grade", args.sheet);
     if (args.judgements == "-" && args.input == "-")
         throw CCliError("grade: the judgements and the class cannot both come from the standard "
                         "input (give INPUT or a --judgements file)");
@@ -45,8 +48,7 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
         return kCliNotConsistent;
     }
 
-    CInputFd input(args.input, io.inFd);
-    CClassPass pass(input.Fd(), InputName(args.input), evaluation.model);
+    CClassPass pass(args.input, io.inFd, options, evaluation.model);
 
     // Only now, with the judgements and the header known to be good, is
     // anything written.
@@ -54,7 +56,8 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     if (!args.output.empty())
         file.emplace(args.output);
     CBufferedOutput out(file ? file->Fd() : io.outFd, &io.out);
-    CGradedSheetWriter sheet(out, pass.Grader(), pass.LineEnd());
+    CGradedSheetWriter sheet(out, pass.Grader(), pass.LineEnd(),
+                             GradedSheetWantsBom(options.bom, pass.Sheet()));
     sheet.Header();
 
     // Row problems go to the error stream as they come, so that a class of
@@ -63,9 +66,9 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     bool anyBad = false;
     pass.Run([&](const CsvRow& row, const RowGrade& grade) {
         sheet.Row(row, grade);
-        if (!grade.graded) {
+        if (grade.Bad()) {
             anyBad = true;
-            AppendProblemLines(errors.Buffer(), pass.Source(), row, grade);
+            AppendProblemLines(errors.Buffer(), pass.Sheet(), row, grade);
             errors.Commit();
         }
     });
@@ -83,22 +86,24 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
 CliCommand AddGradeCommand(CLI::App& program) {
     auto args = std::make_shared<GradeArgs>();
     CLI::App* app = program.add_subcommand(
-        "grade", "The total and grade of every student of a class's score sheet (CSV).");
-    app->footer(
-        "INPUT is CSV (RFC 4180; UTF-8, with or without a byte-order mark; LF or CRLF) whose\n"
-        "header names the twelve measure columns by their labels, in any order, among any\n"
-        "other columns; '-' or nothing reads the standard input. Every row is written back\n"
-        "with the columns total, grade and error appended. A bad row is reported as\n"
-        "INPUT:LINE: column LABEL: message, kept with its error, and grading goes on.\n"
-        "OUT is written through a temporary file beside it, renamed at the end.\n"
-        "Exit status: 0 every row graded, 1 judgements not consistent (nothing graded),\n"
-        "2 a usage error, a bad row or a failed write.");
+        "grade", "The total and grade of every student of a class's score sheet (CSV or .xlsx).");
+    app->footer("INPUT is a score sheet whose header names the twelve measure columns by their\n"
+                "labels (or as --column maps them), in any order, among any other columns; '-' or\n"
+                "nothing reads CSV from the standard input. Every row is written back with the\n"
+                "columns total, grade and error appended. A bad row is reported as\n"
+                "INPUT:LINE: column LABEL: message, kept with its error, and grading goes on.\n" +
+                std::string(kSheetFormatsHelp) +
+                "The graded CSV is UTF-8 with commas, with a byte-order mark as --bom says.\n"
+                "OUT is written through a temporary file beside it, renamed at the end.\n"
+                "Exit status: 0 every row graded (or left ungraded on purpose), 1 judgements not\n"
+                "consistent (nothing graded), 2 a usage error, a bad row or a failed write.");
     app->add_option("--judgements", args->judgements, "The judgements file (see evaluate).")
         ->type_name("FILE")
         ->required();
     app->add_option("--output", args->output, "Write to OUT instead of the standard output.")
         ->type_name("OUT");
-    app->add_option("INPUT", args->input, "The class's CSV, or '-'.")->type_name("");
+    app->add_option("INPUT", args->input, "The class's score sheet, or '-'.")->type_name("");
+    AddSheetOptions(*app, args->sheet);
     app->allow_extras();
     return {app, [args, app](CliIo& io) { return RunGrade(*args, *app, io); }};
 }

@@ -1,6 +1,7 @@
 // ostrel-cli report: the grading core's report page of a judgements file
 // and, with --scores, of a class graded in the same pass.
 #include "cli/CliCore.h"
+#include "cli/SheetOptions.h"
 #include "cli/Version.h"
 
 #include "grading/ClassStats.h"
@@ -23,26 +24,26 @@ struct ReportArgs {
     std::string scores; // empty: no class
     std::string output;
     std::string date; // empty: no date on the page
+    SheetArgs sheet;
 };
 
 // The class graded once: its statistics and the checksum of every byte read.
 // Bad rows reach the error stream as they come, as grade reports them.
-ClassStats ReadClass(const std::string& path, const CAhpModel& model, CliIo& io,
-                     std::string& sha256) {
+ClassStats ReadClass(const std::string& path, const SheetOptions& options, const CAhpModel& model,
+                     CliIo& io, std::string& sha256) {
     ClassStats stats;
-    CInputFd input(path, io.inFd);
     CSha256 sha;
-    CClassPass pass(input.Fd(), InputName(path), model,
+    CClassPass pass(path, io.inFd, options, model,
                     [&sha](std::string_view block) { sha.Add(block); });
     CBufferedOutput errors(io.errFd, &io.err);
     std::string lines;
     pass.Run([&](const CsvRow& row, const RowGrade& grade) {
-        if (grade.graded) {
+        if (!grade.Bad()) {
             stats.Add(grade);
             return;
         }
         lines.clear();
-        AppendProblemLines(lines, pass.Source(), row, grade);
+        AppendProblemLines(lines, pass.Sheet(), row, grade);
         errors.Buffer() += lines;
         errors.Commit();
         stats.Add(grade, lines);
@@ -56,6 +57,7 @@ ClassStats ReadClass(const std::string& path, const CAhpModel& model, CliIo& io,
 
 int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "report");
+    const SheetOptions options = SheetOptionsOf("report", args.sheet);
     if (args.judgements == "-" && args.scores == "-")
         throw CCliError("report: the judgements and the class cannot both come from the standard "
                         "input");
@@ -86,7 +88,7 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
     std::optional<ClassStats> stats;
     if (!args.scores.empty() && consistent) {
         std::string sha256;
-        stats.emplace(ReadClass(args.scores, evaluation.model, io, sha256));
+        stats.emplace(ReadClass(args.scores, options, evaluation.model, io, sha256));
         input.sources.push_back({"成绩表", args.scores == "-" ? "标准输入" : args.scores, sha256});
         input.stats = &*stats;
     }
@@ -116,14 +118,16 @@ CliCommand AddReportCommand(CLI::App& program) {
         "mean, median, minimum, maximum, each measure's mean and the rows with errors.\n"
         "It names the version and the SHA-256 of each input and no clock time unless\n"
         "--date is given, so the same inputs give the same bytes. OUT is written through a\n"
-        "temporary file beside it, renamed at the end.\n"
+        "temporary file beside it, renamed at the end.\n" +
+        std::string(kSheetFormatsHelp) +
         "Exit status: 0 written, 1 judgements not consistent (written, class not graded),\n"
         "2 a usage error, a bad row in the class (written, rows listed) or a failed write.");
     app->add_option("--judgements", args->judgements, "The judgements file (see evaluate), or '-'.")
         ->type_name("FILE")
         ->required();
-    app->add_option("--scores", args->scores, "The class's CSV, as grade reads it, or '-'.")
-        ->type_name("CSV");
+    app->add_option("--scores", args->scores, "The class's score sheet, as grade reads it, or '-'.")
+        ->type_name("SHEET");
+    AddSheetOptions(*app, args->sheet, false);
     app->add_option("--output", args->output, "Write to OUT instead of the standard output.")
         ->type_name("OUT");
     app->add_option("--date", args->date, "A date to print on the page.")->type_name("TEXT");

@@ -4,7 +4,13 @@
 #include <cstddef>
 
 void ClassStats::Add(const RowGrade& grade, std::string_view lines) {
+    if (grade.copied)
+        return;
     ++rows;
+    if (grade.excused) {
+        ++excused;
+        return;
+    }
     if (!grade.graded) {
         ++bad;
         for (std::size_t at = 0; at < lines.size();) {

@@ -44,6 +44,7 @@ struct ClassStats {
     std::size_t rows = 0;
     std::size_t graded = 0;
     std::size_t bad = 0;
+    std::size_t excused = 0; // left ungraded on purpose ("EX", "-", "N/A")
     std::array<std::size_t, kGradeBands.size()> bands{};
     std::vector<double> totals;
     CSum totalSum;
@@ -51,7 +52,8 @@ struct ClassStats {
     std::vector<std::string> problemLines;
     std::size_t problemLinesLeftOut = 0;
 
-    // One row of the sheet. `problemLines` is a bad row's text as
+    // One row of the sheet (a copied one, not a student's, is not counted).
+    // `problemLines` is a bad row's text as
     // AppendProblemLines gives it ("SOURCE:LINE: problem\n" each).
     void Add(const RowGrade& grade, std::string_view problemLines = {});
 

@@ -191,10 +191,12 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
         {{"--judgements", kJudgements, dir / "missing.csv"},
          2,
          dir / "missing.csv:1: the header has no column 考试成绩 (it needs all twelve measure "
-               "labels)"},
+               "labels); read as UTF-8 (no byte-order mark, valid UTF-8) with comma separators; "
+               "--column 考试成绩=HEADER reads it from another column"},
         {{"--judgements", kJudgements, dir / "twice.csv"},
          2,
-         dir / "twice.csv:1: column 获得证书 appears more than once in the header"},
+         dir / "twice.csv:1: column 获得证书 appears more than once in the header; read as "
+               "UTF-8 (no byte-order mark, valid UTF-8) with comma separators"},
         {{"--judgements", kJudgements, dir / "empty.csv"}, 2, dir / "empty.csv: no header row"},
         {{"--judgements", kJudgements, dir / "none.csv"},
          2,
