@@ -18,6 +18,9 @@
 #include <utility>
 #include <vector>
 
+// What a workbook's cell held, for a writer that keeps the cell types.
+enum class CellKind : unsigned char { Empty, Text, Number, Boolean };
+
 struct CsvRow {
     std::size_t line = 0;                 // where the row starts, from 1
     std::vector<std::string_view> fields; // valid until the next Next()
@@ -30,6 +33,9 @@ struct CsvRow {
     // the field it was in; empty when nothing was.
     std::string problem;
     std::size_t problemField = 0;
+    // Each field's cell type when the row comes from a workbook; empty for
+    // CSV, whose fields are all text.
+    std::vector<CellKind> kinds;
 };
 
 class CCsvReader {

@@ -4,6 +4,7 @@
 #include "grading/Input.h"
 #include "grading/InputError.h"
 #include "grading/MeasureColumns.h"
+#include "grading/Workbook.h"
 
 #include <algorithm>
 #include <optional>
@@ -108,6 +109,8 @@ std::unique_ptr<CSheetReader> OpenSheet(const std::string& path, int standardInp
                                         std::function<void(std::string_view)> onBlock) {
     if (path != "-" && (EndsWithNoCase(path, ".xls") || EndsWithNoCase(path, ".ods")))
         throw CInputError(InputName(path) + ": save it as .xlsx or .csv");
+    if (path != "-" && EndsWithNoCase(path, ".xlsx"))
+        return OpenWorkbookSheet(path, InputName(path), options, std::move(onBlock));
     auto input = std::make_unique<CInputFd>(path, standardInput);
     const int fd = input->Fd();
     return std::make_unique<CCsvSheet>(fd, InputName(path), options, std::move(onBlock),

@@ -35,6 +35,8 @@ public:
     virtual bool WantsBom() const = 0;
     // The line end to answer it in kind.
     virtual std::string_view LineEnd() const = 0;
+    // Whether it is a workbook's sheet, whose rows carry cell types.
+    virtual bool IsWorkbook() const { return false; }
     // Its name in messages.
     const std::string& Source() const { return m_source; }
 
