@@ -29,8 +29,10 @@ lxw_format* Format(void* p) {
 // Excel's last row, counted from 0.
 constexpr std::uint32_t kMaxRow = 1048575;
 
-// `value` to two decimals the way Excel shows it with the format 0.00: its
-// 15 significant digits, rounded half away from zero.
+} // namespace
+
+// Excel shows a number from its 15 significant digits, rounded half away
+// from zero.
 std::string ExcelTwoDecimals(double value) {
     std::array<char, 64> text;
     const auto written = std::to_chars(text.data(), text.data() + text.size(), value,
@@ -72,8 +74,6 @@ std::string ExcelTwoDecimals(double value) {
     const bool zero = out.find_first_not_of("0.") == std::string::npos;
     return (negative && !zero ? "-" : "") + out;
 }
-
-} // namespace
 
 double StoredTotal(double total) {
     const std::string text = FormatFixed2(total);

@@ -48,3 +48,5 @@ private:
 // other than the grade text's; then the value the text shows, so that the
 // cell and the grade always agree.
 double StoredTotal(double total);
+// `value` to two decimals as Excel shows it with the format 0.00.
+std::string ExcelTwoDecimals(double value);

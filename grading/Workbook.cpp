@@ -312,10 +312,13 @@ public:
             FlushIndex();
         }
     }
+    // After the last Add: the end of the last string goes out too.
     void Finish() {
         if (Spilled()) {
             FlushData();
             FlushIndex();
+            Write(m_indexFd, std::string_view(reinterpret_cast<const char*>(m_offsets.data()),
+                                              sizeof(std::uint64_t)));
         }
     }
     std::size_t Count() const { return m_count; }
