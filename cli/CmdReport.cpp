@@ -35,11 +35,12 @@ ClassStats ReadClass(const std::string& path, const SheetOptions& options, const
     CSha256 sha;
     CClassPass pass(path, io.inFd, options, model,
                     [&sha](std::string_view block) { sha.Add(block); });
+    stats.ListStudents(pass.Grader().Header());
     CBufferedOutput errors(io.errFd, &io.err);
     std::string lines;
     pass.Run([&](const CsvRow& row, const RowGrade& grade) {
         if (!grade.Bad()) {
-            stats.Add(grade);
+            stats.Add(grade, {}, &row);
             return;
         }
         lines.clear();
