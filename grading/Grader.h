@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A score cell read as ParseNumber reads it, to the same double, with a
@@ -128,7 +129,8 @@ public:
 
     // Grades every row to the end of the sheet, calling onRow(row, grade) for
     // each, graded or bad. False when `control.stop` ended it first.
-    template <class OnRow> bool Run(OnRow&& onRow, const Control& control = {});
+    template <class OnRow> bool Run(OnRow&& onRow, const Control& control);
+    template <class OnRow> bool Run(OnRow&& onRow);
 
 private:
     CClassPass(std::unique_ptr<CSheetReader> sheet, const SheetOptions& options,
@@ -149,6 +151,12 @@ void AppendProblemLines(std::string& out, std::string_view source, const CsvRow&
 // The same with each problem at its place in `sheet` ("class.xlsx:成绩!D7").
 void AppendProblemLines(std::string& out, const CSheetReader& sheet, const CsvRow& row,
                         const RowGrade& grade);
+
+// Without progress or a stop. (A default argument of Control{} would need
+// the class complete where it is declared, which clang holds to.)
+template <class OnRow> bool CClassPass::Run(OnRow&& onRow) {
+    return Run(std::forward<OnRow>(onRow), Control{});
+}
 
 template <class OnRow> bool CClassPass::Run(OnRow&& onRow, const Control& control) {
     RowGrade grade;

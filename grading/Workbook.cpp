@@ -279,7 +279,7 @@ int OpenSpillFile(const std::string& source) {
 
 // The shared strings: in memory while they fit the budget, then in two
 // temporary files (the texts, and where each one starts), read back through
-// a window, since a sheet mostly asks for them in the order they were added.
+// a few cached blocks.
 class CSharedStrings {
 public:
     CSharedStrings(std::size_t budget, std::string source)
@@ -329,11 +329,11 @@ public:
         if (!Spilled())
             return std::string_view(m_data).substr(m_offsets[i], m_offsets[i + 1] - m_offsets[i]);
         std::array<std::uint64_t, 2> bounds{};
-        Window(m_indexFd, m_indexWindow, m_indexStart, i * sizeof(std::uint64_t), sizeof(bounds),
+        Window(m_indexFd, m_indexCache, i * sizeof(std::uint64_t), sizeof(bounds),
                reinterpret_cast<char*>(bounds.data()));
         const auto length = static_cast<std::size_t>(bounds[1] - bounds[0]);
         m_text.resize(length);
-        Window(m_dataFd, m_dataWindow, m_dataStart, bounds[0], length, m_text.data());
+        Window(m_dataFd, m_dataCache, bounds[0], length, m_text.data());
         return m_text;
     }
 
@@ -356,26 +356,44 @@ private:
             throw CInputError(m_source + ": cannot write the shared strings' temporary file: " +
                               ErrorText(error));
     }
-    void Window(int fd, std::string& window, std::uint64_t& start, std::uint64_t at,
-                std::size_t length, char* out) {
-        if (at < start || at + length > start + window.size()) {
-            window.resize(std::max(kReadBytes, length));
-            std::size_t got = 0;
-            while (got < window.size()) {
-                const ssize_t n = ::pread(fd, window.data() + got, window.size() - got,
-                                          static_cast<off_t>(at + got));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                got += static_cast<std::size_t>(n);
+    // Blocks of a spill file, a few kept: a sheet asks for its new strings
+    // in order and for its repeated ones (names, classes) from wherever they
+    // were first added, so one window would be read again and again.
+    struct BlockCache {
+        static constexpr std::size_t kSlots = 16;
+        std::array<std::uint64_t, kSlots> block;
+        std::array<std::string, kSlots> data;
+        BlockCache() { block.fill(~std::uint64_t{0}); }
+    };
+    void Window(int fd, BlockCache& cache, std::uint64_t at, std::size_t length, char* out) {
+        while (length > 0) {
+            const std::uint64_t block = at / kReadBytes;
+            const std::size_t slot = block % BlockCache::kSlots;
+            std::string& data = cache.data[slot];
+            if (cache.block[slot] != block) {
+                data.resize(kReadBytes);
+                std::size_t got = 0;
+                while (got < kReadBytes) {
+                    const ssize_t n = ::pread(fd, data.data() + got, kReadBytes - got,
+                                              static_cast<off_t>(block * kReadBytes + got));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                        break;
+                    got += static_cast<std::size_t>(n);
+                }
+                data.resize(got);
+                cache.block[slot] = block;
             }
-            window.resize(got);
-            start = at;
-            if (length > got)
+            const auto offset = static_cast<std::size_t>(at - block * kReadBytes);
+            if (offset >= data.size())
                 throw CInputError(m_source + ": the shared strings' temporary file is short");
+            const std::size_t part = std::min(length, data.size() - offset);
+            std::memcpy(out, data.data() + offset, part);
+            out += part;
+            at += part;
+            length -= part;
         }
-        std::memcpy(out, window.data() + (at - start), length);
     }
 
     std::size_t m_budget;
@@ -386,8 +404,8 @@ private:
     std::size_t m_count = 0;
     int m_dataFd = -1;
     int m_indexFd = -1;
-    std::string m_dataWindow, m_indexWindow, m_text;
-    std::uint64_t m_dataStart = 0, m_indexStart = 0;
+    BlockCache m_dataCache, m_indexCache;
+    std::string m_text;
 };
 
 class CSharedStringsPart : public CXmlPart {
@@ -501,6 +519,12 @@ protected:
                     Fail("row number " + Quoted(text) + " is not one");
                     return;
                 }
+            }
+            // Rows come in order in every workbook; one that goes back
+            // would make the rows' places in messages lie.
+            if (number <= m_rowNumber) {
+                Fail("row " + std::to_string(number) + " after row " + std::to_string(m_rowNumber));
+                return;
             }
             m_rowNumber = number;
             m_nextColumn = 0;

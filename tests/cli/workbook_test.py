@@ -199,15 +199,18 @@ deep = '<?xml version="1.0"?><worksheet>' + "<x>" * 100000 + "</x>" * 100000 + "
 index = ('<?xml version="1.0"?><worksheet><sheetData><row>' + cell("A1", "18446744073709551615", "s") +
          "</row></sheetData></worksheet>")
 bomb = '<?xml version="1.0"?><worksheet><sheetData>' + " " * (200 << 20) + "</sheetData></worksheet>"
+backwards = ('<?xml version="1.0"?><worksheet><sheetData>' + head_row + '<row r="3">' + cell("A3", "1") +
+             '</row><row r="2">' + cell("A2", "1") + "</row></sheetData></worksheet>")
 cases = [
     ("laughs.xlsx", laughs, "a document type declaration, which no workbook has"),
+    ("backwards.xlsx", backwards, "row 2 after row 3"),
     ("deep.xlsx", deep, "elements nested more than 64 deep"),
-    ("index.xlsx", index, "shared string \"18446744073709551615\" is not one of the workbook's 0"),
+    ("index.xlsx", index, "shared string \"18446744073709551615\" is not one of the workbook's 15"),
     ("bomb.xlsx", bomb, "refused as a zip bomb"),
 ]
 for name, xml, message in cases:
-    status, out, err = grade(hand_made(name, xml, compress=zipfile.ZIP_DEFLATED))
-    check(status == 2 and out == b"" and message in err and err.count("\n") == 1, name + ": " + err)
+    status, out, err = grade(hand_made(name, xml, sst, compress=zipfile.ZIP_DEFLATED))
+    check(status == 2 and (out == b"" or name == "backwards.xlsx") and message in err and err.count("\n") == 1, name + ": " + err)
 status, out, err = grade(write_csv("not.xlsx", CLASS))
 check(status == 2 and "not an Excel workbook" in err, "a CSV named .xlsx: " + err)
 
