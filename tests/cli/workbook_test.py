@@ -214,5 +214,24 @@ for name, xml, message in cases:
 status, out, err = grade(write_csv("not.xlsx", CLASS))
 check(status == 2 and "not an Excel workbook" in err, "a CSV named .xlsx: " + err)
 
+# 6. Workbooks LibreOffice wrote (soffice --headless --convert-to xlsx, kept
+# in tests/cli/data): the example class from its CSV, and one with a
+# formula (its value cached by LibreOffice), booleans and an excused score.
+data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
+examples = os.path.dirname(os.path.abspath(JUDGEMENTS))
+_, lo_out, lo_err = grade(os.path.join(data, "libreoffice-class.xlsx"))
+_, csv_example, _ = grade(os.path.join(examples, "class.csv"))
+lo_rows, example_rows = rows_of_csv(lo_out), rows_of_csv(csv_example)
+check(len(lo_rows) == len(example_rows) == 13 and lo_err == "", "LibreOffice class: " + lo_err)
+for a, b in zip(lo_rows, example_rows):
+    check(a[:2] == b[:2] and a[-3:] == b[-3:], "LibreOffice row %r != CSV row %r" % (a, b))
+status, lo_out, lo_err = grade(os.path.join(data, "libreoffice-types.xlsx"))
+lo_rows = rows_of_csv(lo_out)
+check(status == 0 and lo_err == "", "LibreOffice types: " + lo_err)
+check(lo_rows[1][:4] == ["0212", "王芳", "TRUE", "8.6"] and lo_rows[1][-3:] == rows_of_csv(csv_example)[1][-3:],
+      "the formula's cached value: %r" % (lo_rows[1],))
+check(lo_rows[3][2] == "FALSE" and lo_rows[4][-2:] == ["未评分", 'column 作业成绩: excused ("EX")'],
+      "booleans and an excused score: %r %r" % (lo_rows[3], lo_rows[4]))
+
 print("%d failure(s)" % len(failures))
 sys.exit(1 if failures else 0)
