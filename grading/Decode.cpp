@@ -24,21 +24,6 @@ iconv_t NoIconv() {
     return reinterpret_cast<iconv_t>(-1);
 }
 
-const char* IconvName(SheetEncoding encoding) {
-    switch (encoding) {
-    case SheetEncoding::Gb18030:
-        return "GB18030";
-    case SheetEncoding::Utf16Le:
-        return "UTF-16LE";
-    case SheetEncoding::Utf16Be:
-        return "UTF-16BE";
-    case SheetEncoding::Detect:
-    case SheetEncoding::Utf8:
-        break;
-    }
-    return "UTF-8";
-}
-
 // Up to four bytes as \xHH, for a message about bytes that are not text.
 std::string HexBytes(std::string_view bytes) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -171,10 +156,10 @@ void CTextDecoder::Decide() {
         m_how = utf8 ? How::ValidUtf8 : How::NotUtf8;
     }
     if (m_encoding != SheetEncoding::Utf8) {
-        m_iconv = iconv_open("UTF-8", IconvName(m_encoding));
+        m_iconv = iconv_open("UTF-8", std::string(EncodingName(m_encoding)).c_str());
         if (m_iconv == NoIconv())
-            throw CInputError(m_source + ": cannot decode " + IconvName(m_encoding) + ": " +
-                              ErrorText(errno));
+            throw CInputError(m_source + ": cannot decode " +
+                              std::string(EncodingName(m_encoding)) + ": " + ErrorText(errno));
         m_out.resize(2 * (kDecideBytes + kReadBytes) + 16);
     }
 }
@@ -216,7 +201,7 @@ std::string_view CTextDecoder::Convert() {
     m_begin = static_cast<std::size_t>(in - m_raw.data());
     if (error == EILSEQ)
         m_problem = HexBytes(std::string_view(in, inLeft < 2 ? inLeft : 2)) + " is not " +
-                    IconvName(m_encoding);
+                    std::string(EncodingName(m_encoding));
     // EINVAL: a character cut off by the end of the block stays for the
     // next one; E2BIG cannot happen with twice the input's room.
     return std::string_view(m_out.data(), static_cast<std::size_t>(out - m_out.data()));

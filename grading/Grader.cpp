@@ -24,16 +24,9 @@ CClassGrader GraderOf(CSheetReader& sheet, CsvRow& row, const SheetOptions& opti
                         sheet.HowRead());
 }
 
-std::string_view TrimmedCell(std::string_view cell) {
-    const auto first = cell.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return cell.substr(first, cell.find_last_not_of(" \t") - first + 1);
-}
-
 // "EX" (excused), "-" and "N/A" (no score): a student left out on purpose.
 bool IsExcusedCell(std::string_view cell) {
-    cell = TrimmedCell(cell);
+    cell = TrimBlanks(cell);
     if (cell.size() > 3)
         return false;
     std::string upper(cell);
@@ -47,7 +40,7 @@ bool IsExcusedCell(std::string_view cell) {
 // under the header: its first filled cell says so.
 bool IsPointsPossibleRow(const CsvRow& row) {
     for (const std::string_view field : row.fields) {
-        const std::string_view cell = TrimmedCell(field);
+        const std::string_view cell = TrimBlanks(field);
         if (!cell.empty())
             return cell == "Points Possible";
     }
@@ -176,7 +169,7 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
         }
         std::string problem;
         if (!value && IsExcusedCell(cell)) {
-            const std::string_view word = TrimmedCell(cell);
+            const std::string_view word = TrimBlanks(cell);
             problem = (word.size() == 2 ? "excused (" : "no score (") + Quoted(word) + ")";
             ++excused;
         } else if (!value) {

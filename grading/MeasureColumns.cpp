@@ -1,13 +1,13 @@
 #include "grading/MeasureColumns.h"
 
-namespace {
-
-std::string_view Trimmed(std::string_view text) {
+std::string_view TrimBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
+
+namespace {
 
 bool AllDigits(std::string_view text) {
     if (text.empty())
@@ -22,18 +22,18 @@ bool AllDigits(std::string_view text) {
 bool DropSuffix(std::string_view& text, std::size_t at) {
     if (at == 0 || text[at - 1] != ' ')
         return false;
-    text = Trimmed(text.substr(0, at));
+    text = TrimBlanks(text.substr(0, at));
     return true;
 }
 
 } // namespace
 
 std::string_view StripPlatformSuffix(std::string_view header) {
-    std::string_view text = Trimmed(header);
+    std::string_view text = TrimBlanks(header);
     // Blackboard: "Quiz 3 [Total Pts: 10 Score] |664617".
     if (const auto bar = text.rfind(" |");
         bar != std::string_view::npos && AllDigits(text.substr(bar + 2)))
-        text = Trimmed(text.substr(0, bar));
+        text = TrimBlanks(text.substr(0, bar));
     if (text.ends_with(']')) {
         const auto open = text.rfind(" [Total Pts: ");
         if (open != std::string_view::npos && text.find(']', open) == text.size() - 1)
@@ -63,7 +63,7 @@ MeasureTargets TargetsOf(std::span<const ColumnMapping> mappings) {
 }
 
 std::optional<std::size_t> MeasureNamedBy(std::string_view header, const MeasureTargets& targets) {
-    const std::string_view trimmed = Trimmed(header);
+    const std::string_view trimmed = TrimBlanks(header);
     const std::string_view stripped = StripPlatformSuffix(header);
     for (std::size_t m = 0; m < kMeasureCount; ++m)
         if (trimmed == targets[m] || stripped == targets[m])

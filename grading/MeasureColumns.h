@@ -16,6 +16,9 @@
 #include <string_view>
 #include <vector>
 
+// `text` without the spaces and tabs around it.
+std::string_view TrimBlanks(std::string_view text);
+
 // `header` without the blanks around it and without the suffixes learning
 // platforms append: " (Real)" (Moodle), " [Total Pts: N ...] |ID"
 // (Blackboard) and " (NUMBER)" (Canvas).

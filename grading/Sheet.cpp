@@ -53,20 +53,6 @@ private:
     CCsvReader m_reader;
 };
 
-bool EndsWithNoCase(std::string_view text, std::string_view ending) {
-    if (text.size() < ending.size())
-        return false;
-    text = text.substr(text.size() - ending.size());
-    for (std::size_t i = 0; i < ending.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != ending[i])
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 char ChooseSeparator(std::string_view headerLine, const SheetOptions& options) {
@@ -107,9 +93,9 @@ std::unique_ptr<CSheetReader> OpenCsvSheet(int fd, std::string source, const She
 std::unique_ptr<CSheetReader> OpenSheet(const std::string& path, int standardInput,
                                         const SheetOptions& options,
                                         std::function<void(std::string_view)> onBlock) {
-    if (path != "-" && (EndsWithNoCase(path, ".xls") || EndsWithNoCase(path, ".ods")))
+    if (path != "-" && (NameEndsWith(path, ".xls") || NameEndsWith(path, ".ods")))
         throw CInputError(InputName(path) + ": save it as .xlsx or .csv");
-    if (path != "-" && EndsWithNoCase(path, ".xlsx"))
+    if (path != "-" && NameEndsWith(path, ".xlsx"))
         return OpenWorkbookSheet(path, InputName(path), options, std::move(onBlock));
     auto input = std::make_unique<CInputFd>(path, standardInput);
     const int fd = input->Fd();

@@ -100,13 +100,20 @@ ColumnMapping ParseColumnMapping(std::string_view text) {
     return mapping;
 }
 
+bool NameEndsWith(std::string_view name, std::string_view ending) {
+    if (name.size() < ending.size())
+        return false;
+    name = name.substr(name.size() - ending.size());
+    for (std::size_t i = 0; i < ending.size(); ++i) {
+        const char c = name[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != ending[i])
+            return false;
+    }
+    return true;
+}
+
 bool WritesWorkbook(const SheetOptions& options, std::string_view outputPath) {
     if (options.format != SheetFormat::ByName)
         return options.format == SheetFormat::Xlsx;
-    if (outputPath.size() < 5)
-        return false;
-    std::string ending(outputPath.substr(outputPath.size() - 5));
-    std::transform(ending.begin(), ending.end(), ending.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    return ending == ".xlsx";
+    return NameEndsWith(outputPath, ".xlsx");
 }

@@ -47,6 +47,10 @@ char SeparatorChar(SheetSeparator separator);
 // a measure that is not one of the twelve labels is a CInputError saying so.
 ColumnMapping ParseColumnMapping(std::string_view text);
 
+// Whether `name` ends with `ending` (lower case), ASCII letters compared
+// without case: "CLASS.XLSX" ends with ".xlsx".
+bool NameEndsWith(std::string_view name, std::string_view ending);
+
 // Whether the graded sheet goes out as a workbook: --format, else the
 // output's name ending in .xlsx (in any case).
 bool WritesWorkbook(const SheetOptions& options, std::string_view outputPath);

@@ -1,20 +1,15 @@
 #include "grading/StudentColumns.h"
 
-namespace {
+#include "grading/MeasureColumns.h"
 
-std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
+namespace {
 
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool SameLabel(std::string_view header, std::string_view label) {
-    header = Trimmed(header);
+    header = TrimBlanks(header);
     if (header.size() != label.size())
         return false;
     for (std::size_t i = 0; i < header.size(); ++i)
