@@ -292,9 +292,20 @@ int main(int argc, char** argv) {
     g_out = TempName("graded.csv");
     g_pandasScript = TempName("read_excel.py");
     const std::string smallCsv = TempName("small.csv");
-    if (!WriteClassFile(g_csv, kRows, kSeed) || !WriteGb18030(g_csv, g_gb) ||
-        !WriteWorkbook(g_csv, g_xlsx) || !WriteClassFile(smallCsv, kPandasRows, kSeed) ||
-        !WriteWorkbook(smallCsv, g_smallXlsx)) {
+    // The files are made in a child process: making the workbook takes
+    // hundreds of MiB, which this process would keep, and a program it
+    // starts would count them in its peak resident memory until it execs.
+    const pid_t maker = fork();
+    if (maker == 0)
+        _exit(WriteClassFile(g_csv, kRows, kSeed) && WriteGb18030(g_csv, g_gb) &&
+                      WriteWorkbook(g_csv, g_xlsx) &&
+                      WriteClassFile(smallCsv, kPandasRows, kSeed) &&
+                      WriteWorkbook(smallCsv, g_smallXlsx)
+                  ? 0
+                  : 1);
+    int made = 0;
+    if (maker < 0 || waitpid(maker, &made, 0) != maker || !WIFEXITED(made) ||
+        WEXITSTATUS(made) != 0) {
         std::perror("the class files");
         return 1;
     }

@@ -127,6 +127,13 @@ bool CTextDecoder::ReadMore() {
 void CTextDecoder::Decide() {
     m_decided = true;
     const std::string_view data(m_raw.data(), m_end);
+    // A zip's signature: a workbook given without its name (on the standard
+    // input, or under another ending), which would otherwise be refused as
+    // text that is not GB18030.
+    if (data.starts_with("PK\x03\x04"))
+        throw CInputError(m_source +
+                          ": a zip archive, as an Excel workbook is; a workbook is read from a "
+                          "file whose name ends in .xlsx");
     struct Mark {
         std::string_view bytes;
         SheetEncoding encoding;

@@ -7,7 +7,9 @@
 #include "grading/Workbook.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -93,11 +95,20 @@ std::unique_ptr<CSheetReader> OpenCsvSheet(int fd, std::string source, const She
 std::unique_ptr<CSheetReader> OpenSheet(const std::string& path, int standardInput,
                                         const SheetOptions& options,
                                         std::function<void(std::string_view)> onBlock) {
-    if (path != "-" && (NameEndsWith(path, ".xls") || NameEndsWith(path, ".ods")))
-        throw CInputError(InputName(path) + ": save it as .xlsx or .csv");
     if (path != "-" && NameEndsWith(path, ".xlsx"))
         return OpenWorkbookSheet(path, InputName(path), options, std::move(onBlock));
     auto input = std::make_unique<CInputFd>(path, standardInput);
+    if (path != "-" && (NameEndsWith(path, ".xls") || NameEndsWith(path, ".ods"))) {
+        // Some platforms (Blackboard among them) save text with tabs under
+        // .xls: with a byte-order mark it is read as the text it is.
+        std::array<char, 3> start{};
+        const ssize_t got = ::pread(input->Fd(), start.data(), start.size(), 0);
+        const std::string_view bytes(start.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+        if (!NameEndsWith(path, ".xls") ||
+            !(bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff") ||
+              bytes.starts_with("\xef\xbb\xbf")))
+            throw CInputError(InputName(path) + ": save it as .xlsx or .csv");
+    }
     const int fd = input->Fd();
     return std::make_unique<CCsvSheet>(fd, InputName(path), options, std::move(onBlock),
                                        std::move(input));

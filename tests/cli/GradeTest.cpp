@@ -222,6 +222,7 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
     WriteFile(dir / "twice.csv", kHeader + ",获得证书\n");
     WriteFile(dir / "empty.csv", "");
     WriteFile(dir / "bad.json", "{}");
+    WriteFile(dir / "class.xls", "\xd0\xcf\x11\xe0"); // the old binary format's signature
     const std::string inconsistent = dir / "inconsistent.json";
     WriteFile(inconsistent, R"({"format": "ostrel-judgements", "version": 1, )"
                             R"("criteria": [9, 0.2, 9], "education": [1, 1, 1], )"
@@ -280,7 +281,7 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(run.status, c.status) << c.err;
         EXPECT_EQ(run.out, "") << c.err;
         EXPECT_EQ(run.err, "ostrel-cli: " + c.err + "\n");
-        EXPECT_EQ(Entries(dir.Path()).size(), 5u) << c.err << ": a file was left behind";
+        EXPECT_EQ(Entries(dir.Path()).size(), 6u) << c.err << ": a file was left behind";
     }
 }
 

@@ -211,6 +211,10 @@ cases = [
 for name, xml, message in cases:
     status, out, err = grade(hand_made(name, xml, sst, compress=zipfile.ZIP_DEFLATED))
     check(status == 2 and (out == b"" or name == "backwards.xlsx") and message in err and err.count("\n") == 1, name + ": " + err)
+with open(path("class.xlsx"), "rb") as f, open(path("zip.csv"), "wb") as g:
+    g.write(f.read())
+status, out, err = grade(path("zip.csv"))
+check(status == 2 and "a zip archive, as an Excel workbook is" in err, "a workbook named .csv: " + err)
 status, out, err = grade(write_csv("not.xlsx", CLASS))
 check(status == 2 and "not an Excel workbook" in err, "a CSV named .xlsx: " + err)
 

@@ -279,6 +279,19 @@ TEST(StudentColumnsList, FindsTheFirstIdAndNameInPreferenceOrder) {
     EXPECT_FALSE(FindStudentColumns(none).name);
 }
 
+// Blackboard's Grade Center downloads are UTF-16LE text with tabs under a
+// name ending in .xls, with its suffixes on every column.
+TEST_F(SheetFiles, ABlackboardExportIsTextUnderXls) {
+    std::string text = "Last Name\tUsername";
+    for (std::size_t m = 0; m < kMeasureCount; ++m)
+        text += std::string("\t") + kMeasureLabels[m] + " [Total Pts: 10 Score] |" +
+                std::to_string(664617 + m);
+    text += "\r\n王\twang\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t1\t2\r\n";
+    const Graded graded = Grade(Write("gc_export.xls", "\xff\xfe" + Encode(text, "UTF-16LE")));
+    EXPECT_EQ(graded.stats.graded, 1u);
+    EXPECT_EQ(graded.how, "UTF-16LE (its byte-order mark) with tab separators");
+}
+
 TEST_F(SheetFiles, OldFormatsAreRefusedWithWhatToSaveThemAs) {
     for (const char* name : {"class.xls", "CLASS.ODS"}) {
         const std::string path = Write(name, "not read");
