@@ -33,10 +33,15 @@ constexpr int kMaxDepth = 64;
 constexpr std::uint64_t kMaxRatio = 1000;
 constexpr std::uint64_t kRatioFloor = 64u << 20;
 
+// The name without its namespace prefix ("x:c" is "c"), in one pass: it is
+// asked for every element and attribute of a sheet.
 std::string_view LocalName(const XML_Char* name) {
-    std::string_view text(name);
-    const auto colon = text.rfind(':');
-    return colon == std::string_view::npos ? text : text.substr(colon + 1);
+    const XML_Char* local = name;
+    const XML_Char* p = name;
+    for (; *p != '\0'; ++p)
+        if (*p == ':')
+            local = p + 1;
+    return std::string_view(local, static_cast<std::size_t>(p - local));
 }
 
 const XML_Char* Attribute(const XML_Char** attrs, std::string_view local) {
@@ -474,18 +479,19 @@ bool ParseCellReference(std::string_view ref, std::size_t& column, std::size_t& 
 
 // A number cell's value as the CSV of the same sheet would hold it: the
 // shortest text that reads back to the same double, in fixed notation, so
-// that "8.3000000000000007" is graded as the 8.3 it is.
-std::string NumberText(std::string_view stored) {
+// that "8.3000000000000007" is graded as the 8.3 it is; into `text`.
+void NumberText(std::string_view stored, std::string& text) {
     double value = 0;
     const auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), value);
-    if (error != std::errc() || end != stored.data() + stored.size())
-        return std::string(stored);
-    std::array<char, 400> text;
-    const auto written =
-        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    std::array<char, 400> digits;
+    const auto written = error == std::errc() && end == stored.data() + stored.size()
+                             ? std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                             std::chars_format::fixed)
+                             : std::to_chars_result{nullptr, std::errc::invalid_argument};
     if (written.ec != std::errc())
-        return std::string(stored);
-    return std::string(text.data(), written.ptr);
+        text.assign(stored);
+    else
+        text.assign(digits.data(), written.ptr);
 }
 
 class CSheetPart : public CXmlPart {
@@ -531,7 +537,17 @@ protected:
             m_inRow = true;
         } else if (name == "c" && m_inRow) {
             m_column = m_nextColumn;
-            if (const XML_Char* r = Attribute(attrs, "r")) {
+            // Both attributes a cell's reading needs, in one look at them.
+            const XML_Char* r = nullptr;
+            const XML_Char* type = nullptr;
+            for (int i = 0; attrs[i] != nullptr; i += 2) {
+                const std::string_view attribute = LocalName(attrs[i]);
+                if (attribute == "r")
+                    r = attrs[i + 1];
+                else if (attribute == "t")
+                    type = attrs[i + 1];
+            }
+            if (r != nullptr) {
                 std::size_t row = 0;
                 if (!ParseCellReference(r, m_column, row)) {
                     Fail("cell reference " + Quoted(r) + " is not one");
@@ -543,7 +559,6 @@ protected:
                 return;
             }
             m_nextColumn = m_column + 1;
-            const XML_Char* type = Attribute(attrs, "t");
             m_type = type == nullptr ? "n" : type;
             m_value.clear();
             m_inCell = true;
@@ -594,7 +609,15 @@ private:
         m_width = 0;
     }
     void StoreCell() {
-        std::string text;
+        // The cell's text goes straight into its place, whose buffer is kept
+        // from row to row.
+        if (m_value.empty() && m_type != "inlineStr" && m_type != "str")
+            return; // a cell with a style and no value
+        if (m_cells.size() <= m_column) {
+            m_cells.resize(m_column + 1);
+            m_kinds.resize(m_column + 1, CellKind::Empty);
+        }
+        std::string& text = m_cells[m_column];
         CellKind kind = CellKind::Text;
         if (m_type == "s") {
             std::size_t index = 0;
@@ -606,27 +629,20 @@ private:
                      std::to_string(m_strings.Count()));
                 return;
             }
-            text = m_strings.Get(index);
+            text.assign(m_strings.Get(index));
         } else if (m_type == "b") {
-            text = m_value == "1" ? "TRUE" : "FALSE";
+            text.assign(m_value == "1" ? "TRUE" : "FALSE");
             kind = CellKind::Boolean;
         } else if (m_type == "n") {
-            if (m_value.empty())
-                return; // a cell with a style and no value
-            text = NumberText(m_value);
+            NumberText(m_value, text);
             kind = CellKind::Number;
         } else {
             // inlineStr, str (a formula's text), e (an error such as #DIV/0!),
             // d (an ISO 8601 date): the text as stored.
-            text = m_value;
+            text.assign(m_value);
         }
         if (text.empty())
             return;
-        if (m_cells.size() <= m_column) {
-            m_cells.resize(m_column + 1);
-            m_kinds.resize(m_column + 1, CellKind::Empty);
-        }
-        m_cells[m_column] = std::move(text);
         m_kinds[m_column] = kind;
         m_width = std::max(m_width, m_column + 1);
     }
