@@ -1,7 +1,8 @@
 // The sheet decoder on any bytes: the first byte chooses the encoding asked
 // for (found from the input, or forced), the rest is the file. Whatever they
-// are, what comes out is well-formed UTF-8, and a UTF-8 input read as UTF-8
-// without a word comes out as it went in, less its byte-order mark.
+// are, what comes out is well-formed UTF-8, a UTF-8 input read as UTF-8
+// without a word comes out as it went in, less its byte-order mark, and only
+// a zip is refused outright.
 #include "grading/Decode.h"
 #include "grading/InputError.h"
 
@@ -48,7 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::string_view block = decoder.Next(); !block.empty(); block = decoder.Next())
                 out.append(block);
         } catch (const CInputError&) {
-            Fault("a memory file failed to read");
+            // The one refusal: a zip, which is a workbook given as text.
+            if (!input.starts_with("PK\x03\x04"))
+                Fault("a memory file failed to read");
+            close(fd);
+            return 0;
         }
         bool cutOff = false;
         if (ValidUtf8Prefix(out, cutOff) != out.size())

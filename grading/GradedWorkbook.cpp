@@ -56,9 +56,11 @@ std::string ExcelTwoDecimals(double value) {
     while (static_cast<int>(digits.size()) <= keep)
         digits += '0';
     const bool up = digits[static_cast<std::size_t>(keep)] >= '5';
-    std::string kept = digits.substr(0, static_cast<std::size_t>(keep));
+    // Built by appending: GCC 12 at -O3 takes the chains of + here for
+    // overlapping copies (a false -Wrestrict).
+    std::string kept(digits, 0, static_cast<std::size_t>(keep));
     if (kept.empty())
-        kept = "0";
+        kept.push_back('0');
     if (up) {
         int i = static_cast<int>(kept.size()) - 1;
         while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9')
@@ -70,9 +72,14 @@ std::string ExcelTwoDecimals(double value) {
     }
     while (kept.size() < 3)
         kept.insert(kept.begin(), '0');
-    std::string out = kept.substr(0, kept.size() - 2) + "." + kept.substr(kept.size() - 2);
-    const bool zero = out.find_first_not_of("0.") == std::string::npos;
-    return (negative && !zero ? "-" : "") + out;
+    const std::size_t point = kept.size() - 2;
+    std::string out;
+    if (negative && kept.find_first_not_of('0') != std::string::npos)
+        out.push_back('-');
+    out.append(kept, 0, point);
+    out.push_back('.');
+    out.append(kept, point, 2);
+    return out;
 }
 
 double StoredTotal(double total) {
