@@ -11,6 +11,8 @@
 
 #include "engine/NumberText.h"
 #include "grading/Csv.h"
+#include "grading/Grader.h"
+#include "grading/Input.h"
 
 #include <benchmark/benchmark.h>
 #include <csv.h>
@@ -48,10 +50,12 @@ int OpenClass() {
     return fd;
 }
 
-// The floor: the file read in blocks, each line's score fields found and
-// parsed with from_chars; no quoting, no checks, no output.
+// The floor: the file read in blocks of grade's own size, each line's score
+// fields found and parsed with grade's own cell parser (its digit shortcut
+// included); no quoting, no checks, no output. Whatever grade does beyond
+// this is what the ratio measures.
 void BM_ParseFloor(benchmark::State& state) {
-    std::vector<char> block(1 << 20);
+    std::vector<char> block(kIoBlockSize);
     for (auto _ : state) {
         const int fd = OpenClass();
         double sum = 0;
@@ -74,11 +78,10 @@ void BM_ParseFloor(benchmark::State& state) {
                     for (const char* f = p; f < eol; ++field) {
                         const char* comma = static_cast<const char*>(std::memchr(f, ',', eol - f));
                         const char* stop = comma ? comma : eol;
-                        if (field >= kFirstScore) {
-                            double v = 0;
-                            std::from_chars(f, stop, v);
-                            sum += v;
-                        }
+                        if (field >= kFirstScore)
+                            sum += ParseScoreCell(
+                                       std::string_view(f, static_cast<std::size_t>(stop - f)))
+                                       .value_or(0);
                         f = stop + 1;
                     }
                 }
