@@ -1,9 +1,11 @@
 #include "cli/CliCore.h"
 #include "cli/Version.h"
 #include "grading/Echo.h"
+#include "grading/ParallelPass.h"
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -48,6 +50,26 @@ void RejectExtras(const CLI::App& app, std::string_view command) {
         first[1] != '.')
         throw CCliError(prefix + "unknown option " + Quoted(first));
     throw CCliError(prefix + "unexpected argument " + Quoted(first));
+}
+
+void AddJobsOption(CLI::App& app, std::string& text) {
+    app.add_option("--jobs", text, "Grade on N threads (default: every core it may use).")
+        ->type_name("N");
+}
+
+unsigned JobsOf(const std::string& text, std::string_view command) {
+    if (text.empty())
+        return AvailableCores();
+    // More threads than a machine has cores only cost memory; a thousand
+    // covers any machine this runs on.
+    constexpr unsigned kMaxJobs = 1024;
+    unsigned jobs = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, jobs);
+    if (error != std::errc() || ptr != end || jobs < 1 || jobs > kMaxJobs)
+        throw CCliError(std::string(command) + ": --jobs: " + Quoted(text) +
+                        " is not a whole number from 1 to " + std::to_string(kMaxJobs));
+    return jobs;
 }
 
 int RunCli(std::span<const std::string_view> args, CliIo& io) {

@@ -9,6 +9,7 @@
 #include "grading/Input.h"
 #include "grading/Judgements.h"
 #include "grading/Output.h"
+#include "grading/ParallelPass.h"
 
 #include "engine/NumberText.h"
 #include "engine/ResultText.h"
@@ -27,6 +28,7 @@ struct GradeArgs {
     std::string judgements;
     std::string output;
     std::string input = "-";
+    std::string jobs; // empty: every core
 };
 
 int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
@@ -34,6 +36,7 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     if (args.judgements == "-" && args.input == "-")
         throw CCliError("grade: the judgements and the class cannot both come from the standard "
                         "input (give INPUT or a --judgements file)");
+    const unsigned jobs = JobsOf(args.jobs, "grade");
     const Evaluation evaluation = Evaluate(ReadJudgementsFile(args.judgements, io.inFd));
     if (!evaluation.AllConsistent()) {
         const Node node = evaluation.FirstInconsistent();
@@ -61,14 +64,31 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     // bad rows does not pile up in memory.
     CBufferedOutput errors(io.errFd, &io.err);
     bool anyBad = false;
-    pass.Run([&](const CsvRow& row, const RowGrade& grade) {
-        sheet.Row(row, grade);
-        if (!grade.graded) {
-            anyBad = true;
-            AppendProblemLines(errors.Buffer(), pass.Source(), row, grade);
-            errors.Commit();
-        }
-    });
+    if (jobs == 1) {
+        pass.Run([&](const CsvRow& row, const RowGrade& grade) {
+            sheet.Row(row, grade);
+            if (!grade.graded) {
+                anyBad = true;
+                AppendProblemLines(errors.Buffer(), pass.Source(), row, grade);
+                errors.Commit();
+            }
+        });
+    } else {
+        // The same bytes in the same order, the rows written on the workers.
+        CParallelPass parallel(pass, FdByteSource(input.Fd(), pass.Source()), jobs);
+        parallel.Run([&sheet](const CsvRow& row, const RowGrade& grade,
+                              PassChunk& chunk) { sheet.AppendRow(chunk.text, row, grade); },
+                     [&](PassChunk& chunk) {
+                         out.Buffer() += chunk.text;
+                         out.Commit();
+                         for (const PassChunk::BadRow& bad : chunk.bad) {
+                             anyBad = true;
+                             AppendProblemLines(errors.Buffer(), pass.Source(), bad.line,
+                                                bad.grade);
+                             errors.Commit();
+                         }
+                     });
+    }
     out.Flush();
     errors.Flush();
     if (file)
@@ -98,6 +118,7 @@ CliCommand AddGradeCommand(CLI::App& program) {
         ->required();
     app->add_option("--output", args->output, "Write to OUT instead of the standard output.")
         ->type_name("OUT");
+    AddJobsOption(*app, args->jobs);
     app->add_option("INPUT", args->input, "The class's CSV, or '-'.")->type_name("");
     app->allow_extras();
     return {app, [args, app](CliIo& io) { return RunGrade(*args, *app, io); }};

@@ -9,9 +9,11 @@
 #include "grading/Grader.h"
 #include "grading/Judgements.h"
 #include "grading/Output.h"
+#include "grading/ParallelPass.h"
 #include "grading/Report.h"
 #include "grading/Sha256.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,30 +25,62 @@ struct ReportArgs {
     std::string scores; // empty: no class
     std::string output;
     std::string date; // empty: no date on the page
+    std::string jobs; // empty: every core
 };
 
 // The class graded once: its statistics and the checksum of every byte read.
 // Bad rows reach the error stream as they come, as grade reports them.
-ClassStats ReadClass(const std::string& path, const CAhpModel& model, CliIo& io,
+ClassStats ReadClass(const std::string& path, const CAhpModel& model, unsigned jobs, CliIo& io,
                      std::string& sha256) {
     ClassStats stats;
     CInputFd input(path, io.inFd);
     CSha256 sha;
-    CClassPass pass(input.Fd(), InputName(path), model,
-                    [&sha](std::string_view block) { sha.Add(block); });
+    const auto onBlock = [&sha](std::string_view block) { sha.Add(block); };
+    CClassPass pass(input.Fd(), InputName(path), model, onBlock);
     CBufferedOutput errors(io.errFd, &io.err);
     std::string lines;
-    pass.Run([&](const CsvRow& row, const RowGrade& grade) {
-        if (grade.graded) {
-            stats.Add(grade);
-            return;
-        }
+    const auto addBad = [&](std::size_t line, const RowGrade& grade) {
         lines.clear();
-        AppendProblemLines(lines, pass.Source(), row, grade);
+        AppendProblemLines(lines, pass.Source(), line, grade);
         errors.Buffer() += lines;
         errors.Commit();
         stats.Add(grade, lines);
-    });
+    };
+    if (jobs == 1) {
+        pass.Run([&](const CsvRow& row, const RowGrade& grade) {
+            if (grade.graded)
+                stats.Add(grade);
+            else
+                addBad(row.line, grade);
+        });
+    } else {
+        // Each graded row's total, band and scores, taken in the sheet's
+        // order: the sums add up in the same order as on one thread. The
+        // figures do not depend on where the bad rows fall among them.
+        constexpr std::size_t kFigures = 2 + kMeasureCount;
+        CParallelPass parallel(pass, FdByteSource(input.Fd(), pass.Source(), onBlock), jobs);
+        parallel.Run(
+            [](const CsvRow&, const RowGrade& grade, PassChunk& chunk) {
+                if (!grade.graded)
+                    return;
+                chunk.numbers.push_back(grade.total);
+                chunk.numbers.push_back(static_cast<double>(grade.band));
+                chunk.numbers.insert(chunk.numbers.end(), grade.scores.begin(), grade.scores.end());
+            },
+            [&](PassChunk& chunk) {
+                RowGrade grade;
+                grade.graded = true;
+                for (std::size_t at = 0; at + kFigures <= chunk.numbers.size(); at += kFigures) {
+                    grade.total = chunk.numbers[at];
+                    grade.band = static_cast<std::size_t>(chunk.numbers[at + 1]);
+                    std::copy_n(chunk.numbers.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                                kMeasureCount, grade.scores.begin());
+                    stats.Add(grade);
+                }
+                for (const PassChunk::BadRow& bad : chunk.bad)
+                    addBad(bad.line, bad.grade);
+            });
+    }
     errors.Flush();
     // The reader has seen the end of the input: the checksum is the whole
     // file's.
@@ -56,6 +90,7 @@ ClassStats ReadClass(const std::string& path, const CAhpModel& model, CliIo& io,
 
 int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "report");
+    const unsigned jobs = JobsOf(args.jobs, "report");
     if (args.judgements == "-" && args.scores == "-")
         throw CCliError("report: the judgements and the class cannot both come from the standard "
                         "input");
@@ -86,7 +121,7 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
     std::optional<ClassStats> stats;
     if (!args.scores.empty() && consistent) {
         std::string sha256;
-        stats.emplace(ReadClass(args.scores, evaluation.model, io, sha256));
+        stats.emplace(ReadClass(args.scores, evaluation.model, jobs, io, sha256));
         input.sources.push_back({"成绩表", args.scores == "-" ? "标准输入" : args.scores, sha256});
         input.stats = &*stats;
     }
@@ -127,6 +162,7 @@ CliCommand AddReportCommand(CLI::App& program) {
     app->add_option("--output", args->output, "Write to OUT instead of the standard output.")
         ->type_name("OUT");
     app->add_option("--date", args->date, "A date to print on the page.")->type_name("TEXT");
+    AddJobsOption(*app, args->jobs);
     app->allow_extras();
     return {app, [args, app](CliIo& io) { return RunReport(*args, *app, io); }};
 }

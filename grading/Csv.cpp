@@ -13,6 +13,10 @@
 
 CCsvReader::CCsvReader(int fd, std::string source) : m_fd(fd), m_source(std::move(source)) {}
 
+CCsvReader::CCsvReader(std::string_view data, std::string source, bool atStart)
+    : m_fd(-1), m_source(std::move(source)), m_started(!atStart), m_memory(data),
+      m_fromMemory(true) {}
+
 bool CCsvReader::Fill() {
     if (m_eof)
         return false;
@@ -23,6 +27,8 @@ bool CCsvReader::Fill() {
         m_bytesRead = m_memory.size();
         return m_pos != m_end;
     }
+    if (m_block.empty())
+        m_block.resize(kIoBlockSize);
     while (true) {
         const ssize_t got = ::read(m_fd, m_block.data(), m_block.size());
         if (got < 0 && errno == EINTR)

@@ -50,6 +50,19 @@ public:
         m_onBlock = std::move(observer);
     }
 
+    // Reads `data` in memory with the same parser: as a whole input, or
+    // (atStart false) as a part of one that starts at a row start, where a
+    // byte-order mark is text.
+    CCsvReader(std::string_view data, std::string source, bool atStart = true);
+
+    // Where the reader stands between rows, for a caller that takes the rest
+    // of the input over after the first rows: the bytes read but not parsed
+    // yet, whether a LF right after them still belongs to the last row (it
+    // ended with a CR), and the line the next row starts on.
+    std::string_view Unparsed() const { return {m_pos, static_cast<std::size_t>(m_end - m_pos)}; }
+    bool SkipsLf() const { return m_skipLf; }
+    std::size_t Line() const { return m_line; }
+
     // Parses `data` as a whole input, calling `onRow` for each row: the same
     // parser without a file, for tests, the fuzzer and the benchmark.
     template <class F> static void ParseAll(std::string_view data, F&& onRow);
@@ -68,7 +81,7 @@ private:
 
     int m_fd;
     std::string m_source;
-    std::array<char, 65536> m_block;
+    std::vector<char> m_block; // allocated by the first read of a file
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
     bool m_eof = false;
@@ -98,9 +111,7 @@ private:
 void AppendCsvField(std::string& out, std::string_view field);
 
 template <class F> void CCsvReader::ParseAll(std::string_view data, F&& onRow) {
-    CCsvReader reader(-1, "memory");
-    reader.m_memory = data;
-    reader.m_fromMemory = true;
+    CCsvReader reader(data, "memory");
     CsvRow row;
     while (reader.Next(row))
         onRow(row);

@@ -19,7 +19,12 @@ void CGradedSheetWriter::Header() {
 }
 
 void CGradedSheetWriter::Row(const CsvRow& row, const RowGrade& grade) {
-    std::string& out = m_out.Buffer();
+    AppendRow(m_out.Buffer(), row, grade);
+    m_out.Commit();
+}
+
+void CGradedSheetWriter::AppendRow(std::string& out, const CsvRow& row,
+                                   const RowGrade& grade) const {
     if (row.isPlain) {
         out.append(row.plain);
         out += ',';
@@ -46,5 +51,4 @@ void CGradedSheetWriter::Row(const CsvRow& row, const RowGrade& grade) {
         AppendCsvField(out, JoinProblems(grade));
     }
     out += m_lineEnd;
-    m_out.Commit();
 }

@@ -116,6 +116,9 @@ std::string JoinProblems(const RowGrade& grade);
 // error stream: "SOURCE:LINE: problem\n".
 void AppendProblemLines(std::string& out, std::string_view source, const CsvRow& row,
                         const RowGrade& grade);
+// The same for a row that started on `line`.
+void AppendProblemLines(std::string& out, std::string_view source, std::size_t line,
+                        const RowGrade& grade);
 
 template <class OnRow> bool CClassPass::Run(OnRow&& onRow, const Control& control) {
     RowGrade grade;

@@ -1,0 +1,303 @@
+#include "grading/ParallelPass.h"
+
+#include "grading/Input.h"
+#include "grading/InputError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <sched.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+ByteSource FdByteSource(int fd, std::string source, std::function<void(std::string_view)> onBlock) {
+    return [fd, source = std::move(source),
+            onBlock = std::move(onBlock)](char* into, std::size_t room) -> std::size_t {
+        while (true) {
+            const ssize_t got = ::read(fd, into, room);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw CInputError(source + ": cannot read: " + ErrorText(errno));
+            if (got > 0 && onBlock)
+                onBlock(std::string_view(into, static_cast<std::size_t>(got)));
+            return static_cast<std::size_t>(got);
+        }
+    };
+}
+
+unsigned AvailableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int count = CPU_COUNT(&set);
+        if (count > 0)
+            return static_cast<unsigned>(count);
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::size_t LastRowEnd(std::string_view text) {
+    const char* const begin = text.data();
+    const std::size_t size = text.size();
+    // A text without quotes, the common case: every LF ends a row (or is the
+    // LF of a CR LF that does), and without any LF a CR does, unless it is
+    // the last byte and its LF is still to come.
+    if (std::memchr(begin, '"', size) == nullptr) {
+        const void* lf = ::memrchr(begin, '\n', size);
+        if (lf != nullptr)
+            return static_cast<std::size_t>(static_cast<const char*>(lf) - begin) + 1;
+        if (size < 2)
+            return 0;
+        const void* cr = ::memrchr(begin, '\r', size - 1);
+        return cr == nullptr ? 0
+                             : static_cast<std::size_t>(static_cast<const char*>(cr) - begin) + 1;
+    }
+    // With quotes, the states of CCsvReader: a quote opens a quoted field only
+    // at the start of a field, and a line end inside one is text.
+    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+    State state = State::FieldStart;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = begin[i];
+        switch (state) {
+        case State::Quoted: {
+            const void* quote = std::memchr(begin + i, '"', size - i);
+            if (quote == nullptr)
+                return last;
+            i = static_cast<std::size_t>(static_cast<const char*>(quote) - begin);
+            state = State::QuoteInQuoted;
+            continue;
+        }
+        case State::QuoteInQuoted:
+            if (c == '"') {
+                state = State::Quoted;
+                continue;
+            }
+            break;
+        case State::FieldStart:
+            if (c == '"') {
+                state = State::Quoted;
+                continue;
+            }
+            break;
+        case State::Unquoted:
+            break;
+        }
+        if (c == ',') {
+            state = State::FieldStart;
+        } else if (c == '\n') {
+            state = State::FieldStart;
+            last = i + 1;
+        } else if (c == '\r') {
+            state = State::FieldStart;
+            if (i + 1 == size)
+                return last; // its LF may be in the next block
+            if (begin[i + 1] == '\n')
+                ++i;
+            last = i + 1;
+        } else {
+            state = State::Unquoted;
+        }
+    }
+    return last;
+}
+
+namespace {
+
+struct Slot {
+    std::string input;
+    PassChunk out;
+    std::size_t lines = 0; // the lines the chunk spans
+    bool done = false;
+    std::exception_ptr error;
+};
+
+// The workers and the chunks in flight. Every member is guarded by `mutex`
+// but the slots' contents, which belong to a worker from the moment it takes
+// the slot from `todo` until it marks it done.
+class CWorkers {
+public:
+    CWorkers(unsigned count, const CClassGrader& grader, std::string source,
+             const CParallelPass::OnRow& onRow)
+        : m_source(std::move(source)), m_onRow(onRow) {
+        m_threads.reserve(count);
+        for (unsigned i = 0; i < count; ++i)
+            m_threads.emplace_back([this, grader] { Work(grader); });
+    }
+
+    ~CWorkers() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_workCv.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    void Submit(Slot* slot) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_todo.push_back(slot);
+        }
+        m_workCv.notify_one();
+    }
+
+    bool IsDone(const Slot& slot) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return slot.done;
+    }
+
+    void WaitFor(const Slot& slot) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_doneCv.wait(lock, [&] { return slot.done; });
+    }
+
+private:
+    void Work(CClassGrader grader) {
+        CsvRow row;
+        RowGrade grade;
+        while (true) {
+            Slot* slot = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_workCv.wait(lock, [&] { return m_quit || !m_todo.empty(); });
+                if (m_quit)
+                    return;
+                slot = m_todo.front();
+                m_todo.pop_front();
+            }
+            try {
+                // The chunk continues the sheet: a byte-order mark at its
+                // start is text.
+                CCsvReader reader(slot->input, m_source, false);
+                while (reader.Next(row)) {
+                    grader.Grade(row, grade);
+                    if (!grade.graded)
+                        slot->out.bad.push_back({row.line, grade});
+                    m_onRow(row, grade, slot->out);
+                }
+                slot->lines = reader.Line() - 1;
+            } catch (...) {
+                slot->error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                slot->done = true;
+            }
+            m_doneCv.notify_all();
+        }
+    }
+
+    std::string m_source;
+    const CParallelPass::OnRow& m_onRow;
+    std::mutex m_mutex;
+    std::condition_variable m_workCv;
+    std::condition_variable m_doneCv;
+    std::deque<Slot*> m_todo;
+    bool m_quit = false;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace
+
+CParallelPass::CParallelPass(CClassPass& pass, ByteSource more, unsigned jobs)
+    : m_pass(pass), m_more(std::move(more)), m_jobs(std::max(jobs, 1u)) {}
+
+bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
+                        const CClassPass::Control& control) {
+    CCsvReader& reader = m_pass.Reader();
+    std::uint64_t bytesRead = reader.BytesRead();
+    std::size_t line = reader.Line();
+    // The bytes the reader holds past the header start the first chunk; a
+    // header that ended with a CR may still have its LF to come.
+    std::string carry(reader.Unparsed());
+    bool dropLf = reader.SkipsLf();
+    if (dropLf && !carry.empty()) {
+        if (carry.front() == '\n')
+            carry.erase(0, 1);
+        dropLf = false;
+    }
+    bool atEnd = false;
+
+    // The next chunk: at least kChunkBytes unless the sheet ends first, cut
+    // after its last row end; a row that does not fit makes it longer.
+    const auto readChunk = [&](std::string& chunk) {
+        chunk = std::move(carry);
+        carry.clear();
+        std::size_t want = kChunkBytes;
+        while (true) {
+            while (!atEnd && chunk.size() < want) {
+                const std::size_t had = chunk.size();
+                chunk.resize(std::max(want, had + kChunkBytes / 4));
+                std::size_t got = m_more(chunk.data() + had, chunk.size() - had);
+                chunk.resize(had + got);
+                bytesRead += got;
+                if (got == 0)
+                    atEnd = true;
+                else if (dropLf) {
+                    dropLf = false;
+                    if (chunk[had] == '\n')
+                        chunk.erase(had, 1);
+                }
+            }
+            if (atEnd)
+                return;
+            const std::size_t end = LastRowEnd(chunk);
+            if (end > 0) {
+                carry.assign(chunk, end, std::string::npos);
+                chunk.resize(end);
+                return;
+            }
+            want = chunk.size() * 2;
+        }
+    };
+
+    const std::size_t window = static_cast<std::size_t>(m_jobs) * 2 + 2;
+    std::deque<std::unique_ptr<Slot>> inFlight;
+    std::uint64_t reported = bytesRead;
+    const auto take = [&](Slot& slot) {
+        if (slot.error)
+            std::rethrow_exception(slot.error);
+        for (PassChunk::BadRow& bad : slot.out.bad)
+            bad.line += line - 1;
+        line += slot.lines;
+        onChunk(slot.out);
+    };
+
+    CWorkers workers(m_jobs, m_pass.Grader(), m_pass.Source(), onRow);
+    while (true) {
+        if (control.stop && control.stop->load(std::memory_order_relaxed))
+            return false;
+        while (!inFlight.empty() && workers.IsDone(*inFlight.front())) {
+            take(*inFlight.front());
+            inFlight.pop_front();
+        }
+        if (!atEnd && inFlight.size() < window) {
+            auto slot = std::make_unique<Slot>();
+            readChunk(slot->input);
+            if (control.progress && bytesRead != reported) {
+                reported = bytesRead;
+                control.progress(reported);
+            }
+            if (slot->input.empty())
+                continue;
+            workers.Submit(slot.get());
+            inFlight.push_back(std::move(slot));
+            continue;
+        }
+        if (inFlight.empty())
+            break;
+        workers.WaitFor(*inFlight.front());
+    }
+    if (control.progress)
+        control.progress(bytesRead);
+    return true;
+}
