@@ -178,6 +178,7 @@ private:
                 // The chunk continues the sheet: a byte-order mark at its
                 // start is text.
                 CCsvReader reader(slot->input, m_source, false);
+                slot->out.text.reserve(slot->input.size() + slot->input.size() / 2);
                 while (reader.Next(row)) {
                     grader.Grade(row, grade);
                     if (!grade.graded)
@@ -208,8 +209,10 @@ private:
 
 } // namespace
 
-CParallelPass::CParallelPass(CClassPass& pass, ByteSource more, unsigned jobs)
-    : m_pass(pass), m_more(std::move(more)), m_jobs(std::max(jobs, 1u)) {}
+CParallelPass::CParallelPass(CClassPass& pass, ByteSource more, unsigned jobs,
+                             std::size_t chunkBytes)
+    : m_chunkBytes(std::max<std::size_t>(chunkBytes, 1)), m_pass(pass), m_more(std::move(more)),
+      m_jobs(std::max(jobs, 1u)) {}
 
 bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
                         const CClassPass::Control& control) {
@@ -230,13 +233,13 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
     // The next chunk: at least kChunkBytes unless the sheet ends first, cut
     // after its last row end; a row that does not fit makes it longer.
     const auto readChunk = [&](std::string& chunk) {
-        chunk = std::move(carry);
+        chunk.assign(carry);
         carry.clear();
-        std::size_t want = kChunkBytes;
+        std::size_t want = m_chunkBytes;
         while (true) {
             while (!atEnd && chunk.size() < want) {
                 const std::size_t had = chunk.size();
-                chunk.resize(std::max(want, had + kChunkBytes / 4));
+                chunk.resize(std::max(want, had + m_chunkBytes / 4 + 1));
                 std::size_t got = m_more(chunk.data() + had, chunk.size() - had);
                 chunk.resize(had + got);
                 bytesRead += got;
@@ -260,35 +263,57 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
         }
     };
 
-    const std::size_t window = static_cast<std::size_t>(m_jobs) * 2 + 2;
+    // Enough chunks in flight that every worker has one while the oldest is
+    // finished, and no more: memory stays at a few chunks per worker.
+    const std::size_t window = static_cast<std::size_t>(m_jobs) + m_jobs / 2 + 2;
     std::deque<std::unique_ptr<Slot>> inFlight;
+    // Slots taken back are used again, their buffers with them: after the
+    // first chunks nothing more is allocated for them.
+    std::vector<std::unique_ptr<Slot>> spare;
     std::uint64_t reported = bytesRead;
-    const auto take = [&](Slot& slot) {
-        if (slot.error)
-            std::rethrow_exception(slot.error);
-        for (PassChunk::BadRow& bad : slot.out.bad)
+    const auto take = [&](std::unique_ptr<Slot> slot) {
+        if (slot->error)
+            std::rethrow_exception(slot->error);
+        for (PassChunk::BadRow& bad : slot->out.bad)
             bad.line += line - 1;
-        line += slot.lines;
-        onChunk(slot.out);
+        line += slot->lines;
+        onChunk(slot->out);
+        slot->out.text.clear();
+        slot->out.numbers.clear();
+        slot->out.bad.clear();
+        slot->done = false;
+        spare.push_back(std::move(slot));
     };
 
     CWorkers workers(m_jobs, m_pass.Grader(), m_pass.Source(), onRow);
+    const auto stopped = [&] {
+        return control.stop && control.stop->load(std::memory_order_relaxed);
+    };
     while (true) {
-        if (control.stop && control.stop->load(std::memory_order_relaxed))
+        if (stopped())
             return false;
-        while (!inFlight.empty() && workers.IsDone(*inFlight.front())) {
-            take(*inFlight.front());
+        while (!inFlight.empty() && !stopped() && workers.IsDone(*inFlight.front())) {
+            std::unique_ptr<Slot> slot = std::move(inFlight.front());
             inFlight.pop_front();
+            take(std::move(slot));
         }
         if (!atEnd && inFlight.size() < window) {
-            auto slot = std::make_unique<Slot>();
+            std::unique_ptr<Slot> slot;
+            if (spare.empty()) {
+                slot = std::make_unique<Slot>();
+            } else {
+                slot = std::move(spare.back());
+                spare.pop_back();
+            }
             readChunk(slot->input);
             if (control.progress && bytesRead != reported) {
                 reported = bytesRead;
                 control.progress(reported);
             }
-            if (slot->input.empty())
+            if (slot->input.empty()) {
+                spare.push_back(std::move(slot));
                 continue;
+            }
             workers.Submit(slot.get());
             inFlight.push_back(std::move(slot));
             continue;

@@ -50,9 +50,10 @@ std::size_t LastRowEnd(std::string_view text);
 class CParallelPass {
 public:
     // Takes over the sheet that `pass` has read the header of: the bytes its
-    // reader holds, then those of `more`. `jobs` workers (at least 1). `pass`
-    // must outlive this.
-    CParallelPass(CClassPass& pass, ByteSource more, unsigned jobs);
+    // reader holds, then those of `more`. `jobs` workers (at least 1); chunks
+    // cut at `chunkBytes` (tests cut them small). `pass` must outlive this.
+    CParallelPass(CClassPass& pass, ByteSource more, unsigned jobs,
+                  std::size_t chunkBytes = kChunkBytes);
 
     // Called on a worker with each row of its chunk, graded or bad, in the
     // chunk's order, to add what the front needs to `chunk`.
@@ -67,11 +68,12 @@ public:
     // comes out here, once every worker has ended.
     bool Run(const OnRow& onRow, const OnChunk& onChunk, const CClassPass::Control& control = {});
 
-    // The sizes a chunk is cut at and how many may be in flight per worker;
-    // a row longer than a chunk makes its chunk longer.
-    static constexpr std::size_t kChunkBytes = std::size_t{1} << 19;
+    // The size a chunk is cut at; a row longer than that makes its chunk
+    // longer.
+    static constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
 
 private:
+    std::size_t m_chunkBytes;
     CClassPass& m_pass;
     ByteSource m_more;
     unsigned m_jobs;
