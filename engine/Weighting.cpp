@@ -197,6 +197,35 @@ std::optional<RandomIndexTable> ParseRandomIndexTable(std::string_view name) {
     return std::nullopt;
 }
 
+bool EigenvalueBounds(int n, const double* matrix, const double* start, double* low, double* high) {
+    if (n < 1 || n > AHP_MAX_ORDER)
+        return false;
+    double w[AHP_MAX_ORDER];
+    for (int k = 0; k < n; ++k) {
+        if (!(start[k] > 0.0) || !std::isfinite(start[k]))
+            return false;
+        w[k] = start[k];
+    }
+    for (int k = 0; k < n * n; ++k)
+        if (!(matrix[k] > 0.0) || !std::isfinite(matrix[k]))
+            return false;
+    double lambda = 0.0;
+    PrincipalEigenvector(n, matrix, w, &lambda);
+    double y[AHP_MAX_ORDER];
+    MultiplyInto(n, matrix, w, y);
+    double lo = y[0] / w[0];
+    double hi = lo;
+    for (int k = 1; k < n; ++k) {
+        lo = std::min(lo, y[k] / w[k]);
+        hi = std::max(hi, y[k] / w[k]);
+    }
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo > 0.0))
+        return false;
+    *low = lo;
+    *high = hi;
+    return true;
+}
+
 int ComputeWeightsWith(const WeightingOptions& options, int n, const double* matrix,
                        double* weights, AhpDetail* detail) {
     if (options.method == WeightMethod::Column && options.table == RandomIndexTable::Seed)
