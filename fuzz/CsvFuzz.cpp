@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t cut = LastRowEnd(input);
         CCsvReader whole(input, "memory");
         CCsvReader first(input.substr(0, cut), "memory");
-        CCsvReader rest(input.substr(cut), "memory", false);
+        // A cut at 0 leaves the whole input to the second part.
+        CCsvReader rest(input.substr(cut), "memory", cut == 0);
         std::vector<ReadRow> parts = AllRows(first, 0);
         const std::vector<ReadRow> after = AllRows(rest, first.Line() - 1);
         parts.insert(parts.end(), after.begin(), after.end());

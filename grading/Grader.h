@@ -100,7 +100,8 @@ public:
 
     // Grades every row to the end of the sheet, calling onRow(row, grade) for
     // each, graded or bad. False when `control.stop` ended it first.
-    template <class OnRow> bool Run(OnRow&& onRow, const Control& control = {});
+    template <class OnRow> bool Run(OnRow&& onRow, const Control& control);
+    template <class OnRow> bool Run(OnRow&& onRow) { return Run(onRow, Control()); }
 
 private:
     std::string m_source;
