@@ -297,6 +297,12 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
              ": the criteria judgements (程序设计能力) are not consistent (AHP_INCONSISTENT); "
              "nothing graded"},
         {{kShapes}, 2, "--judgements is required"},
+        {{"--jobs", "0", "--judgements", kJudgements, kShapes},
+         2,
+         "grade: --jobs: \"0\" is not a whole number from 1 to 1024"},
+        {{"--jobs", "two", "--judgements", kJudgements, kShapes},
+         2,
+         "grade: --jobs: \"two\" is not a whole number from 1 to 1024"},
         {{"--judgements", "-"},
          2,
          "grade: the judgements and the class cannot both come from "
