@@ -4,7 +4,9 @@
 #include "grading/InputError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -119,48 +121,121 @@ struct Slot {
     std::exception_ptr error;
 };
 
-// The workers and the chunks in flight. Every member is guarded by `mutex`
-// but the slots' contents, which belong to a worker from the moment it takes
-// the slot from `todo` until it marks it done.
-class CWorkers {
+// The threads of one pass: a reader that cuts the sheet into chunks, the
+// workers that grade them, and the calling thread that takes them back in
+// order. Every member is guarded by `m_mutex` but the slots' contents, which
+// belong to the reader until it queues a slot, to a worker from the moment it
+// takes it until it marks it done, and then to the calling thread until it
+// gives it back.
+class CPipeline {
 public:
-    CWorkers(unsigned count, const CClassGrader& grader, std::string source,
-             const CParallelPass::OnRow& onRow)
-        : m_source(std::move(source)), m_onRow(onRow) {
-        m_threads.reserve(count);
-        for (unsigned i = 0; i < count; ++i)
+    using ReadChunk = std::function<bool(std::string& chunk)>; // false: the last one
+
+    CPipeline(unsigned workers, std::size_t window, const CClassGrader& grader, std::string source,
+              const CParallelPass::OnRow& onRow, ReadChunk readChunk)
+        : m_window(window), m_source(std::move(source)), m_onRow(onRow),
+          m_readChunk(std::move(readChunk)) {
+        m_threads.reserve(workers + 1);
+        for (unsigned i = 0; i < workers; ++i)
             m_threads.emplace_back([this, grader] { Work(grader); });
+        m_threads.emplace_back([this] { Read(); });
     }
 
-    ~CWorkers() {
+    ~CPipeline() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_quit = true;
         }
         m_workCv.notify_all();
+        m_stateCv.notify_all();
         for (std::thread& thread : m_threads)
             thread.join();
     }
 
-    void Submit(Slot* slot) {
+    // The next chunk in the order of the sheet, once it is graded; nullptr
+    // at the end of the sheet or when `stopped` says so (looked at every few
+    // milliseconds while waiting). A read error comes out here after every
+    // chunk read before it.
+    template <class Stopped> Slot* Next(const Stopped& stopped) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            if (stopped())
+                return nullptr;
+            if (!m_inFlight.empty() && m_inFlight.front()->done) {
+                Slot* slot = m_inFlight.front();
+                m_inFlight.pop_front();
+                return slot;
+            }
+            if (m_inFlight.empty() && m_readerDone) {
+                if (m_readError)
+                    std::rethrow_exception(m_readError);
+                return nullptr;
+            }
+            m_stateCv.wait_for(lock, std::chrono::milliseconds(20));
+        }
+    }
+
+    // A slot taken with Next, given back for the reader to fill again.
+    void GiveBack(Slot* slot) {
+        slot->out.text.clear();
+        slot->out.numbers.clear();
+        slot->out.bad.clear();
+        slot->lines = 0;
+        slot->done = false;
+        slot->error = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_todo.push_back(slot);
+            m_spare.push_back(slot);
         }
-        m_workCv.notify_one();
-    }
-
-    bool IsDone(const Slot& slot) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return slot.done;
-    }
-
-    void WaitFor(const Slot& slot) {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_doneCv.wait(lock, [&] { return slot.done; });
+        m_stateCv.notify_all();
     }
 
 private:
+    void Read() {
+        while (true) {
+            Slot* slot = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_stateCv.wait(
+                    lock, [&] { return m_quit || !m_spare.empty() || m_slots.size() < m_window; });
+                if (m_quit)
+                    return;
+                if (!m_spare.empty()) {
+                    slot = m_spare.back();
+                    m_spare.pop_back();
+                } else {
+                    m_slots.push_back(std::make_unique<Slot>());
+                    slot = m_slots.back().get();
+                }
+            }
+            bool more = false;
+            try {
+                more = m_readChunk(slot->input);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_readError = std::current_exception();
+                m_readerDone = true;
+                m_spare.push_back(slot);
+                m_stateCv.notify_all();
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (slot->input.empty()) {
+                    m_spare.push_back(slot);
+                } else {
+                    m_inFlight.push_back(slot);
+                    m_todo.push_back(slot);
+                }
+                m_readerDone = !more;
+            }
+            m_workCv.notify_one();
+            m_stateCv.notify_all();
+            if (!more)
+                return;
+        }
+    }
+
     void Work(CClassGrader grader) {
         CsvRow row;
         RowGrade grade;
@@ -193,16 +268,24 @@ private:
                 std::lock_guard<std::mutex> lock(m_mutex);
                 slot->done = true;
             }
-            m_doneCv.notify_all();
+            m_stateCv.notify_all();
         }
     }
 
+    const std::size_t m_window;
     std::string m_source;
     const CParallelPass::OnRow& m_onRow;
+    ReadChunk m_readChunk;
+
     std::mutex m_mutex;
-    std::condition_variable m_workCv;
-    std::condition_variable m_doneCv;
-    std::deque<Slot*> m_todo;
+    std::condition_variable m_workCv;  // for the workers: a chunk to grade, or the end
+    std::condition_variable m_stateCv; // for the reader and the calling thread
+    std::vector<std::unique_ptr<Slot>> m_slots;
+    std::vector<Slot*> m_spare;
+    std::deque<Slot*> m_inFlight; // in the order of the sheet
+    std::deque<Slot*> m_todo;     // not taken by a worker yet
+    bool m_readerDone = false;
+    std::exception_ptr m_readError;
     bool m_quit = false;
     std::vector<std::thread> m_threads;
 };
@@ -217,7 +300,8 @@ CParallelPass::CParallelPass(CClassPass& pass, ByteSource more, unsigned jobs,
 bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
                         const CClassPass::Control& control) {
     CCsvReader& reader = m_pass.Reader();
-    std::uint64_t bytesRead = reader.BytesRead();
+    // Written by the reader thread, read here for the progress.
+    std::atomic<std::uint64_t> bytesRead{reader.BytesRead()};
     std::size_t line = reader.Line();
     // The bytes the reader holds past the header start the first chunk; a
     // header that ended with a CR may still have its LF to come.
@@ -230,8 +314,9 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
     }
     bool atEnd = false;
 
-    // The next chunk: at least kChunkBytes unless the sheet ends first, cut
-    // after its last row end; a row that does not fit makes it longer.
+    // On the reader thread: the next chunk, at least m_chunkBytes unless the
+    // sheet ends first, cut after its last row end; a row that does not fit
+    // makes it longer. False once the sheet has ended.
     const auto readChunk = [&](std::string& chunk) {
         chunk.assign(carry);
         carry.clear();
@@ -240,9 +325,9 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
             while (!atEnd && chunk.size() < want) {
                 const std::size_t had = chunk.size();
                 chunk.resize(std::max(want, had + m_chunkBytes / 4 + 1));
-                std::size_t got = m_more(chunk.data() + had, chunk.size() - had);
+                const std::size_t got = m_more(chunk.data() + had, chunk.size() - had);
                 chunk.resize(had + got);
-                bytesRead += got;
+                bytesRead.fetch_add(got, std::memory_order_relaxed);
                 if (got == 0)
                     atEnd = true;
                 else if (dropLf) {
@@ -252,77 +337,46 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
                 }
             }
             if (atEnd)
-                return;
+                return false;
             const std::size_t end = LastRowEnd(chunk);
             if (end > 0) {
                 carry.assign(chunk, end, std::string::npos);
                 chunk.resize(end);
-                return;
+                return true;
             }
             want = chunk.size() * 2;
         }
     };
 
+    const auto stopped = [&] {
+        return control.stop && control.stop->load(std::memory_order_relaxed);
+    };
+    std::uint64_t reported = 0;
+    const auto report = [&] {
+        const std::uint64_t bytes = bytesRead.load(std::memory_order_relaxed);
+        if (control.progress && bytes != reported) {
+            reported = bytes;
+            control.progress(bytes);
+        }
+    };
     // Enough chunks in flight that every worker has one while the oldest is
-    // finished, and no more: memory stays at a few chunks per worker.
+    // finished and the next are read, and no more: memory stays at a few
+    // chunks per worker.
     const std::size_t window = static_cast<std::size_t>(m_jobs) + m_jobs / 2 + 2;
-    std::deque<std::unique_ptr<Slot>> inFlight;
-    // Slots taken back are used again, their buffers with them: after the
-    // first chunks nothing more is allocated for them.
-    std::vector<std::unique_ptr<Slot>> spare;
-    std::uint64_t reported = bytesRead;
-    const auto take = [&](std::unique_ptr<Slot> slot) {
+    CPipeline pipeline(m_jobs, window, m_pass.Grader(), m_pass.Source(), onRow, readChunk);
+    while (Slot* slot = pipeline.Next(stopped)) {
         if (slot->error)
             std::rethrow_exception(slot->error);
         for (PassChunk::BadRow& bad : slot->out.bad)
             bad.line += line - 1;
         line += slot->lines;
         onChunk(slot->out);
-        slot->out.text.clear();
-        slot->out.numbers.clear();
-        slot->out.bad.clear();
-        slot->done = false;
-        spare.push_back(std::move(slot));
-    };
-
-    CWorkers workers(m_jobs, m_pass.Grader(), m_pass.Source(), onRow);
-    const auto stopped = [&] {
-        return control.stop && control.stop->load(std::memory_order_relaxed);
-    };
-    while (true) {
-        if (stopped())
-            return false;
-        while (!inFlight.empty() && !stopped() && workers.IsDone(*inFlight.front())) {
-            std::unique_ptr<Slot> slot = std::move(inFlight.front());
-            inFlight.pop_front();
-            take(std::move(slot));
-        }
-        if (!atEnd && inFlight.size() < window) {
-            std::unique_ptr<Slot> slot;
-            if (spare.empty()) {
-                slot = std::make_unique<Slot>();
-            } else {
-                slot = std::move(spare.back());
-                spare.pop_back();
-            }
-            readChunk(slot->input);
-            if (control.progress && bytesRead != reported) {
-                reported = bytesRead;
-                control.progress(reported);
-            }
-            if (slot->input.empty()) {
-                spare.push_back(std::move(slot));
-                continue;
-            }
-            workers.Submit(slot.get());
-            inFlight.push_back(std::move(slot));
-            continue;
-        }
-        if (inFlight.empty())
-            break;
-        workers.WaitFor(*inFlight.front());
+        pipeline.GiveBack(slot);
+        report();
     }
+    if (stopped())
+        return false;
     if (control.progress)
-        control.progress(bytesRead);
+        control.progress(bytesRead.load(std::memory_order_relaxed));
     return true;
 }

@@ -1,7 +1,7 @@
-// A score sheet graded on several threads. The calling thread reads the
-// sheet and cuts it into chunks at row ends; workers parse and grade the
-// chunks at the same time; the calling thread takes the chunks back in the
-// order of the sheet. Whatever a front makes of the rows comes out as it
+// A score sheet graded on several threads. A reader thread reads the sheet
+// and cuts it into chunks at row ends; workers parse and grade the chunks at
+// the same time; the calling thread takes the chunks back in the order of
+// the sheet. Whatever a front makes of the rows comes out as it
 // would from one CClassPass::Run: rows in order, bad rows in order, with
 // their lines. Only a fixed number of chunks is in flight at a time, so
 // memory does not grow with the sheet, and a pipe is read as it comes.
@@ -63,9 +63,11 @@ public:
     using OnChunk = std::function<void(PassChunk& chunk)>;
 
     // Grades the rest of the sheet. `control` as CClassPass::Run has it:
-    // progress from the calling thread, `stop` looked at between chunks.
-    // False when stopped first. An exception of a worker or of the source
-    // comes out here, once every worker has ended.
+    // progress from the calling thread, `stop` looked at between chunks and
+    // every few milliseconds while waiting for one (a reader blocked on a
+    // pipe that gives nothing is waited for). False when stopped first. An
+    // exception of a worker, or of the source after the chunks read before
+    // it, comes out here once every thread has ended.
     bool Run(const OnRow& onRow, const OnChunk& onChunk, const CClassPass::Control& control = {});
 
     // The size a chunk is cut at; a row longer than that makes its chunk
