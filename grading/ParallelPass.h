@@ -18,7 +18,8 @@
 
 // Where the rest of a sheet comes from, as UTF-8: fills up to `room` bytes
 // at `into` and returns how many, 0 at the end. A read error is a
-// CInputError. A decoder from another encoding can stand here.
+// CInputError. Called on the pass's reader thread, one call at a time. A
+// decoder from another encoding can stand here.
 using ByteSource = std::function<std::size_t(char* into, std::size_t room)>;
 
 // The bytes of `fd` (not closed here) as they are read; `onBlock` sees each
