@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -41,20 +42,15 @@ public:
     // reciprocal, as a page assembles it;
     // its ratio into `cr` unless that is AHP_BAD_MATRIX.
     int Evaluate(int row, int col, double v, double* cr) {
-        double& upper = m_matrix[Index(row, col)];
-        double& lower = m_matrix[Index(col, row)];
-        const double keptUpper = upper;
-        const double keptLower = lower;
-        upper = v;
-        ReciprocalFromUpper(m_n, m_matrix.data(), row, col);
-        double weights[AHP_MAX_ORDER];
-        AhpDetail detail;
-        const int result = ComputeWeightsWith(m_weighting, m_n, m_matrix.data(), weights, &detail);
-        upper = keptUpper;
-        lower = keptLower;
-        if (result != AHP_BAD_MATRIX)
-            *cr = detail.cr;
-        return result;
+        return WithChange(row, col, v, [&] {
+            double weights[AHP_MAX_ORDER];
+            AhpDetail detail;
+            const int result =
+                ComputeWeightsWith(m_weighting, m_n, m_matrix.data(), weights, &detail);
+            if (result != AHP_BAD_MATRIX)
+                *cr = detail.cr;
+            return result;
+        });
     }
 
     void Apply(int row, int col, double v) {
@@ -72,26 +68,18 @@ public:
     // the matrix gives no finite value.
     bool LogLambdaBounds(int row, int col, double v, const double* start, double* low,
                          double* high) {
-        double& upper = m_matrix[Index(row, col)];
-        double& lower = m_matrix[Index(col, row)];
-        const double keptUpper = upper;
-        const double keptLower = lower;
-        upper = v;
-        ReciprocalFromUpper(m_n, m_matrix.data(), row, col);
         double lo = 0.0;
         double hi = 0.0;
-        bool ok = false;
-        if (m_weighting.method == WeightMethod::Eigen) {
-            ok = EigenvalueBounds(m_n, m_matrix.data(), start, &lo, &hi);
-        } else {
+        const bool ok = WithChange(row, col, v, [&] {
+            if (m_weighting.method == WeightMethod::Eigen)
+                return EigenvalueBounds(m_n, m_matrix.data(), start, &lo, &hi);
             double weights[AHP_MAX_ORDER];
             AhpDetail detail;
-            ok = ComputeWeightsWith(m_weighting, m_n, m_matrix.data(), weights, &detail) !=
-                 AHP_BAD_MATRIX;
+            const bool good = ComputeWeightsWith(m_weighting, m_n, m_matrix.data(), weights,
+                                                 &detail) != AHP_BAD_MATRIX;
             lo = hi = detail.lambdaMax;
-        }
-        upper = keptUpper;
-        lower = keptLower;
+            return good;
+        });
         if (!ok || !(lo > 0.0) || !std::isfinite(hi))
             return false;
         *low = std::log(lo) - kLogMargin;
@@ -106,6 +94,22 @@ public:
 
 private:
     std::size_t Index(int row, int col) const { return static_cast<std::size_t>(row * m_n + col); }
+
+    // What `compute` gives of the matrix with (row, col) = v and (col, row)
+    // its reciprocal; the matrix is as it was afterwards.
+    template <class F>
+    std::invoke_result_t<const F&> WithChange(int row, int col, double v, const F& compute) {
+        double& upper = m_matrix[Index(row, col)];
+        double& lower = m_matrix[Index(col, row)];
+        const double keptUpper = upper;
+        const double keptLower = lower;
+        upper = v;
+        ReciprocalFromUpper(m_n, m_matrix.data(), row, col);
+        const std::invoke_result_t<const F&> result = compute();
+        upper = keptUpper;
+        lower = keptLower;
+        return result;
+    }
 
     int m_n;
     WeightingOptions m_weighting;
