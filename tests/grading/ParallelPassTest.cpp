@@ -112,8 +112,14 @@ std::string Header(const char* lineEnd = "\n") {
 
 std::string Scores(int r) {
     std::string text;
-    for (int m = 0; m < kMeasureCount; ++m)
-        text += "," + std::to_string((r * 7 + m) % 11) + (m % 3 == 0 ? ".5" : "");
+    // Appended piece by piece: GCC 12 at -O3 warns (falsely) of overlapping
+    // copies in a literal + std::string.
+    for (int m = 0; m < kMeasureCount; ++m) {
+        text += ',';
+        text += std::to_string((r * 7 + m) % 11);
+        if (m % 3 == 0)
+            text += ".5";
+    }
     return text;
 }
 
@@ -196,7 +202,9 @@ TEST(ParallelPass, CutsOnlyAtRowEnds) {
 // A source that gives the same row for ever, or fails after `failAfter`
 // bytes.
 ByteSource EndlessRows(std::size_t failAfter = ~std::size_t{0}) {
-    const std::string row = "1" + Scores(1) + "\n";
+    std::string row = "1";
+    row += Scores(1);
+    row += '\n';
     return [row, at = std::size_t{0}, failAfter](char* into, std::size_t room) mutable {
         if (at >= failAfter)
             throw CInputError("sheet: cannot read: Input/output error");
