@@ -73,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         written += '\n';
     });
     {
-        const std::size_t cut = LastRowEnd(input);
+        // The pass cuts what follows the header, so never a byte-order mark:
+        // the whole input's is left out of the text the cut is looked for in.
+        const std::size_t bom = input.starts_with("\xef\xbb\xbf") ? 3 : 0;
+        const std::size_t cut = bom + LastRowEnd(input.substr(bom));
         CCsvReader whole(input, "memory");
         CCsvReader first(input.substr(0, cut), "memory");
         // A cut at 0 leaves the whole input to the second part.
