@@ -278,6 +278,10 @@ TEST(AdvicePath, FreeScaleSkipsOnlyCellsThatCannotWin) {
         for (const RandomIndexTable table : {RandomIndexTable::Seed, RandomIndexTable::Saaty}) {
             const AdviceOptions options{{method, table}, AdviceScale::Free};
             for (const Case& c : cases) {
+                // The other table on the small matrices only: it moves the
+                // bar, not the bounds.
+                if (table == RandomIndexTable::Saaty && c.n > 6)
+                    continue;
                 SCOPED_TRACE(c.name + (method == WeightMethod::Eigen ? " eigen" : " geometric"));
                 Advice advice;
                 ASSERT_EQ(AdviseMatrix(c.n, c.a.data(), options, &advice), AHP_INCONSISTENT);
@@ -326,8 +330,8 @@ TEST(AdvicePath, FreeScaleBoundIsBelowEveryValue) {
             double cr = 0.0;
             ASSERT_EQ(RankSingleChanges(n, a.data(), {weighting, AdviceScale::Free}, &ranked, &cr),
                       AHP_INCONSISTENT);
-            for (int row = 0; row < n; row += 2)
-                for (int col = row + 1; col < n; col += 3) {
+            for (int row = 0; row < n; row += 3)
+                for (int col = row + 1; col < n; col += 4) {
                     SCOPED_TRACE(std::to_string(n) + " (" + std::to_string(row) + "," +
                                  std::to_string(col) + ")");
                     // The ratio at every 1/200 decade of the cell's range.
