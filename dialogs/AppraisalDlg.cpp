@@ -6,6 +6,7 @@
 // the page only when they all pass.
 BEGIN_MESSAGE_MAP(CAppraisalDlg, CDialog)
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
+ON_CONTROL_RANGE(EN_CHANGE, IDC_CELL_FIRST, LastCellControlId(4), OnCellEdited)
 END_MESSAGE_MAP()
 
 CAppraisalDlg::CAppraisalDlg(CWnd* pParent) : CDialog(IDD_APPRAISAL, pParent) {
@@ -19,4 +20,8 @@ void CAppraisalDlg::DoDataExchange(CDataExchange* pDX) {
 
 void CAppraisalDlg::OnCompute() {
     RunComputeCycle<Node::Appraisal>(*this, m_cells, m_status, m_result, IDOK);
+}
+
+void CAppraisalDlg::OnCellEdited(UINT) {
+    ForgetComputeResult(*this, m_status, StatusControlId(4), IDOK);
 }

@@ -138,6 +138,25 @@ inline std::string ConsistencyToolTip(Node node, const double* matrix, int resul
     return tip;
 }
 
+// The last cell field of an order-n page, for the message maps' ranges.
+constexpr int LastCellControlId(int order) {
+    return CellControlId(order, order - 1, order);
+}
+
+// After the user's own edit of a cell, what the last Compute showed no
+// longer stands for what the fields hold: its status and tooltip go, and
+// Next waits for a Compute of the new judgements. Nothing is read or
+// written back, so the user's typing stays as it is.
+inline void ForgetComputeResult(CDialog& page, CString& status, int statusId, int nextId) {
+    status.Empty();
+    if (CWnd* statusField = page.GetDlgItem(statusId)) {
+        statusField->SetWindowText("");
+        statusField->SetToolTip("");
+    }
+    if (CWnd* next = page.GetDlgItem(nextId))
+        next->EnableWindow(FALSE);
+}
+
 // ---------------------------------------------------------------------------
 // The data exchange every page shares: each grid cell in field order with its
 // bounds, then the status field.

@@ -19,6 +19,7 @@ ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_NEXT, OnNext)
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
+ON_CONTROL_RANGE(EN_CHANGE, IDC_CELL_FIRST, LastCellControlId(3), OnCellEdited)
 END_MESSAGE_MAP()
 
 POINT CenteredIconOrigin(const RECT& client, int cx, int cy) {
@@ -124,6 +125,20 @@ void CCriteriaDlg::OnCompute() {
     // On every press, before anything is read.
     ShowNotice(APP_NOTICE);
     RunComputeCycle<Node::Criteria>(*this, m_cells, m_status, m_result, IDC_NEXT, &ResetWholeModel);
+}
+
+void CCriteriaDlg::OnCellEdited(UINT) {
+    ForgetComputeResult(*this, m_status, IDC_STATUS_CRITERIA, IDC_NEXT);
+}
+
+// The window has no IDOK button, so IDOK comes only from Enter. Reading every
+// field and ending the window there would end the program with all that was
+// typed; on the measure pages Enter is Next, which waits for a consistent
+// Compute, and so it is here.
+void CCriteriaDlg::OnOK() {
+    CWnd* next = GetDlgItem(IDC_NEXT);
+    if (next && next->IsWindowEnabled())
+        OnNext();
 }
 
 void CCriteriaDlg::OnNext() {

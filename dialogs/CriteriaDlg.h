@@ -31,6 +31,9 @@ protected:
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg void OnNext();
     afx_msg void OnCompute();
+    afx_msg void OnCellEdited(UINT id);
+    // Enter in a field: Next when it is enabled, as on the other pages.
+    void OnOK() override;
 
     DECLARE_MESSAGE_MAP()
 

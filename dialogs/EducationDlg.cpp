@@ -6,6 +6,7 @@
 // the page only when they all pass.
 BEGIN_MESSAGE_MAP(CEducationDlg, CDialog)
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
+ON_CONTROL_RANGE(EN_CHANGE, IDC_CELL_FIRST, LastCellControlId(3), OnCellEdited)
 END_MESSAGE_MAP()
 
 CEducationDlg::CEducationDlg(CWnd* pParent) : CDialog(IDD_EDUCATION, pParent) {
@@ -19,4 +20,8 @@ void CEducationDlg::DoDataExchange(CDataExchange* pDX) {
 
 void CEducationDlg::OnCompute() {
     RunComputeCycle<Node::Education>(*this, m_cells, m_status, m_result, IDOK);
+}
+
+void CEducationDlg::OnCellEdited(UINT) {
+    ForgetComputeResult(*this, m_status, StatusControlId(3), IDOK);
 }

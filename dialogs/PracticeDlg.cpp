@@ -6,6 +6,7 @@
 // the page only when they all pass.
 BEGIN_MESSAGE_MAP(CPracticeDlg, CDialog)
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
+ON_CONTROL_RANGE(EN_CHANGE, IDC_CELL_FIRST, LastCellControlId(5), OnCellEdited)
 END_MESSAGE_MAP()
 
 CPracticeDlg::CPracticeDlg(CWnd* pParent) : CDialog(IDD_PRACTICE, pParent) {
@@ -19,4 +20,8 @@ void CPracticeDlg::DoDataExchange(CDataExchange* pDX) {
 
 void CPracticeDlg::OnCompute() {
     RunComputeCycle<Node::Practice>(*this, m_cells, m_status, m_result, IDOK);
+}
+
+void CPracticeDlg::OnCellEdited(UINT) {
+    ForgetComputeResult(*this, m_status, StatusControlId(5), IDOK);
 }

@@ -17,6 +17,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
     afx_msg void OnCompute();
+    afx_msg void OnCellEdited(UINT id);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -20,6 +20,10 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
     afx_msg void OnCompute();
+    afx_msg void OnScoreEdited(UINT id);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    void ClearResult();
 };

@@ -267,6 +267,19 @@ std::unique_ptr<WindowState> CreateDialogWindow(CDialog* dialog, const DialogTem
         cs->parent = dialog;
         cs->widget = CreateControl(*state, c, base, &icon);
         Register(cs);
+        if (auto* edit = qobject_cast<QLineEdit*>(cs->widget)) {
+            // Only the user's own edits notify: a dialog writing its fields
+            // must not take that for the user's input.
+            const HWND dialogHandle = HandleOf(widget);
+            const HWND editHandle = HandleOf(edit);
+            const int id = c.id;
+            QObject::connect(edit, &QLineEdit::textEdited, edit, [=] {
+                WindowState* ds = StateOf(dialogHandle);
+                if (ds && ds->wnd)
+                    WindowState::Send(ds->wnd, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE),
+                                      reinterpret_cast<LPARAM>(editHandle));
+            });
+        }
         if (auto* button = qobject_cast<QPushButton*>(cs->widget)) {
             // A click is the button's BN_CLICKED to its dialog.
             const HWND dialogHandle = HandleOf(widget);

@@ -67,7 +67,11 @@ private:
 int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language) {
     AfxEnsureToolkit();
     const bool english = (language & 0x3FF) == LANG_ENGLISH;
-    const char* buttonText = english ? "OK" : "确定";
+    // The button speaks the program's language whatever language the box's
+    // text is in, and its text is set here rather than taken from the
+    // toolkit's standard buttons, which stay English wherever the toolkit's
+    // translation is missing or not loaded yet.
+    const char* buttonText = "确定";
     const char* title = caption ? caption : (english ? "Error" : "错误");
 
     QMessageBox::Icon icon = QMessageBox::NoIcon;

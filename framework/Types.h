@@ -73,6 +73,9 @@ inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 
 // Notifications
 inline constexpr UINT BN_CLICKED = 0;
+// An edit field's text was changed by the user (typing, pasting, undo); text
+// the program sets sends none.
+inline constexpr UINT EN_CHANGE = 0x0300;
 
 // WM_SETICON
 inline constexpr WPARAM ICON_SMALL = 0;

@@ -74,7 +74,9 @@ struct ScriptedUser::Impl : afx::ModalObserver {
             record.icon = run.icon;
             record.owner = run.owner;
             record.language = run.language;
-            record.buttonText = run.buttonText;
+            // What the button shows, not what was asked of it.
+            record.buttonText =
+                run.button ? run.button->text().toStdString() : std::string(run.buttonText);
             record.width = run.window ? run.window->width() : 0;
             // Snapshots may come first: a picture of the box before its answer.
             auto next =

@@ -47,7 +47,7 @@ struct BoxRecord {
     UINT icon = 0;          // the MB_ICON* bits of the box's type
     HWND owner = nullptr;   // as passed; nullptr: no owner
     WORD language = 0;      // as passed to MessageBoxExA; LANG_NEUTRAL otherwise
-    std::string buttonText; // "确定", or "OK" for English
+    std::string buttonText; // the text its button shows
     bool expected = true;   // false: it came when the script did not expect it
     int width = 0;          // pixels, as the box opened
 };
