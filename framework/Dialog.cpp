@@ -361,6 +361,8 @@ int CDialog::DoModal() {
     std::unique_ptr<WindowState> state = afx::CreateDialogWindow(this, *t, owner);
     QWidget* widget = state->widget;
     widget->setWindowModality(Qt::ApplicationModal);
+    QWidget* ownerWidget = AfxWidgetOf(owner);
+    afx::HintTransientParent(widget, ownerWidget ? ownerWidget : afx::WindowToOpenOver());
 
     bool ownerWasEnabled = false;
     if (owner)
@@ -388,6 +390,14 @@ int CDialog::DoModal() {
     }
 
     if (!m_ending) {
+        // The caption as it stands once the dialog has set it, whole also
+        // where the toolkit draws the title bar; the controls keep their
+        // places and the extra room is on the right.
+        if (afx::OnWayland() && (t->style & WS_CAPTION) == WS_CAPTION) {
+            const int needed = afx::WaylandCaptionWidth(widget->windowTitle());
+            if (widget->width() < needed)
+                widget->setFixedWidth(needed);
+        }
         QWidget* focus = widget->focusWidget();
         widget->show();
         widget->activateWindow();

@@ -93,6 +93,20 @@ struct ModalRun {
 };
 std::vector<ModalRun*>& ModalRuns();
 
+// The window of the innermost open run, what a new window opens over;
+// nullptr when none is open.
+QWidget* WindowToOpenOver();
+// Tells the display system that `window` belongs over `over` (its transient
+// parent), where the display system needs that to place it: nothing else
+// about the two windows changes, neither owner nor input.
+void HintTransientParent(QWidget* window, QWidget* over);
+
+// Whether the windows go to a Wayland compositor.
+bool OnWayland();
+// How wide a window must be there for the title bar to show all of
+// `caption`.
+int WaylandCaptionWidth(const QString& caption);
+
 class ModalObserver {
 public:
     virtual ~ModalObserver() = default;

@@ -53,8 +53,11 @@ private:
             text = std::max(text, metrics.horizontalAdvance(windowTitle()));
             button = std::max(button, metrics.height() + 8);
         }
-        // The window icon, minimise, maximise and close, and the margins.
+        // The window icon, minimise, maximise and close, and the margins;
+        // where the toolkit draws the title bar, what its drawing needs.
         int needed = text + 5 * button;
+        if (afx::OnWayland())
+            needed = std::max(needed, afx::WaylandCaptionWidth(windowTitle()));
         if (const QScreen* s = screen())
             needed = std::min(needed, s->availableGeometry().width());
         if (width() < needed)
@@ -97,6 +100,9 @@ int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD langu
                      QMessageBox::NoButton, ownerState ? ownerState->widget : nullptr);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // A box without an owner still opens over the window the user is at.
+    if (!ownerState)
+        afx::HintTransientParent(&box, afx::WindowToOpenOver());
     QPushButton* ok = box.addButton(QString::fromUtf8(buttonText), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);

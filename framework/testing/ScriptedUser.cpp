@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <deque>
@@ -43,6 +44,8 @@ struct ScriptedUser::Impl : afx::ModalObserver {
     QElapsedTimer sinceProgress;
     QElapsedTimer sinceExhausted;
     bool exhaustedTiming = false;
+    QElapsedTimer waitClock; // runs while a Wait step holds the next one
+    int waitMs = 0;
 
     Impl() {
         watchdog.setInterval(50);
@@ -105,6 +108,15 @@ struct ScriptedUser::Impl : afx::ModalObserver {
     void Drive() {
         if (steps.empty())
             return;
+        if (waitMs > 0) {
+            const qint64 left = waitMs - waitClock.elapsed();
+            if (left > 0) {
+                sinceProgress.restart();
+                QTimer::singleShot(static_cast<int>(left), &context, [this] { Drive(); });
+                return;
+            }
+            waitMs = 0;
+        }
         ModalRun* run = Innermost();
         if (!run)
             return; // the next step waits for a run to open
@@ -322,6 +334,15 @@ ScriptedUser& ScriptedUser::AdvanceClock(UINT ms) {
     AFXTEST_STEP("AdvanceClock(" + std::to_string(ms) + ")", false, { afx::AdvanceTestClock(ms); });
 }
 
+ScriptedUser& ScriptedUser::Wait(int ms) {
+    // With a box open as well as with a dialog.
+    m_impl->steps.push_back(Step{"Wait(" + std::to_string(ms) + ")", false, true, [=](Impl& self) {
+                                     self.waitMs = ms;
+                                     self.waitClock.start();
+                                 }});
+    return *this;
+}
+
 ScriptedUser& ScriptedUser::Check(std::function<void(CWnd& window)> check) {
     AFXTEST_STEP("Check", false, {
         if (CWnd* dialog = self.Dialog("Check"))
@@ -438,6 +459,25 @@ std::string InnermostCaption() {
     ModalRun* run = ScriptedUser::Impl::Innermost();
     QWidget* w = run ? run->window.data() : nullptr;
     return w ? w->windowTitle().toUtf8().toStdString() : std::string();
+}
+
+HWND InnermostTransientParent() {
+    ModalRun* run = ScriptedUser::Impl::Innermost();
+    QWidget* w = run ? run->window.data() : nullptr;
+    QWindow* handle = w ? w->windowHandle() : nullptr;
+    QWindow* parent = handle ? handle->transientParent() : nullptr;
+    if (!parent)
+        return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == parent)
+            return afx::HandleOf(top);
+    return nullptr;
+}
+
+int InnermostWidth() {
+    ModalRun* run = ScriptedUser::Impl::Innermost();
+    QWidget* w = run ? run->window.data() : nullptr;
+    return w ? w->width() : 0;
 }
 
 void AdvanceClock(UINT ms) {

@@ -77,6 +77,10 @@ public:
     ScriptedUser& LeftClick(int x, int y);
     // Moves the test clock on; timers that come due fire in order.
     ScriptedUser& AdvanceClock(UINT ms);
+    // Lets `ms` of real time pass with the windows running, before the next
+    // step, with a dialog or a box open: for what happens outside the
+    // process (a display server drawing).
+    ScriptedUser& Wait(int ms);
     // Runs `check` with the innermost open dialog.
     ScriptedUser& Check(std::function<void(CWnd& window)> check);
     // Renders the innermost open window (dialog or box) to a PNG file.
@@ -127,6 +131,11 @@ std::string SelectedText(CWnd& window, int id);
 std::string ToolTipOf(CWnd& window, int id);
 // The caption of the innermost open window, dialog or box.
 std::string InnermostCaption();
+// The innermost open window, dialog or box: the window the display system
+// is told it belongs over (its transient parent; nullptr when none), and its
+// width in pixels.
+HWND InnermostTransientParent();
+int InnermostWidth();
 // Moves the test clock (only while a ScriptedUser exists).
 void AdvanceClock(UINT ms);
 
