@@ -9,8 +9,8 @@
 #include "ClassFile.h"
 #include "bench/RatioReporter.h"
 
-#include "cli/Csv.h"
 #include "engine/NumberText.h"
+#include "grading/Csv.h"
 
 #include <benchmark/benchmark.h>
 #include <csv.h>

@@ -1,6 +1,6 @@
 #include "cli/CliCore.h"
-#include "cli/Echo.h"
 #include "cli/Version.h"
+#include "grading/Echo.h"
 
 #include <array>
 #include <cerrno>
@@ -49,65 +49,6 @@ void RejectExtras(const CLI::App& app, std::string_view command) {
         first[1] != '.')
         throw CCliError(prefix + "unknown option " + Quoted(first));
     throw CCliError(prefix + "unexpected argument " + Quoted(first));
-}
-
-std::string InputName(const std::string& path) {
-    return path == "-" ? "standard input" : EchoText(path);
-}
-
-std::string ErrorText(int code) {
-    // strerror follows LC_MESSAGES, which the program never sets: the C
-    // locale's English texts.
-    return std::strerror(code);
-}
-
-CInputFd::CInputFd(const std::string& path, int standardInput) {
-    if (path == "-") {
-        m_fd = standardInput;
-        return;
-    }
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0)
-        throw CCliError(EchoText(path) + ": cannot open: " + ErrorText(errno));
-    m_owned = true;
-}
-
-CInputFd::~CInputFd() {
-    if (m_owned)
-        ::close(m_fd);
-}
-
-std::string ReadWholeInput(const std::string& path, const CliIo& io, std::size_t limit) {
-    const bool standardInput = path == "-";
-    const int fd = standardInput ? io.inFd : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw CCliError(InputName(path) + ": cannot open: " + ErrorText(errno));
-    std::string text;
-    std::array<char, 65536> block;
-    int error = 0;
-    while (true) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            error = errno;
-            break;
-        }
-        if (got == 0)
-            break;
-        if (text.size() + static_cast<std::size_t>(got) > limit) {
-            error = EFBIG;
-            break;
-        }
-        text.append(block.data(), static_cast<std::size_t>(got));
-    }
-    if (!standardInput)
-        ::close(fd);
-    if (error == EFBIG)
-        throw CCliError(InputName(path) + ": larger than " + std::to_string(limit) + " bytes");
-    if (error != 0)
-        throw CCliError(InputName(path) + ": cannot read: " + ErrorText(error));
-    return text;
 }
 
 int RunCli(std::span<const std::string_view> args, CliIo& io) {

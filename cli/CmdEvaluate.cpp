@@ -1,8 +1,10 @@
 // ostrel-cli evaluate: every node of a judgements file, and the global weights.
 #include "cli/CliCore.h"
 #include "cli/Json.h"
-#include "cli/Judgements.h"
 #include "cli/MatrixOptions.h"
+#include "cli/NodeResult.h"
+#include "grading/Evaluation.h"
+#include "grading/Judgements.h"
 
 #include "engine/NumberText.h"
 
@@ -20,7 +22,7 @@ struct EvaluateArgs {
 int RunEvaluate(const EvaluateArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "evaluate");
     const WeightingOptions weighting = WeightingOf("evaluate", args.weighting);
-    const Judgements judgements = ReadJudgementsFile(args.file, io);
+    const Judgements judgements = ReadJudgementsFile(args.file, io.inFd);
     const Evaluation evaluation = Evaluate(judgements, weighting);
     const bool consistent = evaluation.AllConsistent();
     const std::array<double, kMeasureCount> global = GlobalWeights(evaluation.model);

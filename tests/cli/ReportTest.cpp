@@ -3,7 +3,7 @@
 // made from, gives the class's figures that grade's own output implies, and
 // renders and prints in a real browser.
 #include "CliTesting.h"
-#include "cli/Csv.h"
+#include "grading/Csv.h"
 
 #include "engine/NumberText.h"
 

@@ -1,4 +1,4 @@
-#include "cli/Echo.h"
+#include "grading/Echo.h"
 
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,12 +33,16 @@ public:
     CCsvReader(int fd, std::string source);
 
     // The next row into `row`; false at the end of the input. A read error
-    // is a CCliError naming the source.
+    // is a CInputError naming the source.
     bool Next(CsvRow& row);
 
     // Whether the first row ended with CR (LF), so that a writer can answer
     // in kind.
     bool FirstRowEndedWithCrLf() const { return m_firstCrLf; }
+
+    // The bytes read from the input so far (a block ahead of the rows
+    // returned), for a progress bar against the file's size.
+    std::uint64_t BytesRead() const { return m_bytesRead; }
 
     // Called with every block of bytes as it is read from the file, so that
     // a caller can checksum exactly the bytes the rows came from.
@@ -80,6 +85,7 @@ private:
     std::string m_problem;
     std::size_t m_problemField = 0;
 
+    std::uint64_t m_bytesRead = 0;
     std::function<void(std::string_view)> m_onBlock;
 
     // Data given in memory instead of a file.

@@ -1,6 +1,6 @@
-#include "cli/ReportHtml.h"
+#include "grading/ReportHtml.h"
 
-#include "cli/Echo.h"
+#include "grading/Echo.h"
 
 #include "engine/NumberText.h"
 

@@ -42,9 +42,11 @@ int WriteAll(int fd, std::string_view data);
 // over the name at the end, so the name never holds half a result and may be
 // the file being read. A name that is not a regular file (/dev/stdout, a
 // pipe, a device) is written directly: renaming over it would replace it.
+// The core installs no signal handler: a front that ends on a signal calls
+// RemovePendingOutputs from its handler first.
 class COutputFile {
 public:
-    // Opens the temporary file (or the name itself); a CCliError on failure.
+    // Opens the temporary file (or the name itself); a CInputError on failure.
     explicit COutputFile(const std::string& path);
     // Removes the temporary file unless Commit() succeeded.
     ~COutputFile();
@@ -52,16 +54,24 @@ public:
     COutputFile& operator=(const COutputFile&) = delete;
 
     int Fd() const { return m_fd; }
-    // Closes and renames; a CCliError naming the file on failure (the
+    // Closes and renames; a CInputError naming the file on failure (the
     // temporary file is gone then). `writeError` is a write error already
     // seen (errno), which fails the commit the same way.
     void Commit(int writeError);
 
-private:
+    // Closes and removes the temporary file; the name keeps what it held.
+    // Nothing happens after Commit() or a first Abandon().
     void Abandon();
 
+private:
     std::string m_path;
     std::string m_temp; // empty when writing the name directly
     int m_fd = -1;
     bool m_done = false;
+    int m_pendingSlot = -1; // where RemovePendingOutputs finds m_temp
 };
+
+// Removes the temporary file of every COutputFile that has neither committed
+// nor abandoned. Async-signal-safe: for a front's handler of the signals
+// that end the process.
+void RemovePendingOutputs() noexcept;

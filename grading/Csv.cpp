@@ -1,6 +1,7 @@
-#include "cli/Csv.h"
+#include "grading/Csv.h"
 
-#include "cli/CliCore.h"
+#include "grading/Input.h"
+#include "grading/InputError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,7 @@ bool CCsvReader::Fill() {
         m_pos = m_memory.data();
         m_end = m_memory.data() + m_memory.size();
         m_eof = true;
+        m_bytesRead = m_memory.size();
         return m_pos != m_end;
     }
     while (true) {
@@ -26,13 +28,14 @@ bool CCsvReader::Fill() {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw CCliError(m_source + ": cannot read: " + ErrorText(errno));
+            throw CInputError(m_source + ": cannot read: " + ErrorText(errno));
         if (got == 0) {
             m_eof = true;
             return false;
         }
         m_pos = m_block.data();
         m_end = m_block.data() + got;
+        m_bytesRead += static_cast<std::uint64_t>(got);
         if (m_onBlock)
             m_onBlock(std::string_view(m_pos, static_cast<std::size_t>(got)));
         return true;

@@ -1,166 +1,22 @@
-// ostrel-cli report: one self-contained HTML page that a teacher can print or
-// send: what the evaluation was made from, the hierarchy and its weights, the
-// four judgement matrices with their consistency (and what to change when one
-// fails), and with a class's score sheet its grades and their statistics.
-#include "cli/CliCore.h"
-#include "cli/Csv.h"
-#include "cli/Echo.h"
-#include "cli/Grading.h"
-#include "cli/Judgements.h"
-#include "cli/Output.h"
-#include "cli/ReportHtml.h"
-#include "cli/Version.h"
+// The report page, built from an evaluation and a class already read.
+#include "grading/Report.h"
+
+#include "grading/ReportHtml.h"
 
 #include "engine/Advice.h"
 #include "engine/NumberText.h"
 #include "engine/ResultText.h"
-
-#include <nettle/sha2.h>
+#include "engine/Score.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <fcntl.h>
-#include <memory>
 #include <numeric>
-#include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-struct ReportArgs {
-    std::string judgements;
-    std::string scores; // empty: no class
-    std::string output;
-    std::string date; // empty: no date on the page
-};
-
-// The grade bands, lowest first, by the words FormatGrade starts its text
-// with; a row is counted in the band its grade text names, so the counts can
-// never disagree with the grades grade writes.
-constexpr std::array<const char*, 4> kBandWords = {"不及格", "及格", "良好", "优秀"};
-constexpr std::array<double, 3> kBandLimits = {2, 4, 6};
-
-// A bad row's lines on the page. The error stream gets every one; a page of
-// many thousand lines helps no reader, so past this many the page gives the
-// count and points to grade.
-constexpr std::size_t kMaxProblemLines = 1000;
-
-// SHA-256 of what was read, by Debian's nettle.
-class CSha256 {
-public:
-    CSha256() { sha256_init(&m_context); }
-    void Add(std::string_view data) {
-        sha256_update(&m_context, data.size(), reinterpret_cast<const std::uint8_t*>(data.data()));
-    }
-    std::string Hex() {
-        std::array<std::uint8_t, SHA256_DIGEST_SIZE> digest{};
-        sha256_digest(&m_context, digest.size(), digest.data());
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string text;
-        for (const std::uint8_t byte : digest) {
-            text += kHex[byte >> 4];
-            text += kHex[byte & 0xf];
-        }
-        return text;
-    }
-
-private:
-    sha256_ctx m_context{};
-};
-
-// A sum of many doubles whose rounding errors are carried along (Neumaier),
-// so that the mean of a million totals is the mean to the last few bits.
-class CSum {
-public:
-    void Add(double value) {
-        const double sum = m_sum + value;
-        if (std::fabs(m_sum) >= std::fabs(value))
-            m_carry += (m_sum - sum) + value;
-        else
-            m_carry += (value - sum) + m_sum;
-        m_sum = sum;
-    }
-    double Value() const { return m_sum + m_carry; }
-
-private:
-    double m_sum = 0;
-    double m_carry = 0;
-};
-
-// What the page says about a class: one pass over its rows. Every total is
-// kept (8 bytes a row) for the exact median and the histogram, whose range
-// is known only at the end; everything else is a running figure.
-struct ClassStats {
-    std::string source;
-    std::string sha256;
-    std::size_t rows = 0;
-    std::size_t graded = 0;
-    std::size_t bad = 0;
-    std::array<std::size_t, 4> bands{};
-    std::vector<double> totals;
-    CSum totalSum;
-    std::array<CSum, kMeasureCount> measureSums{};
-    std::vector<std::string> problemLines;
-    std::size_t problemLinesLeftOut = 0;
-};
-
-ClassStats ReadClass(const std::string& path, const CAhpModel& model, CliIo& io) {
-    ClassStats stats;
-    stats.source = InputName(path);
-    CInputFd input(path, io.inFd);
-    CCsvReader reader(input.Fd(), stats.source);
-    CSha256 sha;
-    reader.OnBlockRead([&sha](std::string_view block) { sha.Add(block); });
-    CsvRow row;
-    if (!reader.Next(row))
-        throw CCliError(stats.source + ": no header row");
-    CClassGrader grader(model, row, stats.source);
-
-    // Bad rows reach the error stream as they come, as grade reports them.
-    CBufferedOutput errors(io.errFd, &io.err);
-    RowGrade grade;
-    std::string lines;
-    while (reader.Next(row)) {
-        ++stats.rows;
-        grader.Grade(row, grade);
-        if (!grade.graded) {
-            ++stats.bad;
-            lines.clear();
-            AppendProblemLines(lines, stats.source, row, grade);
-            errors.Buffer() += lines;
-            errors.Commit();
-            for (std::size_t at = 0; at < lines.size();) {
-                const std::size_t end = lines.find('\n', at);
-                if (stats.problemLines.size() < kMaxProblemLines)
-                    stats.problemLines.emplace_back(lines, at, end - at);
-                else
-                    ++stats.problemLinesLeftOut;
-                at = end + 1;
-            }
-            continue;
-        }
-        ++stats.graded;
-        for (std::size_t b = kBandWords.size(); b-- > 0;)
-            if (grade.grade.starts_with(kBandWords[b])) {
-                ++stats.bands[b];
-                break;
-            }
-        stats.totals.push_back(grade.total);
-        stats.totalSum.Add(grade.total);
-        for (std::size_t m = 0; m < kMeasureCount; ++m)
-            stats.measureSums[m].Add(grade.scores[m]);
-    }
-    errors.Flush();
-    // The reader has seen the end of the input: the checksum is the whole
-    // file's.
-    stats.sha256 = sha.Hex();
-    return stats;
-}
 
 // Pieces appended one by one: "text" + std::string chains trip GCC 12's
 // -Wrestrict at -O3 with a false positive.
@@ -246,24 +102,21 @@ void AppendHead(std::string& out, const std::string& title) {
     out += "</style>\n</head>\n<body>\n";
 }
 
-struct Source {
-    std::string what; // 判断文件, 成绩表
-    std::string name;
-    std::string sha256;
-};
-
-void AppendSources(std::string& out, const std::vector<Source>& sources, const ReportArgs& args) {
+void AppendSources(std::string& out, const ReportInput& input) {
     out += "<section class=\"sources\">\n<h2>来源</h2>\n<div class=\"scroll\"><table>\n";
-    Append(out, "<tr><th class=\"row\">程序</th><td>", kProgram, " ", kOstrelVersion,
-           "</td></tr>\n");
-    for (const Source& source : sources) {
+    out += "<tr><th class=\"row\">程序</th><td>";
+    AppendHtml(out, input.program);
+    out += "</td></tr>\n";
+    for (const ReportSource& source : input.sources) {
         Append(out, "<tr><th class=\"row\">", source.what, "</th><td>");
         AppendHtml(out, source.name);
-        Append(out, "<br>SHA-256 <code>", source.sha256, "</code></td></tr>\n");
+        if (!source.sha256.empty())
+            Append(out, "<br>SHA-256 <code>", source.sha256, "</code>");
+        out += "</td></tr>\n";
     }
-    if (!args.date.empty()) {
+    if (!input.date.empty()) {
         out += "<tr><th class=\"row\">日期</th><td>";
-        AppendHtml(out, args.date);
+        AppendHtml(out, input.date);
         out += "</td></tr>\n";
     }
     out += "</table></div>\n</section>\n";
@@ -546,11 +399,11 @@ void AppendHistogram(std::string& out, const std::vector<double>& totals, double
     AppendSvgText(out, kLeft - 6, kTop + 4, std::to_string(most), "small", "end");
     AppendSvgText(out, kLeft - 6, kBottom, "0", "small", "end");
     AppendSvgText(out, (kLeft + kRight) / 2, kHeight - 4, "总分", "small", "middle");
-    for (std::size_t i = 0; i < kBandLimits.size(); ++i) {
-        const double x = xOf(kBandLimits[i]);
+    for (std::size_t b = 1; b < kGradeBands.size(); ++b) {
+        const double x = xOf(kGradeBands[b].from);
         AppendSvgLine(out, x, kTop - 6, x, kBottom, "limit");
         AppendSvgText(out, x + 3, kTop - 8,
-                      std::string(kBandWords[i + 1]) + " " + FormatNumber(kBandLimits[i]),
+                      std::string(kGradeBands[b].word) + " " + FormatNumber(kGradeBands[b].from),
                       "small limit");
     }
     out += "</svg></figure>\n";
@@ -565,20 +418,10 @@ void AppendClass(std::string& out, ClassStats& stats) {
     out += "<p class=\"note\">以下的总分、等级和平均分只计已评分的学生，有误的行不计在内。</p>\n";
 
     if (stats.graded > 0) {
-        std::vector<double>& totals = stats.totals;
-        const double smallest = *std::min_element(totals.begin(), totals.end());
-        const double largest = *std::max_element(totals.begin(), totals.end());
-        const double mean = stats.totalSum.Value() / static_cast<double>(stats.graded);
-        // The middle total, or the mean of the middle two.
-        const std::size_t half = totals.size() / 2;
-        std::nth_element(totals.begin(), totals.begin() + static_cast<std::ptrdiff_t>(half),
-                         totals.end());
-        double median = totals[half];
-        if (totals.size() % 2 == 0)
-            median = (*std::max_element(totals.begin(),
-                                        totals.begin() + static_cast<std::ptrdiff_t>(half)) +
-                      median) /
-                     2;
+        const double smallest = stats.Smallest();
+        const double largest = stats.Largest();
+        const double mean = stats.Mean();
+        const double median = stats.Median();
 
         out += "<h3>总分</h3>\n";
         Append(out,
@@ -590,9 +433,9 @@ void AppendClass(std::string& out, ClassStats& stats) {
 
         out += "<h3>等级</h3>\n";
         std::vector<Bar> bars;
-        for (std::size_t b = 0; b < kBandWords.size(); ++b) {
+        for (std::size_t b = 0; b < kGradeBands.size(); ++b) {
             Bar bar;
-            bar.label = kBandWords[b];
+            bar.label = kGradeBands[b].word;
             bar.value = static_cast<double>(stats.bands[b]);
             const double percent =
                 100.0 * static_cast<double>(stats.bands[b]) / static_cast<double>(stats.graded);
@@ -604,7 +447,7 @@ void AppendClass(std::string& out, ClassStats& stats) {
         AppendBarChart(out, bars, "等级人数");
 
         out += "<h3>总分分布</h3>\n";
-        AppendHistogram(out, totals, largest);
+        AppendHistogram(out, stats.totals, largest);
 
         out += "<h3>各措施的平均分</h3>\n<div class=\"scroll\"><table><thead><tr>"
                "<th class=\"row\">措施</th><th>平均分</th></tr></thead><tbody>\n";
@@ -633,35 +476,13 @@ void AppendClass(std::string& out, ClassStats& stats) {
     out += "</section>\n";
 }
 
-int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
-    RejectExtras(app, "report");
-    if (args.judgements == "-" && args.scores == "-")
-        throw CCliError("report: the judgements and the class cannot both come from the standard "
-                        "input");
-    const std::string judgementsText = ReadWholeInput(args.judgements, io, kJudgementsMaxBytes);
-    const Judgements judgements = ParseJudgements(judgementsText, InputName(args.judgements));
-    const Evaluation evaluation = Evaluate(judgements);
-    for (std::size_t i = 0; i < kNodes.size(); ++i)
-        if (!NodeIsFinite(evaluation.nodes[i]))
-            throw CCliError("report: " + InputName(args.judgements) + ": the " + kNodeKeys[i] +
-                            " weights overflow");
+} // namespace
+
+std::string BuildReportPage(const ReportInput& input) {
+    const Judgements& judgements = *input.judgements;
+    const Evaluation& evaluation = *input.evaluation;
     const bool consistent = evaluation.AllConsistent();
     const std::array<double, kMeasureCount> global = GlobalWeights(evaluation.model);
-
-    std::vector<Source> sources;
-    {
-        CSha256 sha;
-        sha.Add(judgementsText);
-        sources.push_back(
-            {"判断文件", args.judgements == "-" ? "标准输入" : args.judgements, sha.Hex()});
-    }
-    // A class is graded only with judgements that pass: as grade, which
-    // grades nothing then.
-    std::optional<ClassStats> stats;
-    if (!args.scores.empty() && consistent) {
-        stats.emplace(ReadClass(args.scores, evaluation.model, io));
-        sources.push_back({"成绩表", args.scores == "-" ? "标准输入" : args.scores, stats->sha256});
-    }
 
     const std::string title =
         judgements.name.empty() ? std::string("程序设计能力评价") : judgements.name;
@@ -670,7 +491,7 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
     page += "<header><h1>";
     AppendHtml(page, title);
     page += "</h1><p class=\"subtitle\">程序设计能力评价报告（层次分析法）</p></header>\n";
-    AppendSources(page, sources, args);
+    AppendSources(page, input);
 
     page += "<section>\n<h2>层次结构与权重</h2>\n";
     if (!consistent)
@@ -681,49 +502,12 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
     AppendMatrices(page, evaluation);
     if (consistent)
         AppendGlobalWeights(page, global);
-    if (stats) {
-        AppendClass(page, *stats);
-    } else if (!args.scores.empty()) {
+    if (input.stats) {
+        AppendClass(page, *input.stats);
+    } else if (input.classGiven) {
         page += "<section>\n<h2>班级成绩</h2>\n<p class=\"note bad\">判断矩阵没有全部通过一致性"
                 "检验，未评分（成绩表未读取）。</p>\n</section>\n";
     }
     page += "</body>\n</html>\n";
-
-    if (args.output.empty()) {
-        io.out = std::move(page);
-    } else {
-        COutputFile file(args.output);
-        file.Commit(WriteAll(file.Fd(), page));
-    }
-    if (!consistent)
-        return kCliNotConsistent;
-    return stats && stats->bad > 0 ? kCliUsageError : kCliSuccess;
-}
-
-} // namespace
-
-CliCommand AddReportCommand(CLI::App& program) {
-    auto args = std::make_shared<ReportArgs>();
-    CLI::App* app = program.add_subcommand(
-        "report", "One self-contained HTML page of the evaluation, and of a class with --scores.");
-    app->footer(
-        "The page holds the hierarchy with its weights, the four judgement matrices with\n"
-        "their consistency test (and what to change in one that fails), the global weights\n"
-        "and, with --scores, the class's grades: counts, bands, a histogram of the totals,\n"
-        "mean, median, minimum, maximum, each measure's mean and the rows with errors.\n"
-        "It names the version and the SHA-256 of each input and no clock time unless\n"
-        "--date is given, so the same inputs give the same bytes. OUT is written through a\n"
-        "temporary file beside it, renamed at the end.\n"
-        "Exit status: 0 written, 1 judgements not consistent (written, class not graded),\n"
-        "2 a usage error, a bad row in the class (written, rows listed) or a failed write.");
-    app->add_option("--judgements", args->judgements, "The judgements file (see evaluate), or '-'.")
-        ->type_name("FILE")
-        ->required();
-    app->add_option("--scores", args->scores, "The class's CSV, as grade reads it, or '-'.")
-        ->type_name("CSV");
-    app->add_option("--output", args->output, "Write to OUT instead of the standard output.")
-        ->type_name("OUT");
-    app->add_option("--date", args->date, "A date to print on the page.")->type_name("TEXT");
-    app->allow_extras();
-    return {app, [args, app](CliIo& io) { return RunReport(*args, *app, io); }};
+    return page;
 }

@@ -1,7 +1,8 @@
-#include "cli/Grading.h"
+#include "grading/Grader.h"
 
-#include "cli/CliCore.h"
-#include "cli/Echo.h"
+#include "grading/Echo.h"
+#include "grading/Input.h"
+#include "grading/InputError.h"
 
 #include "engine/NumberText.h"
 #include "engine/Score.h"
@@ -9,6 +10,20 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
+
+namespace {
+
+// The sheet's first row, before its grader can be made of it.
+void ReadHeader(CCsvReader& reader, CsvRow& row, const std::string& source,
+                std::function<void(std::string_view)> onBlock) {
+    if (onBlock)
+        reader.OnBlockRead(std::move(onBlock));
+    if (!reader.Next(row))
+        throw CInputError(source + ": no header row");
+}
+
+} // namespace
 
 CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::string_view source)
     : m_model(model), m_header(header.fields.begin(), header.fields.end()) {
@@ -19,13 +34,13 @@ CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::st
             if (m_header[i] != kMeasureLabels[m])
                 continue;
             if (found != m_header.size())
-                throw CCliError(where + "column " + kMeasureLabels[m] +
-                                " appears more than once in the header");
+                throw CInputError(where + "column " + kMeasureLabels[m] +
+                                  " appears more than once in the header");
             found = i;
         }
         if (found == m_header.size())
-            throw CCliError(where + "the header has no column " + kMeasureLabels[m] +
-                            " (it needs all twelve measure labels)");
+            throw CInputError(where + "the header has no column " + kMeasureLabels[m] +
+                              " (it needs all twelve measure labels)");
         m_columns[m] = found;
     }
 }
@@ -73,7 +88,7 @@ std::string_view CGradeTexts::Text(double total) {
         m_uncached = FormatGrade(total);
         return m_uncached;
     }
-    const int band = total >= 6 ? 3 : total >= 4 ? 2 : total >= 2 ? 1 : 0;
+    const auto band = GradeBandOf(total);
     const auto key = static_cast<std::uint32_t>(nearest) * 4u + static_cast<std::uint32_t>(band);
     Slot& slot = m_slots[key % m_slots.size()];
     if (slot.key != key) {
@@ -132,8 +147,15 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     }
     grade.graded = true;
     grade.total = total;
+    grade.band = GradeBandOf(total);
     grade.grade = m_gradeTexts.Text(total);
 }
+
+CClassPass::CClassPass(int fd, std::string source, const CAhpModel& model,
+                       std::function<void(std::string_view)> onBlock)
+    : m_source(std::move(source)), m_reader(fd, m_source),
+      m_grader(model, (ReadHeader(m_reader, m_row, m_source, std::move(onBlock)), m_row),
+               m_source) {}
 
 std::string JoinProblems(const RowGrade& grade) {
     std::string text;

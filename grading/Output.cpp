@@ -1,10 +1,11 @@
-#include "cli/Output.h"
+#include "grading/Output.h"
 
-#include "cli/CliCore.h"
-#include "cli/Echo.h"
+#include "grading/Echo.h"
+#include "grading/Input.h"
+#include "grading/InputError.h"
 
+#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,43 +13,45 @@
 
 namespace {
 
-// The temporary file of the run, removed by the signal handler should the
-// run be interrupted; one at a time is all ostrel-cli ever writes.
-char g_tempPath[4096];
-volatile std::sig_atomic_t g_haveTemp = 0;
+// The temporary files being written, for RemovePendingOutputs. A slot is
+// free (0), being filled or emptied (1), or holds a path (2); a signal
+// handler only ever reads a slot that holds one.
+constexpr std::size_t kPendingSlots = 8;
+constexpr std::size_t kPendingPathMax = 4096;
+struct PendingSlot {
+    std::atomic<int> state{0};
+    char path[kPendingPathMax];
+};
+PendingSlot g_pending[kPendingSlots];
 
-extern "C" void RemoveTempAndDie(int signal) {
-    if (g_haveTemp)
-        ::unlink(g_tempPath);
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-    std::raise(signal);
-}
-
-void WatchSignals(const std::string& temp) {
-    if (temp.size() >= sizeof g_tempPath)
-        return;
-    std::memcpy(g_tempPath, temp.c_str(), temp.size() + 1);
-    g_haveTemp = 1;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        struct sigaction action {};
-        action.sa_handler = RemoveTempAndDie;
-        sigemptyset(&action.sa_mask);
-        // A signal the caller chose to ignore stays ignored.
-        struct sigaction old {};
-        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+// The slot now holding `temp`, or -1 when none is free or the path is too
+// long (the file is then only removed by its COutputFile).
+int HoldPending(const std::string& temp) {
+    if (temp.size() >= kPendingPathMax)
+        return -1;
+    for (std::size_t i = 0; i < kPendingSlots; ++i) {
+        int expected = 0;
+        if (!g_pending[i].state.compare_exchange_strong(expected, 1))
             continue;
-        sigaction(signal, &action, nullptr);
+        std::memcpy(g_pending[i].path, temp.c_str(), temp.size() + 1);
+        g_pending[i].state.store(2);
+        return static_cast<int>(i);
     }
+    return -1;
 }
 
-void UnwatchSignals() {
-    g_haveTemp = 0;
+void ReleasePending(int slot) {
+    if (slot >= 0)
+        g_pending[static_cast<std::size_t>(slot)].state.store(0);
 }
 
 } // namespace
+
+void RemovePendingOutputs() noexcept {
+    for (PendingSlot& slot : g_pending)
+        if (slot.state.load() == 2)
+            ::unlink(slot.path);
+}
 
 int WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
@@ -85,7 +88,7 @@ COutputFile::COutputFile(const std::string& path) : m_path(path) {
     if (exists && !S_ISREG(st.st_mode)) {
         m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         if (m_fd < 0)
-            throw CCliError(EchoText(path) + ": cannot open: " + ErrorText(errno));
+            throw CInputError(EchoText(path) + ": cannot open: " + ErrorText(errno));
         return;
     }
     const std::size_t slash = path.rfind('/');
@@ -96,9 +99,9 @@ COutputFile::COutputFile(const std::string& path) : m_path(path) {
     if (m_fd < 0) {
         const int error = errno;
         m_temp.clear();
-        throw CCliError(EchoText(path) + ": cannot create a file beside it: " + ErrorText(error));
+        throw CInputError(EchoText(path) + ": cannot create a file beside it: " + ErrorText(error));
     }
-    WatchSignals(m_temp);
+    m_pendingSlot = HoldPending(m_temp);
     // mkostemp makes the file private; the result gets the mode the name
     // had, or the one a new file would get.
     mode_t mode = 0;
@@ -118,13 +121,16 @@ COutputFile::~COutputFile() {
 }
 
 void COutputFile::Abandon() {
+    if (m_done)
+        return;
     m_done = true;
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
     if (!m_temp.empty()) {
         ::unlink(m_temp.c_str());
-        UnwatchSignals();
+        ReleasePending(m_pendingSlot);
+        m_pendingSlot = -1;
     }
 }
 
@@ -140,9 +146,9 @@ void COutputFile::Commit(int writeError) {
         error = errno;
     if (error != 0) {
         Abandon();
-        throw CCliError(EchoText(m_path) + ": cannot write: " + ErrorText(error));
+        throw CInputError(EchoText(m_path) + ": cannot write: " + ErrorText(error));
     }
     m_done = true;
-    if (!m_temp.empty())
-        UnwatchSignals();
+    ReleasePending(m_pendingSlot);
+    m_pendingSlot = -1;
 }
