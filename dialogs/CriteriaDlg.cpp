@@ -5,6 +5,7 @@
 #include "dialogs/ComparisonPage.h"
 #include "dialogs/DisplayStrings.h"
 #include "dialogs/EducationDlg.h"
+#include "dialogs/JudgementsFiles.h"
 #include "dialogs/Notice.h"
 #include "dialogs/PracticeDlg.h"
 #include "dialogs/ResultDlg.h"
@@ -15,6 +16,7 @@
 
 BEGIN_MESSAGE_MAP(CCriteriaDlg, CDialog)
 ON_WM_SYSCOMMAND()
+ON_WM_INITMENU()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_NEXT, OnNext)
@@ -51,7 +53,7 @@ void ResetWholeModel() {
 } // namespace
 
 CCriteriaDlg::CCriteriaDlg(CWnd* pParent) : CDialog(IDD_CRITERIA, pParent) {
-    LoadGrid(m_cells, kCriteriaDefaultGrid);
+    LoadOpeningGrid<Node::Criteria>(m_cells);
     // Icons are shared for the whole run; this one is never given back.
     m_hIcon = LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCE(IDR_MAINFRAME), RT_GROUP_ICON),
                         MAKEINTRESOURCE(IDR_MAINFRAME));
@@ -65,8 +67,10 @@ void CCriteriaDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CCriteriaDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
-    // The About entry goes after the window's own commands. Without its text
-    // there is nothing to offer, so not even the separator is added.
+    // The judgements files, then the About entry, after the window's own
+    // commands. Without About's text there is nothing to offer, so not even
+    // its separator is added.
+    AppendJudgementsMenu(*this, PageIndexOf(Node::Criteria));
     CMenu* pSysMenu = GetSystemMenu(FALSE);
     if (pSysMenu) {
         CString strAboutMenu;
@@ -90,9 +94,17 @@ void CCriteriaDlg::OnSysCommand(UINT nID, LPARAM) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();
+    } else if (RunsJudgementsCommand(nID & 0xFFF0)) {
+        // Not while the page chain runs: this window's judgements are passed.
+        if (!m_busy)
+            RunJudgementsCommand<Node::Criteria>(*this, nID & 0xFFF0, m_cells, m_status, IDC_NEXT);
     } else {
         Default(); // move, close and the rest: the window's own handling
     }
+}
+
+void CCriteriaDlg::OnInitMenu(CMenu* pMenu) {
+    RefreshJudgementsMenu(pMenu);
 }
 
 void CCriteriaDlg::OnPaint() {

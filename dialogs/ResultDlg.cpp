@@ -1,6 +1,7 @@
 #include "dialogs/ResultDlg.h"
 
 #include "appobject/EvalApp.h"
+#include "dialogs/JudgementsFiles.h"
 #include "engine/Hierarchy.h"
 #include "engine/Score.h"
 #include "framework/DataExchange.h"
@@ -9,6 +10,7 @@
 // End is the dialog's OK button: CDialog::OnOK reads every score and ends the
 // page only when they all pass; the close box and Esc end it without a read.
 BEGIN_MESSAGE_MAP(CResultDlg, CDialog)
+ON_WM_SYSCOMMAND()
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
 ON_CONTROL_RANGE(EN_CHANGE, IDC_SCORE_FIRST, IDC_SCORE_LAST, OnScoreEdited)
 END_MESSAGE_MAP()
@@ -44,6 +46,25 @@ void CResultDlg::OnCompute() {
     const double total = ComputeTotalScore(theApp.m_model, m_scores);
     m_resultText = FormatGrade(total);
     UpdateData(FALSE);
+    KeepLastJudgements(kResultPage);
+}
+
+BOOL CResultDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    AppendJudgementsMenu(*this, kResultPage);
+    return TRUE;
+}
+
+// Every comparison page is passed by now: Save writes the four as their
+// Compute left them.
+void CResultDlg::OnSysCommand(UINT nID, LPARAM) {
+    if ((nID & 0xFFF0) != IDM_SAVE_JUDGEMENTS) {
+        Default();
+        return;
+    }
+    const std::string path = ChooseJudgementsFile(*this, true);
+    if (!path.empty())
+        SaveJudgementsFile(path, PagesJudgements(kResultPage, {}), GetSafeHwnd());
 }
 
 // A grade stands for the scores it was computed from; once the user changes

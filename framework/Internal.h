@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class QKeySequence;
 class QPushButton;
 
 namespace afx {
@@ -78,7 +79,7 @@ bool SetInputEnabled(WindowState* topLevel, bool enabled);
 
 // Modal runs, innermost last.
 struct ModalRun {
-    enum class Kind { Dialog, Box };
+    enum class Kind { Dialog, Box, Chooser };
     Kind kind = Kind::Dialog;
     QPointer<QWidget> window;
     CDialog* dialog = nullptr; // for a dialog
@@ -130,6 +131,13 @@ void ShowSystemMenu(CWnd* wnd, QPoint globalPos);
 // Chooses the entry with `id` as the popup does; false when the menu has no
 // such entry or it is greyed.
 bool ChooseSystemMenuItem(CWnd* wnd, UINT id);
+// The key of an entry, named after a tab in its text: chooses that entry
+// unless it is greyed. False when no entry has that key.
+bool ChooseSystemMenuKey(CWnd* wnd, const QKeySequence& key);
+
+// Whether file choosers may be the desktop's own; the tests' scripted user
+// answers only the toolkit's.
+void UseNativeChoosers(bool native);
 
 // Failures of the picture service that a test asks for (ScriptedUser.h): every
 // GlobalAlloc gives nullptr, every IPicture::Render fails.

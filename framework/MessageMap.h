@@ -126,6 +126,12 @@ constexpr UINT AfxControlRange(UINT first, UINT last) {
          return 0;                                                                                 \
      }},
 
+#define ON_WM_INITMENU()                                                                           \
+    {WM_INITMENU, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {                           \
+         static_cast<ThisClass*>(t)->OnInitMenu(CMenu::FromHandle(reinterpret_cast<HMENU>(w)));    \
+         return 0;                                                                                 \
+     }},
+
 #define ON_WM_QUERYDRAGICON()                                                                      \
     {WM_QUERYDRAGICON, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                        \
          return reinterpret_cast<LRESULT>(static_cast<ThisClass*>(t)->OnQueryDragIcon());          \

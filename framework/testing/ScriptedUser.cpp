@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QKeySequence>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,11 +33,13 @@ struct Step {
     bool answersBox = false;
     bool anyRun = false; // acts on a dialog and a box alike (a snapshot)
     std::function<void(ScriptedUser::Impl&)> act;
+    bool answersChooser = false;
 };
 
 struct ScriptedUser::Impl : afx::ModalObserver {
     std::deque<Step> steps;
     std::vector<BoxRecord> boxes;
+    std::vector<ChooserRecord> choosers;
     std::map<const ModalRun*, std::size_t> boxIndex;
     std::vector<std::string> failures;
     int idleLimitMs = 5000;
@@ -70,6 +74,28 @@ struct ScriptedUser::Impl : afx::ModalObserver {
     void RunStarted(ModalRun& run) override {
         watchdog.start();
         sinceProgress.restart();
+        if (run.kind == ModalRun::Kind::Chooser) {
+            ChooserRecord record;
+            record.caption = run.caption;
+            record.owner = run.owner;
+            if (auto* chooser = qobject_cast<QFileDialog*>(run.window.data())) {
+                record.save = chooser->acceptMode() == QFileDialog::AcceptSave;
+                record.directory = chooser->directory().absolutePath().toStdString();
+                for (const QString& f : chooser->nameFilters())
+                    record.filters.push_back(f.toStdString());
+            }
+            choosers.push_back(record);
+            auto next =
+                std::find_if(steps.begin(), steps.end(), [](const Step& s) { return !s.anyRun; });
+            if (next == steps.end() || !next->answersChooser) {
+                Fail("a file chooser came that the script did not expect: \"" + run.caption +
+                     "\"" +
+                     (steps.empty() ? std::string(" (no steps left)")
+                                    : ", next step " + steps.front().name));
+                run.end(IDCANCEL);
+                return;
+            }
+        }
         if (run.kind == ModalRun::Kind::Box) {
             BoxRecord record;
             record.caption = run.caption;
@@ -129,6 +155,11 @@ struct ScriptedUser::Impl : afx::ModalObserver {
         sinceProgress.restart();
         if (step.anyRun) {
             step.act(*this);
+        } else if (run->kind == ModalRun::Kind::Chooser && !step.answersChooser) {
+            Fail("step " + step.name + " while a file chooser is open");
+            run->end(IDCANCEL);
+        } else if (run->kind != ModalRun::Kind::Chooser && step.answersChooser) {
+            Fail("step " + step.name + " but no file chooser is open");
         } else if (run->kind == ModalRun::Kind::Box && !step.answersBox) {
             Fail("step " + step.name + " while a message box is open: \"" + run->text + "\"");
             run->end(IDOK);
@@ -222,12 +253,14 @@ struct ScriptedUser::Impl : afx::ModalObserver {
 
 ScriptedUser::ScriptedUser() : m_impl(std::make_unique<Impl>()) {
     afx::UseTestClock(true);
+    afx::UseNativeChoosers(false);
     afx::SetModalObserver(m_impl.get());
 }
 
 ScriptedUser::~ScriptedUser() {
     afx::SetModalObserver(nullptr);
     afx::UseTestClock(false);
+    afx::UseNativeChoosers(true);
     if (!m_impl->steps.empty()) {
         std::string names;
         for (const Step& s : m_impl->steps)
@@ -237,7 +270,8 @@ ScriptedUser::~ScriptedUser() {
 }
 
 #define AFXTEST_STEP(label, answers, body)                                                         \
-    m_impl->steps.push_back(Step{label, answers, false, [=]([[maybe_unused]] Impl & self) body});  \
+    m_impl->steps.push_back(                                                                       \
+        Step{label, answers, false, [=]([[maybe_unused]] Impl & self) body, false});               \
     return *this
 
 ScriptedUser& ScriptedUser::Type(int id, std::string text) {
@@ -339,7 +373,8 @@ ScriptedUser& ScriptedUser::Wait(int ms) {
     m_impl->steps.push_back(Step{"Wait(" + std::to_string(ms) + ")", false, true, [=](Impl& self) {
                                      self.waitMs = ms;
                                      self.waitClock.start();
-                                 }});
+                                 },
+                                 false});
     return *this;
 }
 
@@ -394,6 +429,44 @@ ScriptedUser& ScriptedUser::SnapshotContextMenu(int id, std::string path) {
     });
 }
 
+ScriptedUser& ScriptedUser::ChooseFile(std::string path) {
+    const std::string name = "ChooseFile(" + path + ")";
+    m_impl->steps.push_back(Step{name, false, false,
+                                 [=](Impl& self) {
+                                     ModalRun* run = Impl::Innermost();
+                                     auto* chooser = qobject_cast<QFileDialog*>(run->window.data());
+                                     if (!chooser) {
+                                         self.Fail(name + ": the chooser is not the toolkit's");
+                                         run->end(IDCANCEL);
+                                         return;
+                                     }
+                                     // As typed into its name field, then 打开 or 保存.
+                                     chooser->selectFile(QString::fromUtf8(path));
+                                     QMetaObject::invokeMethod(chooser, "accept");
+                                 },
+                                 true});
+    return *this;
+}
+
+ScriptedUser& ScriptedUser::CancelChooser() {
+    m_impl->steps.push_back(Step{"CancelChooser()", false, false,
+                                 [](Impl&) { Impl::Innermost()->end(IDCANCEL); }, true});
+    return *this;
+}
+
+ScriptedUser& ScriptedUser::PressKey(std::string key) {
+    const std::string name = "PressKey(" + key + ")";
+    AFXTEST_STEP(name, false, {
+        const QKeySequence sequence(QString::fromStdString(key), QKeySequence::PortableText);
+        if (sequence.isEmpty()) {
+            self.Fail(name + ": not a key");
+            return;
+        }
+        const QKeyCombination combination = sequence[0];
+        self.Key(name, combination.key(), combination.keyboardModifiers());
+    });
+}
+
 ScriptedUser& ScriptedUser::AnswerBox(std::function<void(const BoxRecord&)> check) {
     AFXTEST_STEP("AnswerBox()", true, {
         ModalRun* run = Impl::Innermost();
@@ -411,6 +484,9 @@ ScriptedUser& ScriptedUser::AnswerBox(std::function<void(const BoxRecord&)> chec
 
 const std::vector<BoxRecord>& ScriptedUser::Boxes() const {
     return m_impl->boxes;
+}
+const std::vector<ChooserRecord>& ScriptedUser::Choosers() const {
+    return m_impl->choosers;
 }
 const std::vector<std::string>& ScriptedUser::Failures() const {
     return m_impl->failures;

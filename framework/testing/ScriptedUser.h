@@ -52,6 +52,14 @@ struct BoxRecord {
     int width = 0;          // pixels, as the box opened
 };
 
+struct ChooserRecord {
+    std::string caption;
+    bool save = false;                // else open
+    std::string directory;            // where it started
+    std::vector<std::string> filters; // "判断文件 (*.json)", ...
+    HWND owner = nullptr;
+};
+
 class ScriptedUser {
 public:
     ScriptedUser();
@@ -68,6 +76,8 @@ public:
     ScriptedUser& PressTab();
     // F1, the help key.
     ScriptedUser& PressHelp();
+    // A key with its modifiers, as written for menus: "Ctrl+O".
+    ScriptedUser& PressKey(std::string key);
     // The close box of the caption bar.
     ScriptedUser& CloseWindow();
     // Opens the system menu and chooses the entry with command `id`; the
@@ -93,8 +103,15 @@ public:
     // sees its record first.
     ScriptedUser& AnswerBox(std::function<void(const BoxRecord&)> check = {});
 
+    // In the file chooser that is open now: types `path` as its file name
+    // and presses its 打开 or 保存 button; or closes it unanswered.
+    ScriptedUser& ChooseFile(std::string path);
+    ScriptedUser& CancelChooser();
+
     // Every box seen, in order, expected or not.
     const std::vector<BoxRecord>& Boxes() const;
+    // Every file chooser seen, in order.
+    const std::vector<ChooserRecord>& Choosers() const;
     // Failures reported so far (each is also a test failure).
     const std::vector<std::string>& Failures() const;
     std::size_t StepsLeft() const;

@@ -111,9 +111,10 @@ TEST_F(MainWindowTest, EmptyAboutTextAddsNoMenuItems) {
             ASSERT_NE(menu, nullptr);
             for (const CMenu::Item& item : menu->Items())
                 EXPECT_NE(item.id, IDM_ABOUTBOX);
-            // The window's own commands end the menu, as they do without us.
+            // The judgements files end the menu, with neither About's
+            // separator nor its entry after them.
             ASSERT_FALSE(menu->Items().empty());
-            EXPECT_EQ(menu->Items().back().id, SC_CLOSE);
+            EXPECT_EQ(menu->Items().back().id, IDM_OPEN_LAST_JUDGEMENTS);
             // The rest of the opening still happens.
             EXPECT_EQ(CaptionOf(w), kMainCaption);
         })
