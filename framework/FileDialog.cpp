@@ -58,10 +58,10 @@ int CFileDialog::DoModal() {
     if (!ownerState)
         if (CWinApp* app = AfxGetApp())
             ownerState = afx::TopLevelStateOf(AfxWidgetOf(app->GetMainWnd()));
-    const QString start = m_initialDir.IsEmpty() ? QDir::homePath()
-                                                 : QString::fromUtf8(m_initialDir.Str());
-    QFileDialog chooser(ownerState ? ownerState->widget : nullptr,
-                        QString::fromUtf8(m_title.Str()), start);
+    const QString start =
+        m_initialDir.IsEmpty() ? QDir::homePath() : QString::fromUtf8(m_initialDir.Str());
+    QFileDialog chooser(ownerState ? ownerState->widget : nullptr, QString::fromUtf8(m_title.Str()),
+                        start);
     chooser.setWindowModality(Qt::ApplicationModal);
     chooser.setOption(QFileDialog::DontUseNativeDialog, !afx::g_nativeChoosers);
     chooser.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
@@ -80,7 +80,8 @@ int CFileDialog::DoModal() {
     chooser.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
     chooser.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
     chooser.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
-    chooser.setLabelText(QFileDialog::Accept, m_open ? QStringLiteral("打开") : QStringLiteral("保存"));
+    chooser.setLabelText(QFileDialog::Accept,
+                         m_open ? QStringLiteral("打开") : QStringLiteral("保存"));
     chooser.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
 
     const HWND ownerWindow = ownerState ? afx::HandleOf(ownerState->widget) : nullptr;

@@ -9,8 +9,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QKeySequence>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -88,8 +89,7 @@ struct ScriptedUser::Impl : afx::ModalObserver {
             auto next =
                 std::find_if(steps.begin(), steps.end(), [](const Step& s) { return !s.anyRun; });
             if (next == steps.end() || !next->answersChooser) {
-                Fail("a file chooser came that the script did not expect: \"" + run.caption +
-                     "\"" +
+                Fail("a file chooser came that the script did not expect: \"" + run.caption + "\"" +
                      (steps.empty() ? std::string(" (no steps left)")
                                     : ", next step " + steps.front().name));
                 run.end(IDCANCEL);
@@ -370,7 +370,8 @@ ScriptedUser& ScriptedUser::AdvanceClock(UINT ms) {
 
 ScriptedUser& ScriptedUser::Wait(int ms) {
     // With a box open as well as with a dialog.
-    m_impl->steps.push_back(Step{"Wait(" + std::to_string(ms) + ")", false, true, [=](Impl& self) {
+    m_impl->steps.push_back(Step{"Wait(" + std::to_string(ms) + ")", false, true,
+                                 [=](Impl& self) {
                                      self.waitMs = ms;
                                      self.waitClock.start();
                                  },
@@ -431,20 +432,36 @@ ScriptedUser& ScriptedUser::SnapshotContextMenu(int id, std::string path) {
 
 ScriptedUser& ScriptedUser::ChooseFile(std::string path) {
     const std::string name = "ChooseFile(" + path + ")";
-    m_impl->steps.push_back(Step{name, false, false,
-                                 [=](Impl& self) {
-                                     ModalRun* run = Impl::Innermost();
-                                     auto* chooser = qobject_cast<QFileDialog*>(run->window.data());
-                                     if (!chooser) {
-                                         self.Fail(name + ": the chooser is not the toolkit's");
-                                         run->end(IDCANCEL);
-                                         return;
-                                     }
-                                     // As typed into its name field, then 打开 or 保存.
-                                     chooser->selectFile(QString::fromUtf8(path));
-                                     QMetaObject::invokeMethod(chooser, "accept");
-                                 },
-                                 true});
+    m_impl->steps.push_back(Step{
+        name, false, false,
+        [=](Impl& self) {
+            ModalRun* run = Impl::Innermost();
+            auto* chooser = qobject_cast<QFileDialog*>(run->window.data());
+            if (!chooser) {
+                self.Fail(name + ": the chooser is not the toolkit's");
+                run->end(IDCANCEL);
+                return;
+            }
+            // The toolkit's chooser asks in a box of its own,
+            // which no step can answer, before it opens a
+            // missing file or replaces one: not in a script.
+            const QFileInfo file(chooser->directory(), QString::fromUtf8(path));
+            const bool save = chooser->acceptMode() == QFileDialog::AcceptSave;
+            if (!save && !file.exists()) {
+                self.Fail(name + ": there is no such file to open");
+                run->end(IDCANCEL);
+                return;
+            }
+            if (save && file.exists() && !chooser->testOption(QFileDialog::DontConfirmOverwrite)) {
+                self.Fail(name + ": the file is there already");
+                run->end(IDCANCEL);
+                return;
+            }
+            // As typed into its name field, then 打开 or 保存.
+            chooser->selectFile(QString::fromUtf8(path));
+            QMetaObject::invokeMethod(chooser, "accept");
+        },
+        true});
     return *this;
 }
 
