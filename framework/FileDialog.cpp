@@ -8,7 +8,9 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTreeView>
 
 namespace afx {
 namespace {
@@ -68,6 +70,11 @@ int CFileDialog::DoModal() {
     chooser.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     chooser.setOption(QFileDialog::DontConfirmOverwrite, !(m_flags & OFN_OVERWRITEPROMPT));
     chooser.setViewMode(QFileDialog::Detail);
+    // Room for a file's whole name, size, kind and date, each column as wide
+    // as what it shows.
+    chooser.resize(760, 440);
+    if (auto* list = chooser.findChild<QTreeView*>())
+        list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (!m_defExt.IsEmpty())
         chooser.setDefaultSuffix(QString::fromUtf8(m_defExt.Str()));
     const QStringList filters = FilterList(m_filter.Str());

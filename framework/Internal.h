@@ -18,6 +18,7 @@
 #include <vector>
 
 class QKeySequence;
+class QMenu;
 class QPushButton;
 
 namespace afx {
@@ -128,6 +129,9 @@ void KillWindowTimers(HWND hWnd);
 
 // The system menu as a popup at `globalPos` (right click, Alt+Space).
 void ShowSystemMenu(CWnd* wnd, QPoint globalPos);
+// That popup, its entries as they stand now, not yet shown; nullptr when the
+// window has no system menu.
+std::unique_ptr<QMenu> BuildSystemMenu(CWnd* wnd);
 // Chooses the entry with `id` as the popup does; false when the menu has no
 // such entry or it is greyed.
 bool ChooseSystemMenuItem(CWnd* wnd, UINT id);

@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <memory>
 
 namespace afx {
 
@@ -33,22 +34,30 @@ QKeySequence KeyOf(const CMenu::Item& item) {
 
 } // namespace
 
-void ShowSystemMenu(CWnd* wnd, QPoint globalPos) {
+std::unique_ptr<QMenu> BuildSystemMenu(CWnd* wnd) {
     CMenu* menu = wnd->GetSystemMenu(FALSE);
     if (!menu)
-        return;
+        return nullptr;
     RefreshSystemMenu(wnd, *menu);
-    QMenu popup(AfxWidgetOf(wnd));
+    auto popup = std::make_unique<QMenu>(AfxWidgetOf(wnd));
     for (const CMenu::Item& item : menu->Items()) {
         if (item.flags & MF_SEPARATOR) {
-            popup.addSeparator();
+            popup->addSeparator();
             continue;
         }
-        QAction* action = popup.addAction(QString::fromUtf8(item.text.Str()));
+        // The text after a tab shows at the right, as the entry's key.
+        QAction* action = popup->addAction(QString::fromUtf8(item.text.Str()));
         action->setData(QVariant::fromValue<qulonglong>(item.id));
         action->setEnabled((item.flags & MF_GRAYED) == 0);
     }
-    QAction* chosen = popup.exec(globalPos);
+    return popup;
+}
+
+void ShowSystemMenu(CWnd* wnd, QPoint globalPos) {
+    std::unique_ptr<QMenu> popup = BuildSystemMenu(wnd);
+    if (!popup)
+        return;
+    QAction* chosen = popup->exec(globalPos);
     if (chosen)
         WindowState::Send(wnd, WM_SYSCOMMAND, static_cast<WPARAM>(chosen->data().toULongLong()), 0);
 }

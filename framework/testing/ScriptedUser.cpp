@@ -484,6 +484,33 @@ ScriptedUser& ScriptedUser::PressKey(std::string key) {
     });
 }
 
+ScriptedUser& ScriptedUser::SnapshotSystemMenu(std::string path) {
+    const std::string name = "SnapshotSystemMenu(" + path + ")";
+    AFXTEST_STEP(name, false, {
+        CWnd* dialog = self.Dialog(name);
+        std::unique_ptr<QMenu> menu = dialog ? afx::BuildSystemMenu(dialog) : nullptr;
+        if (!menu) {
+            self.Fail(name + ": the window has no system menu");
+            return;
+        }
+        QWidget* window = AfxWidgetOf(dialog);
+        menu->popup(window->mapToGlobal(QPoint(0, 0)));
+        const QPixmap picture = window->grab();
+        const QPixmap menuPicture = menu->grab();
+        QPixmap canvas(std::max(picture.width(), menuPicture.width()),
+                       std::max(picture.height(), menuPicture.height()));
+        canvas.fill(Qt::darkGray);
+        {
+            QPainter painter(&canvas);
+            painter.drawPixmap(0, 0, picture);
+            painter.drawPixmap(0, 0, menuPicture);
+        }
+        menu->close();
+        if (!canvas.save(QString::fromUtf8(path), "PNG"))
+            self.Fail(name + ": could not write the image");
+    });
+}
+
 ScriptedUser& ScriptedUser::AnswerBox(std::function<void(const BoxRecord&)> check) {
     AFXTEST_STEP("AnswerBox()", true, {
         ModalRun* run = Impl::Innermost();

@@ -99,6 +99,10 @@ public:
     // renders the field's window with the menu over it to a PNG file and
     // closes the menu again.
     ScriptedUser& SnapshotContextMenu(int id, std::string path);
+    // Opens the system menu of the innermost dialog at its top-left corner
+    // (as Alt+Space does), renders the window with the menu over it to a
+    // PNG file and closes the menu again.
+    ScriptedUser& SnapshotSystemMenu(std::string path);
     // Presses OK on the message box that is open now; `check` (optional)
     // sees its record first.
     ScriptedUser& AnswerBox(std::function<void(const BoxRecord&)> check = {});
