@@ -21,6 +21,9 @@ check "unreachable display" env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:9
 # --help and --version need no display: they print and end with status 0,
 # before the start-up picture is looked for; an unknown option is one line
 # and status 2.
+# (In the sanitizer build, without LeakSanitizer's list of the suppressions
+# it used, which is no output of the program's.)
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0
 nodisplay() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" 2>&1 </dev/null; }
 out=$(cd / && nodisplay "$program" --help); rc=$?
 if [ "$rc" -ne 0 ] || ! grep -q '^Usage: ostrel ' <<<"$out" || grep -q 'CPicture' <<<"$out"; then
