@@ -210,13 +210,27 @@ bool SaveJudgementsFile(const std::string& path, Judgements judgements, HWND own
 
 void KeepLastJudgements(int pageIndex) {
     const std::string path = LastJudgementsPath();
-    if (path.empty() || !MakeFolders(fs::path(path).parent_path()))
+    if (path.empty())
         return;
     std::vector<double> open;
     if (pageIndex < kResultPage)
         open = ModelJudgements(kNodes[static_cast<std::size_t>(pageIndex)].node);
+    const std::string text = JudgementsText(PagesJudgements(pageIndex, open));
+    // A Compute that changed no judgement (every Compute of the result page,
+    // a second press on the same cells) has nothing new to keep: the file is
+    // written only when its text would change, or when it has gone.
+    static std::string kept;
+    static std::string keptPath;
+    std::error_code error;
+    if (text == kept && path == keptPath && fs::is_regular_file(path, error))
+        return;
+    if (!MakeFolders(fs::path(path).parent_path()))
+        return;
     try {
-        Write(path, PagesJudgements(pageIndex, open));
+        COutputFile out(path);
+        out.Commit(WriteAll(out.Fd(), text));
+        kept = text;
+        keptPath = path;
     } catch (const CInputError&) {
         // The kept judgements are a convenience; the page works on.
     }
