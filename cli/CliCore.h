@@ -5,6 +5,7 @@
 
 #include "cli/RunCli.h"
 
+#include "grading/Evaluation.h"
 #include "grading/Input.h"
 #include "grading/InputError.h"
 
@@ -36,6 +37,16 @@ CliCommand AddEvaluateCommand(CLI::App& program);
 CliCommand AddGradeCommand(CLI::App& program);
 CliCommand AddAdviseCommand(CLI::App& program);
 CliCommand AddReportCommand(CLI::App& program);
+CliCommand AddCombineCommand(CLI::App& program);
+CliCommand AddStabilityCommand(CLI::App& program);
+
+// For a command that grades (grade, stability): when `evaluation` is not
+// consistent at every node, says which node fails on the error stream
+// ("ostrel-cli: grade: j.json: the practice judgements (实践经历) are not
+// consistent (AHP_INCONSISTENT); nothing graded"), empties the output and
+// gives true; nothing is graded then.
+bool RefuseInconsistent(std::string_view command, const std::string& judgements,
+                        const Evaluation& evaluation, CliIo& io);
 
 // The arguments CLI11 could not place (unknown options, stray values) as one
 // error for `command`; nothing when there are none.

@@ -1,6 +1,9 @@
 #include "cli/CliCore.h"
 #include "cli/Version.h"
 #include "grading/Echo.h"
+#include "grading/Judgements.h"
+
+#include "engine/ResultText.h"
 
 #include <array>
 #include <cerrno>
@@ -16,12 +19,20 @@ constexpr std::string_view kFooter =
     "  ostrel-cli weights [--json] [--method M] [--ri T] [--matrix] V...\n"
     "  ostrel-cli score [--json] --criteria a,b,c --education a,b,c\n"
     "      --practice a,b,c,d,e --appraisal a,b,c,d --scores s1,...,s12\n"
-    "  ostrel-cli evaluate [--json] [--method M] [--ri T] FILE|-\n"
-    "  ostrel-cli grade --judgements FILE [--output OUT] [INPUT|-]\n"
+    "  ostrel-cli evaluate [--json] [--method M] [--ri T] [--weights W,...] FILE|-...\n"
+    "  ostrel-cli grade --judgements FILE [--output OUT] [SHEET OPTIONS] [INPUT|-]\n"
     "  ostrel-cli advise [--json] [--scale S] [--top K] [--method M] [--ri T]\n"
     "      (V... | --matrix V... | --judgements FILE|-)\n"
-    "  ostrel-cli report --judgements FILE [--scores CSV] [--output OUT] [--date TEXT]\n"
+    "  ostrel-cli report --judgements FILE... [--weights W,...] [--scores SHEET]\n"
+    "      [--output OUT] [--date TEXT] [SHEET OPTIONS]\n"
+    "  ostrel-cli combine [--weights W,...] [--name TEXT] [--output OUT] J1 J2...\n"
+    "  ostrel-cli stability --judgements FILE [--json] [--level L] [SHEET OPTIONS]\n"
+    "      [SHEET|-]\n"
     "M is column (the default), eigen or geometric; T is seed (the default) or saaty.\n"
+    "L is criteria (the default) or measures.\n"
+    "SHEET OPTIONS: --encoding E, --separator S, --sheet SHEET, --column LABEL=HEADER,\n"
+    "and for grade --bom yes|no, --format csv|xlsx. A sheet is CSV (UTF-8, GB18030 or\n"
+    "UTF-16; comma, semicolon or tab) or an Excel workbook (.xlsx).\n"
     "Numbers are plain decimals with '.' (no NaN, infinities or hexadecimal);\n"
     "values on the command line may also be fractions such as 1/3.\n"
     "Exit status: 0 consistent or scored, 1 inconsistent or bad matrix (or advice\n"
@@ -38,6 +49,20 @@ int Fail(CliIo& io, std::string_view message) {
 }
 
 } // namespace
+
+bool RefuseInconsistent(std::string_view command, const std::string& judgements,
+                        const Evaluation& evaluation, CliIo& io) {
+    if (evaluation.AllConsistent())
+        return false;
+    const Node node = evaluation.FirstInconsistent();
+    const auto index = static_cast<std::size_t>(node);
+    io.out.clear();
+    io.err = std::string(kProgram) + ": " + std::string(command) + ": " + InputName(judgements) +
+             ": the " + kNodeKeys[index] + " judgements (" + NodeLabel(node) +
+             ") are not consistent (" + ResultName(evaluation.nodes[index].result) +
+             "); nothing graded\n";
+    return true;
+}
 
 void RejectExtras(const CLI::App& app, std::string_view command) {
     const std::vector<std::string> extras = app.remaining();
@@ -62,9 +87,10 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
     program.set_version_flag("--version", std::string(kProgram) + " " + kOstrelVersion);
     program.allow_extras();
     program.require_subcommand(0, 1);
-    const std::array<CliCommand, 6> commands = {
-        AddWeightsCommand(program), AddScoreCommand(program),  AddEvaluateCommand(program),
-        AddGradeCommand(program),   AddAdviseCommand(program), AddReportCommand(program),
+    const std::array<CliCommand, 8> commands = {
+        AddWeightsCommand(program), AddScoreCommand(program),     AddEvaluateCommand(program),
+        AddGradeCommand(program),   AddAdviseCommand(program),    AddReportCommand(program),
+        AddCombineCommand(program), AddStabilityCommand(program),
     };
 
     // CLI11 takes the arguments last first.
@@ -86,13 +112,14 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
             if (command.app->parsed())
                 return command.run(io);
         if (args.empty())
-            throw CCliError("no command given (weights, score, evaluate, grade, advise or report; "
+            throw CCliError("no command given (weights, score, evaluate, grade, advise, report, "
+                            "combine or stability; "
                             "--help shows the "
                             "usage)");
         const std::vector<std::string> extras = program.remaining();
-        throw CCliError(
-            "unknown command " + Quoted(extras.empty() ? "" : extras.front()) +
-            " (weights, score, evaluate, grade, advise or report; --help shows the usage)");
+        throw CCliError("unknown command " + Quoted(extras.empty() ? "" : extras.front()) +
+                        " (weights, score, evaluate, grade, advise, report, combine or stability; "
+                        "--help shows the usage)");
     } catch (const CCliError& e) {
         return Fail(io, e.what());
     }

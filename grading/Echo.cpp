@@ -101,3 +101,30 @@ std::string Quoted(std::string_view text) {
     quoted += '"';
     return quoted;
 }
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    while (!text.empty()) {
+        char32_t code = 0;
+        std::size_t length = DecodeUtf8(text, code);
+        if (length == 0) {
+            code = 0xFFFD;
+            length = 1;
+        }
+        const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F) ||
+                             (code >= 0x202A && code <= 0x202E) ||
+                             (code >= 0x2066 && code <= 0x2069) || code == 0xFFFD;
+        if (code == '"' || code == '\\') {
+            out += '\\';
+            out += static_cast<char>(code);
+        } else if (control) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += kHex[(code >> shift) & 0xf];
+        } else {
+            out.append(text.substr(0, length));
+        }
+        text.remove_prefix(length);
+    }
+    out += '"';
+}

@@ -26,3 +26,8 @@ std::size_t DecodeUtf8(std::string_view s, char32_t& code);
 
 // EchoText in double quotes: "…".
 std::string Quoted(std::string_view text);
+
+// Appends `text` as a JSON string: quotes, backslashes and every control (C0,
+// DEL, C1) and bidirectional control escaped as \uXXXX, so that the file
+// shows in any viewer as it reads; invalid UTF-8 as U+FFFD.
+void AppendJsonString(std::string& out, std::string_view text);
