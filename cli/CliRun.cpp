@@ -36,7 +36,8 @@ constexpr std::string_view kFooter =
     "SHEET OPTIONS: --encoding E, --separator S, --sheet SHEET, --column LABEL=HEADER,\n"
     "and for grade --bom yes|no, --format csv|xlsx. A sheet is CSV (UTF-8, GB18030 or\n"
     "UTF-16; comma, semicolon or tab) or an Excel workbook (.xlsx).\n"
-    "Numbers are plain decimals with '.' (no NaN, infinities or hexadecimal).\n"
+    "Numbers are plain decimals with '.' (no NaN, infinities or hexadecimal);\n"
+    "values on the command line may also be fractions such as 1/3.\n"
     "Exit status: 0 consistent or scored, 1 inconsistent or bad matrix (or advice\n"
     "printed), 2 usage or input error (or a failed write).\n"
     "'ostrel-cli COMMAND --help' describes each command.";
