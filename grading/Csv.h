@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+// How a row's CSV is malformed.
+enum class CsvProblem { None, TextAfterClosingQuote, QuoteNotClosed };
+
 struct CsvRow {
     std::size_t line = 0;                 // where the row starts, from 1
     std::vector<std::string_view> fields; // valid until the next Next()
@@ -25,6 +28,7 @@ struct CsvRow {
     // the field it was in; empty when nothing was.
     std::string problem;
     std::size_t problemField = 0;
+    CsvProblem problemKind = CsvProblem::None;
 };
 
 class CCsvReader {
@@ -63,7 +67,7 @@ private:
     // Consumes input up to the end of one row; true when a row is complete.
     bool Scan();
     void EndField();
-    void Problem(std::string_view what);
+    void Problem(CsvProblem kind);
     void Finish(CsvRow& row);
 
     int m_fd;
@@ -84,6 +88,7 @@ private:
     std::vector<std::size_t> m_ends; // end of each finished field in m_text
     std::string m_problem;
     std::size_t m_problemField = 0;
+    CsvProblem m_problemKind = CsvProblem::None;
 
     std::uint64_t m_bytesRead = 0;
     std::function<void(std::string_view)> m_onBlock;

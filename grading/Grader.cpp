@@ -20,7 +20,7 @@ void ReadHeader(CCsvReader& reader, CsvRow& row, const std::string& source,
     if (onBlock)
         reader.OnBlockRead(std::move(onBlock));
     if (!reader.Next(row))
-        throw CInputError(source + ": no header row");
+        throw CInputError(source + ": no header row", InputErrorKind::NoHeader, {.file = source});
 }
 
 } // namespace
@@ -35,12 +35,19 @@ CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::st
                 continue;
             if (found != m_header.size())
                 throw CInputError(where + "column " + kMeasureLabels[m] +
-                                  " appears more than once in the header");
+                                      " appears more than once in the header",
+                                  InputErrorKind::RepeatedColumn,
+                                  {.file = std::string(source),
+                                   .line = header.line,
+                                   .column = kMeasureLabels[m]});
             found = i;
         }
         if (found == m_header.size())
-            throw CInputError(where + "the header has no column " + kMeasureLabels[m] +
-                              " (it needs all twelve measure labels)");
+            throw CInputError(
+                where + "the header has no column " + kMeasureLabels[m] +
+                    " (it needs all twelve measure labels)",
+                InputErrorKind::MissingColumn,
+                {.file = std::string(source), .line = header.line, .column = kMeasureLabels[m]});
         m_columns[m] = found;
     }
 }
@@ -103,16 +110,20 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     grade.total = 0;
     grade.grade.clear();
     grade.problems.clear();
+    grade.details.clear();
 
     if (!row.problem.empty()) {
         const std::size_t at = row.problemField;
-        const std::string column =
-            at < m_header.size() ? EchoText(m_header[at]) : std::to_string(at + 1);
+        std::string column = at < m_header.size() ? EchoText(m_header[at]) : std::to_string(at + 1);
         grade.problems.push_back("column " + column + ": " + row.problem);
+        grade.details.push_back({.kind = RowProblemKind::Malformed,
+                                 .column = std::move(column),
+                                 .csvProblem = row.problemKind});
     }
     if (row.fields.size() != m_header.size()) {
         grade.problems.push_back(std::to_string(row.fields.size()) + " fields, the header has " +
                                  std::to_string(m_header.size()));
+        grade.details.push_back({.kind = RowProblemKind::FieldCount, .fields = row.fields.size()});
         return;
     }
 
@@ -125,15 +136,23 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
             continue;
         }
         std::string problem;
+        RowProblem detail{.column = kMeasureLabels[m]};
         if (!value) {
-            if (cell.find_first_not_of(" \t") == std::string_view::npos)
+            if (cell.find_first_not_of(" \t") == std::string_view::npos) {
                 problem = "empty";
-            else
+                detail.kind = RowProblemKind::Empty;
+            } else {
                 problem = Quoted(cell) + " is not a plain decimal number";
+                detail.kind = RowProblemKind::NotANumber;
+                detail.value = EchoText(cell);
+            }
         } else {
             problem = FormatNumber(*value) + " is outside 0..1000";
+            detail.kind = RowProblemKind::OutOfRange;
+            detail.value = FormatNumber(*value);
         }
         grade.problems.push_back(std::string("column ") + kMeasureLabels[m] + ": " + problem);
+        grade.details.push_back(std::move(detail));
     }
     if (!grade.problems.empty())
         return;
@@ -143,6 +162,7 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     // is not is not a grade.
     if (!std::isfinite(total)) {
         grade.problems.push_back("the total overflows (" + FormatNumber(total) + ")");
+        grade.details.push_back({.kind = RowProblemKind::Overflow, .value = FormatNumber(total)});
         return;
     }
     grade.graded = true;

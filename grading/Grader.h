@@ -24,6 +24,25 @@
 // shortcut for the short plain decimals most cells hold.
 std::optional<double> ParseScoreCell(std::string_view cell);
 
+// What is wrong with a bad row, in parts, beside the English line of each
+// problem (`RowGrade::problems`), for a front that words it itself.
+enum class RowProblemKind {
+    Malformed,  // column: the CSV is malformed there; csvProblem says how
+    FieldCount, // fields: the row's number of fields differs from the header's
+    Empty,      // column: a score cell is empty
+    NotANumber, // column, value: a score cell is not a plain decimal number
+    OutOfRange, // column, value: a score outside 0..1000
+    Overflow,   // value: the total is not finite
+};
+
+struct RowProblem {
+    RowProblemKind kind = RowProblemKind::Malformed;
+    std::string column{}; // a header field (echo-safe) or a field number from 1
+    std::string value{};  // echo-safe
+    std::size_t fields = 0;
+    CsvProblem csvProblem = CsvProblem::None;
+};
+
 struct RowGrade {
     bool graded = false; // false: the row is bad, `problems` says why
     double total = 0;
@@ -34,6 +53,8 @@ struct RowGrade {
     // Each problem as "column LABEL: message" (or a message about the row
     // as a whole), in column order.
     std::vector<std::string> problems;
+    // The same problems in parts, one for one.
+    std::vector<RowProblem> details;
 };
 
 // FormatGrade(total), remembered: formatting the total to two decimals costs
@@ -62,6 +83,7 @@ public:
 
     std::size_t FieldCount() const { return m_header.size(); }
     std::string_view HeaderField(std::size_t i) const { return m_header[i]; }
+    const std::vector<std::string>& Header() const { return m_header; }
 
     // Grades one data row into `grade` (reused from row to row).
     void Grade(const CsvRow& row, RowGrade& grade);
