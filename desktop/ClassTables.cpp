@@ -73,7 +73,11 @@ QVariant CStudentTableModel::data(const QModelIndex& index, int role) const {
     const int identity = IdentityColumns();
     const int column = index.column();
     if (role == Qt::TextAlignmentRole)
-        return column >= identity ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        return column == identity ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    // The total to two decimals, as the result page's grade shows it; its
+    // every digit, as the graded sheet has it, on the pointer.
+    if (role == Qt::ToolTipRole && column == identity)
+        return Text(FormatNumber(row.total));
     if (role != Qt::DisplayRole && role != kSortRole)
         return {};
     if (column < identity) {
@@ -86,7 +90,7 @@ QVariant CStudentTableModel::data(const QModelIndex& index, int role) const {
     if (role == kSortRole)
         return row.total;
     if (column == identity)
-        return Text(FormatNumber(row.total));
+        return Text(FormatFixed(row.total, 2));
     return Text(FormatGrade(row.total));
 }
 
