@@ -3,15 +3,36 @@
 // application object's own layer stays below the pages that reach its model.
 #include "appobject/EvalApp.h"
 
+#include "app/Options.h"
 #include "app/SplashDlg.h"
+#include "desktop/ClassWindowStart.h"
 #include "dialogs/CriteriaDlg.h"
+#include "framework/PageCommands.h"
+#include "res/resource.h"
 
 BOOL CEvalApp::InitInstance() {
     AfxEnableControlContainer();
     Enable3dControls();
 
+    // 班级评分… on every page: the class window, modal over the page, with
+    // the judgements the pages hold. Once, however often this runs.
+    static const bool added = [this] {
+        AfxAddPageCommand(IDM_CLASSWINDOW, "班级评分…", "Ctrl+G", [this](QWidget* owner) {
+            RunClassWindow(owner, {&m_model, {}, {}});
+        });
+        return true;
+    }();
+    (void)added;
+
     CSplashDlg splash;
     splash.DoModal();
+
+    const ProgramOptions& options = TheProgramOptions();
+    if (options.classWindow) {
+        // The class window alone: closing it ends the program.
+        RunClassWindow(nullptr, {nullptr, options.judgementsFile, options.sheetFile});
+        return FALSE;
+    }
 
     CCriteriaDlg dlg;
     m_pMainWnd = &dlg;

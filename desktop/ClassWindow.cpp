@@ -2,6 +2,7 @@
 
 #include "desktop/ClassCharts.h"
 #include "desktop/ClassTables.h"
+#include "desktop/ClassWindowStart.h"
 #include "desktop/Messages.h"
 
 #include "grading/Output.h"
@@ -492,4 +493,17 @@ void CClassWindow::closeEvent(QCloseEvent* event) {
 void CClassWindow::reject() {
     StopWorker();
     QDialog::reject();
+}
+
+void RunClassWindow(QWidget* owner, const ClassWindowStart& start) {
+    CClassWindow window(start.pages, owner);
+    if (!start.judgementsFile.empty())
+        window.OpenJudgementsFile(QFile::decodeName(start.judgementsFile.c_str()));
+    if (!start.sheetFile.empty())
+        window.SetSheetFile(
+            QFileInfo(QFile::decodeName(start.sheetFile.c_str())).absoluteFilePath());
+    // Large enough for the summary and a dozen rows; the teacher may resize it.
+    window.resize(window.sizeHint().expandedTo(QSize(900, 680)));
+    window.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    window.exec();
 }
