@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -485,6 +486,18 @@ void CClassWindow::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
+void CClassWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The focus on the next thing to do: 评分 once it can be pressed, so
+    // that Enter grades, else the file still missing.
+    if (m_gradeButton->isEnabled())
+        m_gradeButton->setFocus();
+    else if (!m_judgements)
+        m_judgementsButton->setFocus();
+    else
+        m_sheetButton->setFocus();
+}
+
 void CClassWindow::closeEvent(QCloseEvent* event) {
     StopWorker();
     QDialog::closeEvent(event);
@@ -497,6 +510,7 @@ void CClassWindow::reject() {
 
 void RunClassWindow(QWidget* owner, const ClassWindowStart& start) {
     CClassWindow window(start.pages, owner);
+    window.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     if (!start.judgementsFile.empty())
         window.OpenJudgementsFile(QFile::decodeName(start.judgementsFile.c_str()));
     if (!start.sheetFile.empty())
@@ -504,6 +518,5 @@ void RunClassWindow(QWidget* owner, const ClassWindowStart& start) {
             QFileInfo(QFile::decodeName(start.sheetFile.c_str())).absoluteFilePath());
     // Large enough for the summary and a dozen rows; the teacher may resize it.
     window.resize(window.sizeHint().expandedTo(QSize(900, 680)));
-    window.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     window.exec();
 }
