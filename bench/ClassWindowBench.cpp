@@ -1,0 +1,185 @@
+// The class window's one pass over a class of 1,000,000 students (graded
+// sheet, statistics and report page, on its worker, 评分 pressed until the
+// window has the result) against what the command line needs for the same:
+// ostrel-cli grade and then ostrel-cli report on the same file. Both are
+// timed in the same run, their repetitions interleaved; the bar is the
+// ratio (the window within 1.2x). The run also reports how far the window's
+// resident memory grows from just before 评分, against the larger peak of
+// the two command-line runs (bar: that peak plus 16 MiB).
+#include "ClassFile.h"
+#include "bench/RatioReporter.h"
+#include "desktop/ClassWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::uint64_t kRows = 1000000;
+constexpr std::uint64_t kSeed = 2026;
+
+std::string g_classFile;
+std::string g_gradedFile;
+std::string g_reportFile;
+long g_cliPeakKiB = 0;
+long g_windowGrowthKiB = -1; // from the first window run
+CClassWindow* g_window = nullptr;
+
+std::string TempName(const std::string& what) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/ostrel-class-window-bench-" +
+           std::to_string(::getpid()) + "-" + what;
+}
+
+// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
+long StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+bool RunCli(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    args.insert(args.begin(), OSTREL_CLI_PATH);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, OSTREL_CLI_PATH, nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    g_cliPeakKiB = std::max(g_cliPeakKiB, usage.ru_maxrss);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// ostrel-cli grade, then ostrel-cli report, of the same class.
+void BM_CliGradeThenReport(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ::unlink(g_gradedFile.c_str());
+        ::unlink(g_reportFile.c_str());
+        state.ResumeTiming();
+        const std::string judgements = OSTREL_EXAMPLES "/judgements.json";
+        if (!RunCli({"grade", "--judgements", judgements, "--output", g_gradedFile, g_classFile}) ||
+            !RunCli({"report", "--judgements", judgements, "--scores", g_classFile, "--output",
+                     g_reportFile})) {
+            state.SkipWithError("ostrel-cli failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_CliGradeThenReport)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Apply(WithSpread);
+
+// 评分 clicked in the window, until it shows the result.
+void BM_WindowPass(benchmark::State& state) {
+    QPushButton* grade = nullptr;
+    for (QPushButton* button : g_window->findChildren<QPushButton*>())
+        if (button->accessibleName() == QString::fromUtf8("评分"))
+            grade = button;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QApplication::processEvents();
+        const bool measure = g_windowGrowthKiB < 0;
+        long before = 0;
+        if (measure) {
+            before = StatusKiB("VmRSS");
+            // The peak from here on (Linux: 5 resets VmHWM to VmRSS).
+            std::ofstream("/proc/self/clear_refs") << "5";
+        }
+        state.ResumeTiming();
+        QEventLoop loop;
+        QObject::connect(g_window, &CClassWindow::gradingEnded, &loop, &QEventLoop::quit);
+        QTest::mouseClick(grade, Qt::LeftButton);
+        loop.exec();
+        state.PauseTiming();
+        if (!g_window->Result()) {
+            state.SkipWithError("the window graded nothing");
+            break;
+        }
+        if (measure)
+            g_windowGrowthKiB = StatusKiB("VmHWM") - before;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowPass)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Apply(WithSpread);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!InitializeStableRun(argc, argv, 5))
+        return 2;
+    g_classFile = TempName("class.csv");
+    g_gradedFile = TempName("graded.csv");
+    g_reportFile = TempName("report.html");
+    if (!WriteClassFile(g_classFile, kRows, kSeed)) {
+        std::perror(g_classFile.c_str());
+        return 1;
+    }
+    struct stat st {};
+    ::stat(g_classFile.c_str(), &st);
+    std::printf("class file: %llu rows, %lld bytes, seed %llu\n",
+                static_cast<unsigned long long>(kRows), static_cast<long long>(st.st_size),
+                static_cast<unsigned long long>(kSeed));
+
+    CClassWindow window(nullptr);
+    g_window = &window;
+    window.show();
+    if (!window.OpenJudgementsFile(QStringLiteral(OSTREL_EXAMPLES "/judgements.json")))
+        return 1;
+    window.SetSheetFile(QString::fromStdString(g_classFile));
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    ::unlink(g_classFile.c_str());
+    ::unlink(g_gradedFile.c_str());
+    ::unlink(g_reportFile.c_str());
+
+    const auto cli = reporter.Figure("BM_CliGradeThenReport");
+    const auto own = reporter.Figure("BM_WindowPass");
+    if (!cli || !own || cli->median <= 0 || own->median <= 0)
+        return 1;
+    const RatioFigure ratio = Ratio(*own, *cli);
+    std::printf("window pass: %s ms, ostrel-cli grade + report: %s ms\n",
+                SpreadText(*own, 1, "%.0f").c_str(), SpreadText(*cli, 1, "%.0f").c_str());
+    std::printf("window / command line = %.3f (bar: 1.2) spread %.3f-%.3f\n", ratio.median,
+                ratio.low, ratio.high);
+    std::printf("window memory growth: %.1f MiB, command line peak: %.1f MiB (bar: peak + 16)\n",
+                static_cast<double>(g_windowGrowthKiB) / 1024,
+                static_cast<double>(g_cliPeakKiB) / 1024);
+    return reporter.m_failed ? 1 : 0;
+}
