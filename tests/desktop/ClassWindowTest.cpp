@@ -2,6 +2,7 @@
 // platform: its buttons clicked, its choosers answered, its boxes read; and
 // what it writes held against what ostrel-cli writes for the same files.
 #include "desktop/ClassWindow.h"
+#include "desktop/Messages.h"
 
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -470,6 +472,57 @@ private slots:
         QVERIFY2(
             Label(window, "评分结果")->text().contains(QString::fromUtf8("文件或文件夹不存在")),
             qPrintable(Label(window, "评分结果")->text()));
+    }
+
+    // The window's own words for each kind of error the core reports: the
+    // details in place, no English left.
+    void chineseWording_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected");
+        const auto error = [](InputErrorKind kind, InputErrorDetails details) {
+            return QString::fromStdString(InputErrorMessage(CInputError("english", kind, details)));
+        };
+        const auto row = [](RowProblem problem) {
+            return QString::fromStdString(RowProblemMessage(problem));
+        };
+        QTest::newRow("cannot open")
+            << error(InputErrorKind::CannotOpen, {.file = "a.csv", .systemError = ENOENT})
+            << QString::fromUtf8("无法打开 “a.csv”：文件或文件夹不存在。");
+        QTest::newRow("cannot write")
+            << error(InputErrorKind::CannotWrite, {.file = "b.csv", .systemError = ENOSPC})
+            << QString::fromUtf8("无法写入 “b.csv”：磁盘空间不足。");
+        QTest::newRow("no header") << error(InputErrorKind::NoHeader, {.file = "c.csv"})
+                                   << QString::fromUtf8("成绩表 “c.csv” 是空的，没有标题行。");
+        QTest::newRow("repeated column")
+            << error(InputErrorKind::RepeatedColumn,
+                     {.file = "d.csv", .line = 1, .column = "作业成绩"})
+            << QString::fromUtf8(
+                   "成绩表 “d.csv” 的标题行（第 1 行）中“作业成绩”列出现了不止一次。");
+        QTest::newRow("bad judgement")
+            << error(InputErrorKind::BadJudgement,
+                     {.file = "j.json", .key = "practice", .index = 3, .value = "0"})
+            << QString::fromUtf8(
+                   "判断文件 “j.json” 中 “实践经历” 的第 4 个判断 0 不是 0.001 到 1000 之间的数。");
+        QTest::newRow("empty score") << row({.kind = RowProblemKind::Empty, .column = "作业成绩"})
+                                     << QString::fromUtf8("成绩为空");
+        QTest::newRow("not a number")
+            << row({.kind = RowProblemKind::NotANumber, .column = "作业成绩", .value = "abc"})
+            << QString::fromUtf8("“abc”不是数字");
+        QTest::newRow("out of range")
+            << row({.kind = RowProblemKind::OutOfRange, .column = "作业成绩", .value = "1001"})
+            << QString::fromUtf8("1001 不在 0 到 1000 之间");
+        QTest::newRow("fields") << row({.kind = RowProblemKind::FieldCount, .fields = 2})
+                                << QString::fromUtf8("这一行有 2 个字段，与标题行不同");
+        QTest::newRow("quote") << row({.kind = RowProblemKind::Malformed,
+                                       .column = "x",
+                                       .csvProblem = CsvProblem::QuoteNotClosed})
+                               << QString::fromUtf8("引号括起的字段没有结束");
+    }
+
+    void chineseWording() {
+        QFETCH(QString, message);
+        QFETCH(QString, expected);
+        QCOMPARE(message, expected);
     }
 
     // 生成报告 opens the page in the desktop's browser: xdg-open, here a
