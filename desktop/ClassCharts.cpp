@@ -100,8 +100,10 @@ void CHistogramChart::paintEvent(QPaintEvent*) {
                        : std::max<std::size_t>(1, *std::max_element(counts.begin(), counts.end()));
     const QString mostText = QString::number(most);
     const int left = metrics.horizontalAdvance(mostText) + line / 2;
-    const QRect plot(left, line / 2, std::max(1, width() - left - line),
-                     std::max(1, height() - 2 * line - line / 2));
+    // A line above the plot for the band words, two below it for the edges
+    // and the axis's name.
+    const QRect plot(left, line * 3 / 2, std::max(1, width() - left - line),
+                     std::max(1, height() - 3 * line - line / 2));
     const QColor text = palette().color(QPalette::WindowText);
     painter.setPen(text);
     painter.drawLine(plot.bottomLeft(), plot.bottomRight());
@@ -142,7 +144,7 @@ void CHistogramChart::paintEvent(QPaintEvent*) {
         painter.setPen(limit);
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         painter.setPen(QColor(0xaa, 0, 0));
-        painter.drawText(QPointF(x + 3, plot.top() + metrics.ascent()),
+        painter.drawText(QPointF(x + 3, plot.top() - line / 4 - metrics.descent()),
                          QString::fromUtf8(kGradeBands[b].word));
     }
     painter.setPen(text);

@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -187,6 +188,11 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
     } catch (const std::bad_alloc&) {
         result = std::make_shared<ClassJobResult>();
         result->failure = "内存不足，无法评分。";
+    } catch (const std::exception&) {
+        // Nothing else is expected of the core; whatever it is, the window
+        // says grading failed rather than take the worker's exception.
+        result = std::make_shared<ClassJobResult>();
+        result->failure = "评分时出现意外错误。";
     }
     promise.setProgressValue(kProgressSteps);
     promise.addResult(std::move(result));
