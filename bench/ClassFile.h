@@ -8,3 +8,11 @@
 
 // Writes the file; false when it cannot be written.
 bool WriteClassFile(const std::string& path, std::uint64_t rows, std::uint64_t seed);
+
+// Writes the file and says so in one line ("class file: ROWS rows, BYTES
+// bytes, seed SEED"), or why it could not; false then.
+bool WriteAndDescribeClassFile(const std::string& path, std::uint64_t rows, std::uint64_t seed);
+
+// A name in $TMPDIR (or /tmp) for the file `what` of benchmark `program`,
+// private to this process.
+std::string BenchTempName(const std::string& program, const std::string& what);

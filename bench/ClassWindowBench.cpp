@@ -42,12 +42,6 @@ long g_cliPeakKiB = 0;
 long g_windowGrowthKiB = -1; // from the first window run
 CClassWindow* g_window = nullptr;
 
-std::string TempName(const std::string& what) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/ostrel-class-window-bench-" +
-           std::to_string(::getpid()) + "-" + what;
-}
-
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
 long StatusKiB(const char* field) {
     std::ifstream status("/proc/self/status");
@@ -142,18 +136,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (!InitializeStableRun(argc, argv, 5))
         return 2;
-    g_classFile = TempName("class.csv");
-    g_gradedFile = TempName("graded.csv");
-    g_reportFile = TempName("report.html");
-    if (!WriteClassFile(g_classFile, kRows, kSeed)) {
-        std::perror(g_classFile.c_str());
+    g_classFile = BenchTempName("ostrel-class-window-bench", "class.csv");
+    g_gradedFile = BenchTempName("ostrel-class-window-bench", "graded.csv");
+    g_reportFile = BenchTempName("ostrel-class-window-bench", "report.html");
+    if (!WriteAndDescribeClassFile(g_classFile, kRows, kSeed))
         return 1;
-    }
-    struct stat st {};
-    ::stat(g_classFile.c_str(), &st);
-    std::printf("class file: %llu rows, %lld bytes, seed %llu\n",
-                static_cast<unsigned long long>(kRows), static_cast<long long>(st.st_size),
-                static_cast<unsigned long long>(kSeed));
 
     CClassWindow window(nullptr);
     g_window = &window;

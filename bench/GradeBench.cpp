@@ -206,28 +206,15 @@ BENCHMARK(BM_Libcsv)
     ->Iterations(1)
     ->Apply(WithSpread);
 
-std::string TempName(const char* what) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/ostrel-grade-bench-" +
-           std::to_string(::getpid()) + "-" + what;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (!InitializeStableRun(argc, argv, 7))
         return 2;
-    g_classFile = TempName("class.csv");
-    g_outFile = TempName("graded.csv");
-    if (!WriteClassFile(g_classFile, kRows, kSeed)) {
-        std::perror(g_classFile.c_str());
+    g_classFile = BenchTempName("ostrel-grade-bench", "class.csv");
+    g_outFile = BenchTempName("ostrel-grade-bench", "graded.csv");
+    if (!WriteAndDescribeClassFile(g_classFile, kRows, kSeed))
         return 1;
-    }
-    struct stat st {};
-    ::stat(g_classFile.c_str(), &st);
-    std::printf("class file: %llu rows, %lld bytes, seed %llu\n",
-                static_cast<unsigned long long>(kRows), static_cast<long long>(st.st_size),
-                static_cast<unsigned long long>(kSeed));
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
