@@ -3,10 +3,11 @@
 // application object's own layer stays below the pages that reach its model.
 #include "appobject/EvalApp.h"
 
-#include "app/Options.h"
 #include "app/SplashDlg.h"
+#include "app/StartOptions.h"
 #include "desktop/ClassWindowStart.h"
 #include "dialogs/CriteriaDlg.h"
+#include "dialogs/JudgementsFiles.h"
 #include "framework/PageCommands.h"
 #include "res/resource.h"
 
@@ -27,12 +28,17 @@ BOOL CEvalApp::InitInstance() {
     CSplashDlg splash;
     splash.DoModal();
 
-    const ProgramOptions& options = TheProgramOptions();
+    const StartOptions& options = TheStartOptions();
     if (options.classWindow) {
         // The class window alone: closing it ends the program.
         RunClassWindow(nullptr, {nullptr, options.judgementsFile, options.sheetFile});
         return FALSE;
     }
+
+    // A judgements file named on the command line: the pages open with it,
+    // or, when the reader refuses it, after its box with their defaults.
+    if (const std::string& file = options.judgementsFile; !file.empty())
+        OpenJudgementsFile(file, PageIndexOf(Node::Criteria), nullptr);
 
     CCriteriaDlg dlg;
     m_pMainWnd = &dlg;

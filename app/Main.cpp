@@ -1,19 +1,17 @@
 // The program's process entry.
-#include "app/Options.h"
-
+#include "app/StartOptions.h"
+#include "appobject/EvalApp.h"
 #include "framework/Gdi.h"
 #include "framework/WinApp.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    std::string error;
-    const std::optional<ProgramOptions> options = ReadProgramOptions(argc, argv, error);
-    if (!options) {
-        std::fprintf(stderr, "ostrel: %s (usage: ostrel [--class [--judgements FILE] [SHEET]])\n",
-                     error.c_str());
-        return 2;
-    }
-    TheProgramOptions() = *options;
+    // The command line first: --help and --version need neither a display
+    // nor the start-up picture.
+    const int status = ReadStartOptions(argc, argv, TheStartOptions(), stdout, stderr);
+    if (status >= 0)
+        return status;
+    theApp.LoadStartupPicture();
     return AfxWinMain(AfxGetInstanceHandle(), nullptr, const_cast<char*>(""), 0);
 }

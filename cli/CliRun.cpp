@@ -22,7 +22,8 @@ constexpr std::string_view kFooter =
     "      (V... | --matrix V... | --judgements FILE|-)\n"
     "  ostrel-cli report --judgements FILE [--scores CSV] [--output OUT] [--date TEXT]\n"
     "M is column (the default), eigen or geometric; T is seed (the default) or saaty.\n"
-    "Numbers are plain decimals with '.' (no NaN, infinities or hexadecimal).\n"
+    "Numbers are plain decimals with '.' (no NaN, infinities or hexadecimal);\n"
+    "values on the command line may also be fractions such as 1/3.\n"
     "Exit status: 0 consistent or scored, 1 inconsistent or bad matrix (or advice\n"
     "printed), 2 usage or input error (or a failed write).\n"
     "'ostrel-cli COMMAND --help' describes each command.";
