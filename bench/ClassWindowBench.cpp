@@ -53,21 +53,86 @@ long StatusKiB(const char* field) {
     return -1;
 }
 
+// The command line is started by a small process forked before the toolkit
+// and the class are loaded: a child's peak resident memory (ru_maxrss) also
+// counts the memory of the process it was spawned from, until its exec, so
+// spawned from the benchmark itself it would carry the window's memory.
+struct Spawner {
+    int request = -1; // arguments, NUL-separated, ended by an empty one
+    int answer = -1;  // the exit status and peak KiB, two longs
+};
+Spawner g_spawner;
+
+bool ReadAll(int fd, void* data, std::size_t size) {
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = ::read(fd, p, size);
+        if (got <= 0)
+            return false;
+        p += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+[[noreturn]] void SpawnerLoop(int requests, int answers) {
+    std::string text;
+    char c = 0;
+    while (ReadAll(requests, &c, 1)) {
+        text += c;
+        if (text.size() < 2 || text[text.size() - 1] != '\0' || text[text.size() - 2] != '\0')
+            continue;
+        std::vector<std::string> args;
+        for (std::size_t at = 0; at + 1 < text.size();) {
+            const std::size_t end = text.find('\0', at);
+            args.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        text.clear();
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        long reply[2] = {-1, 0};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            rusage usage{};
+            wait4(pid, &status, 0, &usage);
+            reply[0] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            reply[1] = usage.ru_maxrss;
+        }
+        if (::write(answers, reply, sizeof reply) != static_cast<ssize_t>(sizeof reply))
+            break;
+    }
+    ::_exit(0);
+}
+
+void StartSpawner() {
+    int requests[2], answers[2];
+    if (::pipe(requests) != 0 || ::pipe(answers) != 0)
+        return;
+    if (::fork() == 0) {
+        ::close(requests[1]);
+        ::close(answers[0]);
+        SpawnerLoop(requests[0], answers[1]);
+    }
+    ::close(requests[0]);
+    ::close(answers[1]);
+    g_spawner = {requests[1], answers[0]};
+}
+
 bool RunCli(const std::vector<std::string>& arguments) {
-    std::vector<std::string> args = arguments;
-    args.insert(args.begin(), OSTREL_CLI_PATH);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, OSTREL_CLI_PATH, nullptr, nullptr, argv.data(), environ) != 0)
+    std::string text = std::string(OSTREL_CLI_PATH) + '\0';
+    for (const std::string& a : arguments)
+        text += a + '\0';
+    text += '\0';
+    long reply[2] = {-1, 0};
+    if (::write(g_spawner.request, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+        !ReadAll(g_spawner.answer, reply, sizeof reply))
         return false;
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    g_cliPeakKiB = std::max(g_cliPeakKiB, usage.ru_maxrss);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    g_cliPeakKiB = std::max(g_cliPeakKiB, reply[1]);
+    return reply[0] == 0;
 }
 
 // ostrel-cli grade, then ostrel-cli report, of the same class.
@@ -132,6 +197,7 @@ BENCHMARK(BM_WindowPass)
 } // namespace
 
 int main(int argc, char** argv) {
+    StartSpawner();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (!InitializeStableRun(argc, argv, 5))
@@ -155,6 +221,7 @@ int main(int argc, char** argv) {
     ::unlink(g_classFile.c_str());
     ::unlink(g_gradedFile.c_str());
     ::unlink(g_reportFile.c_str());
+    ::close(g_spawner.request); // the spawner ends at the end of its input
 
     const auto cli = reporter.Figure("BM_CliGradeThenReport");
     const auto own = reporter.Figure("BM_WindowPass");
