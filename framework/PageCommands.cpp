@@ -30,8 +30,12 @@ std::vector<PageCommand>& Commands() {
 void AppendPageCommands(CMenu& menu) {
     for (const PageCommand& command : Commands()) {
         std::string text = command.text;
-        if (!command.shortcut.isEmpty())
-            text += "\t" + command.shortcut.toString(QKeySequence::NativeText).toStdString();
+        if (!command.shortcut.isEmpty()) {
+            // Appended piece by piece: GCC 12 at -O3 warns (falsely) of
+            // overlapping copies in a literal + std::string.
+            text += '\t';
+            text += command.shortcut.toString(QKeySequence::NativeText).toStdString();
+        }
         menu.AppendMenu(MF_STRING, command.id, text.c_str());
     }
 }

@@ -41,13 +41,17 @@ std::string ReadFile(const fs::path& path) {
 // A sheet of `rows` students with the twelve measures and an id column.
 std::string Sheet(int rows) {
     std::string text = "学号";
-    for (const char* label : kMeasureLabels)
-        text += std::string(",") + label;
+    for (const char* label : kMeasureLabels) {
+        text += ',';
+        text += label;
+    }
     text += "\n";
     for (int r = 0; r < rows; ++r) {
         text += std::to_string(1000 + r);
-        for (int m = 0; m < kMeasureCount; ++m)
-            text += "," + std::to_string((r + m) % 10);
+        for (int m = 0; m < kMeasureCount; ++m) {
+            text += ',';
+            text += std::to_string((r + m) % 10);
+        }
         text += "\n";
     }
     return text;
