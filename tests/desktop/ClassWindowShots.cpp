@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 constexpr imagecompare::Tolerance kTolerance{16, 0.00005};
@@ -39,10 +41,13 @@ class ClassWindowShots : public QObject {
     // What differed from its reference, checked once every picture is taken.
     QStringList m_failures;
 
-    void Shot(QWidget& window, const QString& name) {
+    // `hold` runs once the pending events are in, just before the picture.
+    void Shot(QWidget& window, const QString& name, const std::function<void()>& hold = {}) {
         const QString file = name + Suffix();
         // The layout as the event loop would have it by the next paint.
         QCoreApplication::sendPostedEvents();
+        if (hold)
+            hold();
         QDir().mkpath("screenshots");
         const QString path = QDir("screenshots").absoluteFilePath(file + ".png");
         if (!window.grab().toImage().save(path)) {
@@ -100,8 +105,7 @@ private slots:
             if (shot || value <= 0 || !window.IsGrading())
                 return;
             shot = true;
-            window.findChild<QProgressBar*>()->setValue(500);
-            Shot(window, "class-during");
+            Shot(window, "class-during", [&] { window.findChild<QProgressBar*>()->setValue(500); });
             window.CancelGrading();
         });
         QVERIFY(window.StartGrading());
