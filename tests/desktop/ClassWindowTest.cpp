@@ -127,10 +127,9 @@ public:
             m_switched = setegid(65534) == 0 && seteuid(65534) == 0;
     }
     ~CAsNobody() {
-        if (m_switched) {
-            (void)seteuid(0);
-            (void)setegid(0);
-        }
+        // Back to root, user first: only root may change the group again.
+        if (m_switched && (seteuid(0) != 0 || setegid(0) != 0))
+            qFatal("could not take the rights of root back");
     }
 
 private:
