@@ -45,6 +45,8 @@ ByteSource DecodedByteSource(CCsvReader& reader) {
         if (pending.empty())
             pending = reader.NextDecoded(line);
         const std::size_t n = std::min(room, pending.size());
+        if (n == 0)
+            return 0; // the end of the sheet
         std::memcpy(into, pending.data(), n);
         line += static_cast<std::size_t>(std::count(into, into + n, '\n'));
         pending.remove_prefix(n);
