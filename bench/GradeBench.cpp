@@ -9,8 +9,8 @@
 #include "ClassFile.h"
 #include "bench/RatioReporter.h"
 
-#include "cli/Csv.h"
 #include "engine/NumberText.h"
+#include "grading/Csv.h"
 
 #include <benchmark/benchmark.h>
 #include <csv.h>
@@ -206,19 +206,13 @@ BENCHMARK(BM_Libcsv)
     ->Iterations(1)
     ->Apply(WithSpread);
 
-std::string TempName(const char* what) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/ostrel-grade-bench-" +
-           std::to_string(::getpid()) + "-" + what;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (!InitializeStableRun(argc, argv, 7))
         return 2;
-    g_classFile = TempName("class.csv");
-    g_outFile = TempName("graded.csv");
+    g_classFile = BenchTempName("ostrel-grade-bench", "class.csv");
+    g_outFile = BenchTempName("ostrel-grade-bench", "graded.csv");
     if (!WriteClassFile(g_classFile, kRows, kSeed)) {
         std::perror(g_classFile.c_str());
         return 1;

@@ -1,14 +1,17 @@
 // What every subcommand of ostrel-cli shares: its registration with the
-// argument parser, the way a usage error leaves it, and reading a named
-// input ("-" for the standard input).
+// argument parser and the way a usage error leaves it. Reading a named input
+// ("-" for the standard input) is the grading core's (grading/Input.h).
 #pragma once
 
 #include "cli/RunCli.h"
 
+#include "grading/Evaluation.h"
+#include "grading/Input.h"
+#include "grading/InputError.h"
+
 #include <CLI/CLI.hpp>
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,11 +19,9 @@ inline constexpr std::string_view kProgram = "ostrel-cli";
 
 // A usage or input error: RunCli turns it into one line on the error stream,
 // exit status 2 and nothing on the output. The message names the culprit,
-// with any echoed input passed through EchoText or Quoted.
-class CCliError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// with any echoed input passed through EchoText or Quoted. The core's input
+// errors are the same type, so they leave the same way.
+using CCliError = CInputError;
 
 // A subcommand: its parser, registered on the program's, and what runs once
 // the arguments are parsed.
@@ -36,34 +37,17 @@ CliCommand AddEvaluateCommand(CLI::App& program);
 CliCommand AddGradeCommand(CLI::App& program);
 CliCommand AddAdviseCommand(CLI::App& program);
 CliCommand AddReportCommand(CLI::App& program);
+CliCommand AddCombineCommand(CLI::App& program);
+CliCommand AddStabilityCommand(CLI::App& program);
+
+// For a command that grades (grade, stability): when `evaluation` is not
+// consistent at every node, says which node fails on the error stream
+// ("ostrel-cli: grade: j.json: the practice judgements (实践经历) are not
+// consistent (AHP_INCONSISTENT); nothing graded"), empties the output and
+// gives true; nothing is graded then.
+bool RefuseInconsistent(std::string_view command, const std::string& judgements,
+                        const Evaluation& evaluation, CliIo& io);
 
 // The arguments CLI11 could not place (unknown options, stray values) as one
 // error for `command`; nothing when there are none.
 void RejectExtras(const CLI::App& app, std::string_view command);
-
-// The whole content of `path`, or of `io.inFd` for "-". A file that cannot be
-// opened or read is a CCliError naming it. Files over `limit` bytes are
-// refused unread.
-std::string ReadWholeInput(const std::string& path, const CliIo& io, std::size_t limit);
-
-// An input file named on the command line, open for the run and closed at
-// its end; "-" is `standardInput`, which is left open. A file that cannot be
-// opened is a CCliError naming it.
-class CInputFd {
-public:
-    CInputFd(const std::string& path, int standardInput);
-    ~CInputFd();
-    CInputFd(const CInputFd&) = delete;
-    CInputFd& operator=(const CInputFd&) = delete;
-    int Fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-    bool m_owned = false;
-};
-
-// "-" shows as "standard input" in messages, anything else as EchoText.
-std::string InputName(const std::string& path);
-
-// The text of errno's `code`, in English whatever the locale.
-std::string ErrorText(int code);

@@ -1,6 +1,9 @@
 #include "cli/CliCore.h"
-#include "cli/Echo.h"
 #include "cli/Version.h"
+#include "grading/Echo.h"
+#include "grading/Judgements.h"
+
+#include "engine/ResultText.h"
 
 #include <array>
 #include <cerrno>
@@ -16,12 +19,16 @@ constexpr std::string_view kFooter =
     "  ostrel-cli weights [--json] [--method M] [--ri T] [--matrix] V...\n"
     "  ostrel-cli score [--json] --criteria a,b,c --education a,b,c\n"
     "      --practice a,b,c,d,e --appraisal a,b,c,d --scores s1,...,s12\n"
-    "  ostrel-cli evaluate [--json] [--method M] [--ri T] FILE|-\n"
+    "  ostrel-cli evaluate [--json] [--method M] [--ri T] [--weights W,...] FILE|-...\n"
     "  ostrel-cli grade --judgements FILE [--output OUT] [INPUT|-]\n"
     "  ostrel-cli advise [--json] [--scale S] [--top K] [--method M] [--ri T]\n"
     "      (V... | --matrix V... | --judgements FILE|-)\n"
-    "  ostrel-cli report --judgements FILE [--scores CSV] [--output OUT] [--date TEXT]\n"
+    "  ostrel-cli report --judgements FILE... [--weights W,...] [--scores CSV]\n"
+    "      [--output OUT] [--date TEXT]\n"
+    "  ostrel-cli combine [--weights W,...] [--name TEXT] [--output OUT] J1 J2...\n"
+    "  ostrel-cli stability --judgements FILE [--json] [--level L] [SHEET|-]\n"
     "M is column (the default), eigen or geometric; T is seed (the default) or saaty.\n"
+    "L is criteria (the default) or measures.\n"
     "Numbers are plain decimals with '.' (no NaN, infinities or hexadecimal).\n"
     "Exit status: 0 consistent or scored, 1 inconsistent or bad matrix (or advice\n"
     "printed), 2 usage or input error (or a failed write).\n"
@@ -38,6 +45,20 @@ int Fail(CliIo& io, std::string_view message) {
 
 } // namespace
 
+bool RefuseInconsistent(std::string_view command, const std::string& judgements,
+                        const Evaluation& evaluation, CliIo& io) {
+    if (evaluation.AllConsistent())
+        return false;
+    const Node node = evaluation.FirstInconsistent();
+    const auto index = static_cast<std::size_t>(node);
+    io.out.clear();
+    io.err = std::string(kProgram) + ": " + std::string(command) + ": " + InputName(judgements) +
+             ": the " + kNodeKeys[index] + " judgements (" + NodeLabel(node) +
+             ") are not consistent (" + ResultName(evaluation.nodes[index].result) +
+             "); nothing graded\n";
+    return true;
+}
+
 void RejectExtras(const CLI::App& app, std::string_view command) {
     const std::vector<std::string> extras = app.remaining();
     if (extras.empty())
@@ -48,65 +69,6 @@ void RejectExtras(const CLI::App& app, std::string_view command) {
         first[1] != '.')
         throw CCliError(prefix + "unknown option " + Quoted(first));
     throw CCliError(prefix + "unexpected argument " + Quoted(first));
-}
-
-std::string InputName(const std::string& path) {
-    return path == "-" ? "standard input" : EchoText(path);
-}
-
-std::string ErrorText(int code) {
-    // strerror follows LC_MESSAGES, which the program never sets: the C
-    // locale's English texts.
-    return std::strerror(code);
-}
-
-CInputFd::CInputFd(const std::string& path, int standardInput) {
-    if (path == "-") {
-        m_fd = standardInput;
-        return;
-    }
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0)
-        throw CCliError(EchoText(path) + ": cannot open: " + ErrorText(errno));
-    m_owned = true;
-}
-
-CInputFd::~CInputFd() {
-    if (m_owned)
-        ::close(m_fd);
-}
-
-std::string ReadWholeInput(const std::string& path, const CliIo& io, std::size_t limit) {
-    const bool standardInput = path == "-";
-    const int fd = standardInput ? io.inFd : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw CCliError(InputName(path) + ": cannot open: " + ErrorText(errno));
-    std::string text;
-    std::array<char, 65536> block;
-    int error = 0;
-    while (true) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            error = errno;
-            break;
-        }
-        if (got == 0)
-            break;
-        if (text.size() + static_cast<std::size_t>(got) > limit) {
-            error = EFBIG;
-            break;
-        }
-        text.append(block.data(), static_cast<std::size_t>(got));
-    }
-    if (!standardInput)
-        ::close(fd);
-    if (error == EFBIG)
-        throw CCliError(InputName(path) + ": larger than " + std::to_string(limit) + " bytes");
-    if (error != 0)
-        throw CCliError(InputName(path) + ": cannot read: " + ErrorText(error));
-    return text;
 }
 
 int RunCli(std::span<const std::string_view> args, CliIo& io) {
@@ -120,9 +82,10 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
     program.set_version_flag("--version", std::string(kProgram) + " " + kOstrelVersion);
     program.allow_extras();
     program.require_subcommand(0, 1);
-    const std::array<CliCommand, 6> commands = {
-        AddWeightsCommand(program), AddScoreCommand(program),  AddEvaluateCommand(program),
-        AddGradeCommand(program),   AddAdviseCommand(program), AddReportCommand(program),
+    const std::array<CliCommand, 8> commands = {
+        AddWeightsCommand(program), AddScoreCommand(program),     AddEvaluateCommand(program),
+        AddGradeCommand(program),   AddAdviseCommand(program),    AddReportCommand(program),
+        AddCombineCommand(program), AddStabilityCommand(program),
     };
 
     // CLI11 takes the arguments last first.
@@ -144,13 +107,14 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
             if (command.app->parsed())
                 return command.run(io);
         if (args.empty())
-            throw CCliError("no command given (weights, score, evaluate, grade, advise or report; "
+            throw CCliError("no command given (weights, score, evaluate, grade, advise, report, "
+                            "combine or stability; "
                             "--help shows the "
                             "usage)");
         const std::vector<std::string> extras = program.remaining();
-        throw CCliError(
-            "unknown command " + Quoted(extras.empty() ? "" : extras.front()) +
-            " (weights, score, evaluate, grade, advise or report; --help shows the usage)");
+        throw CCliError("unknown command " + Quoted(extras.empty() ? "" : extras.front()) +
+                        " (weights, score, evaluate, grade, advise, report, combine or stability; "
+                        "--help shows the usage)");
     } catch (const CCliError& e) {
         return Fail(io, e.what());
     }

@@ -2,10 +2,12 @@
 // judgement to change and to what, and a path of such changes to a
 // consistent matrix.
 #include "cli/CliCore.h"
-#include "cli/Echo.h"
 #include "cli/Json.h"
-#include "cli/Judgements.h"
 #include "cli/MatrixOptions.h"
+#include "cli/NodeResult.h"
+#include "grading/Echo.h"
+#include "grading/Evaluation.h"
+#include "grading/Judgements.h"
 
 #include "engine/Advice.h"
 #include "engine/NumberText.h"
@@ -188,7 +190,7 @@ int RunAdvise(const AdviseArgs& args, const CLI::App& app, CliIo& io) {
     std::vector<AdvisedMatrix> matrices;
     Judgements judgements;
     if (fromFile) {
-        judgements = ReadJudgementsFile(args.judgements, io);
+        judgements = ReadJudgementsFile(args.judgements, io.inFd);
         for (std::size_t i = 0; i < kNodes.size(); ++i) {
             const NodeInfo& info = kNodes[i];
             CliMatrix matrix;

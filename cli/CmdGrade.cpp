@@ -1,14 +1,16 @@
 // ostrel-cli grade: a whole class's score sheet graded with one judgements
 // file, streamed row by row.
 #include "cli/CliCore.h"
-#include "cli/Csv.h"
-#include "cli/Echo.h"
-#include "cli/Grading.h"
-#include "cli/Judgements.h"
-#include "cli/Output.h"
+#include "grading/Csv.h"
+#include "grading/Echo.h"
+#include "grading/Evaluation.h"
+#include "grading/GradedSheet.h"
+#include "grading/Grader.h"
+#include "grading/Input.h"
+#include "grading/Judgements.h"
+#include "grading/Output.h"
 
 #include "engine/NumberText.h"
-#include "engine/ResultText.h"
 
 #include <array>
 #include <cerrno>
@@ -26,60 +28,17 @@ struct GradeArgs {
     std::string input = "-";
 };
 
-void AppendRow(std::string& out, const CsvRow& row, std::size_t width, const RowGrade& grade,
-               std::string_view lineEnd) {
-    if (row.isPlain) {
-        out.append(row.plain);
-        out += ',';
-    } else {
-        for (const std::string_view field : row.fields) {
-            AppendCsvField(out, field);
-            out += ',';
-        }
-    }
-    // A short row is padded so that its total, grade and error stand in
-    // their columns; a long one keeps every field it has.
-    for (std::size_t i = row.fields.size(); i < width; ++i)
-        out += ',';
-    if (grade.graded) {
-        // FormatNumber's text of a finite total, without its string.
-        std::array<char, 32> text;
-        const auto written = std::to_chars(text.data(), text.data() + text.size(), grade.total);
-        out.append(text.data(), written.ptr);
-        out += ',';
-        out += grade.grade; // a word and a number: nothing to quote
-        out += ',';
-    } else {
-        out += ",,";
-        AppendCsvField(out, JoinProblems(grade));
-    }
-    out += lineEnd;
-}
-
 int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "grade");
     if (args.judgements == "-" && args.input == "-")
         throw CCliError("grade: the judgements and the class cannot both come from the standard "
                         "input (give INPUT or a --judgements file)");
-    const Evaluation evaluation = Evaluate(ReadJudgementsFile(args.judgements, io));
-    if (!evaluation.AllConsistent()) {
-        const Node node = evaluation.FirstInconsistent();
-        const auto index = static_cast<std::size_t>(node);
-        io.out.clear();
-        io.err = std::string(kProgram) + ": grade: " + InputName(args.judgements) + ": the " +
-                 kNodeKeys[index] + " judgements (" + NodeLabel(node) + ") are not consistent (" +
-                 ResultName(evaluation.nodes[index].result) + "); nothing graded\n";
+    const Evaluation evaluation = Evaluate(ReadJudgementsFile(args.judgements, io.inFd));
+    if (RefuseInconsistent("grade", args.judgements, evaluation, io))
         return kCliNotConsistent;
-    }
 
-    const std::string source = InputName(args.input);
     CInputFd input(args.input, io.inFd);
-    CCsvReader reader(input.Fd(), source);
-    CsvRow row;
-    if (!reader.Next(row))
-        throw CCliError(source + ": no header row");
-    CClassGrader grader(evaluation.model, row, source);
-    const std::string_view lineEnd = reader.FirstRowEndedWithCrLf() ? "\r\n" : "\n";
+    CClassPass pass(input.Fd(), InputName(args.input), evaluation.model);
 
     // Only now, with the judgements and the header known to be good, is
     // anything written.
@@ -87,29 +46,21 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     if (!args.output.empty())
         file.emplace(args.output);
     CBufferedOutput out(file ? file->Fd() : io.outFd, &io.out);
-    std::string& buffer = out.Buffer();
-    for (std::size_t i = 0; i < grader.FieldCount(); ++i) {
-        AppendCsvField(buffer, grader.HeaderField(i));
-        buffer += ',';
-    }
-    buffer += "total,grade,error";
-    buffer += lineEnd;
+    CGradedSheetWriter sheet(out, pass.Grader(), pass.LineEnd());
+    sheet.Header();
 
     // Row problems go to the error stream as they come, so that a class of
     // bad rows does not pile up in memory.
     CBufferedOutput errors(io.errFd, &io.err);
     bool anyBad = false;
-    RowGrade grade;
-    while (reader.Next(row)) {
-        grader.Grade(row, grade);
-        AppendRow(buffer, row, grader.FieldCount(), grade, lineEnd);
-        out.Commit();
+    pass.Run([&](const CsvRow& row, const RowGrade& grade) {
+        sheet.Row(row, grade);
         if (!grade.graded) {
             anyBad = true;
-            AppendProblemLines(errors.Buffer(), source, row, grade);
+            AppendProblemLines(errors.Buffer(), pass.Source(), row, grade);
             errors.Commit();
         }
-    }
+    });
     out.Flush();
     errors.Flush();
     if (file)

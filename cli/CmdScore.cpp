@@ -1,7 +1,7 @@
 // ostrel-cli score: the composite score of twelve scores and its grade.
 #include "cli/CliCore.h"
-#include "cli/Echo.h"
 #include "cli/Json.h"
+#include "grading/Echo.h"
 
 #include "engine/AhpModel.h"
 #include "engine/NumberText.h"

@@ -1,8 +1,8 @@
 #include "cli/MatrixOptions.h"
 
 #include "cli/CliCore.h"
-#include "cli/Echo.h"
-#include "cli/Judgements.h"
+#include "grading/Echo.h"
+#include "grading/Judgements.h"
 
 #include "engine/NumberText.h"
 

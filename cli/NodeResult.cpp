@@ -1,9 +1,10 @@
 #include "cli/NodeResult.h"
 
+#include "grading/Echo.h"
+
 #include "engine/NumberText.h"
 #include "engine/ResultText.h"
 
-#include <cmath>
 #include <utility>
 
 namespace {
@@ -67,12 +68,15 @@ std::string NodeText(const NodeResult& node, std::span<const char* const> labels
     return out;
 }
 
-bool NodeIsFinite(const NodeResult& node) {
-    if (!Computed(node))
-        return true;
-    for (int k = 0; k < node.order; ++k)
-        if (!std::isfinite(node.weights[static_cast<std::size_t>(k)]))
-            return false;
-    return std::isfinite(node.detail.lambdaMax) && std::isfinite(node.detail.ci) &&
-           std::isfinite(node.detail.cr);
+std::string NameHeading(const Judgements& judgements) {
+    if (judgements.name.empty())
+        return {};
+    return "name: " + EchoText(judgements.name, judgements.name.size()) + "\n\n";
+}
+
+std::string NodeHeading(std::size_t index) {
+    std::string heading = "node: ";
+    heading += kNodeKeys[index];
+    heading += " (" + NodeLabel(kNodes[index].node) + ")\n";
+    return heading;
 }

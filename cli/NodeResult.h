@@ -4,18 +4,12 @@
 
 #include "cli/Json.h"
 
-#include "engine/AhpModel.h"
+#include "grading/Evaluation.h"
+#include "grading/Judgements.h"
 
-#include <array>
+#include <cstddef>
 #include <span>
 #include <string>
-
-struct NodeResult {
-    int order = 0;
-    int result = AHP_BAD_MATRIX;
-    std::array<double, 15> weights{};
-    AhpDetail detail; // meaningful unless result is AHP_BAD_MATRIX
-};
 
 // {"order", "result", "code", "status", "weights", "lambda_max", "ci", "cr"};
 // the last four null for a bad matrix.
@@ -26,5 +20,7 @@ Json NodeJson(const NodeResult& node);
 // element) each weight is shown on its own line after its label.
 std::string NodeText(const NodeResult& node, std::span<const char* const> labels);
 
-// True when every number NodeJson and NodeText would show is finite.
-bool NodeIsFinite(const NodeResult& node);
+// The text outputs' headings: "name: ...\n\n" (echoed safely), nothing for
+// a file without a name; "node: practice (实践经历)\n" for kNodes[index].
+std::string NameHeading(const Judgements& judgements);
+std::string NodeHeading(std::size_t index);

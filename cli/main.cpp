@@ -1,8 +1,9 @@
 #include "cli/CliCore.h"
-#include "cli/Output.h"
 #include "cli/RunCli.h"
+#include "grading/Output.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
@@ -27,10 +28,36 @@ void HoldClosedStandardStreams() {
     }
 }
 
+extern "C" void RemoveOutputsAndDie(int signal) {
+    RemovePendingOutputs();
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    std::raise(signal);
+}
+
+// An interrupted run leaves no temporary file behind: the output it was
+// writing is abandoned, and the signal then ends the process as it would
+// have.
+void RemoveOutputsOnSignals() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        // A signal the caller chose to ignore stays ignored.
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = RemoveOutputsAndDie;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     HoldClosedStandardStreams();
+    RemoveOutputsOnSignals();
     std::vector<std::string_view> args;
     for (int i = 1; i < argc; ++i)
         args.emplace_back(argv[i]);

@@ -27,8 +27,8 @@ template <Node kNode> inline constexpr int kOrderOf = NodeInfoOf(kNode).order;
 
 // Every grid field has the same bounds, the read-only ones included, so a
 // reciprocal or weight that has left them stops every later read of the page.
-inline constexpr double kCellMin = 0.001;
-inline constexpr double kCellMax = 1000;
+inline constexpr double kCellMin = kJudgementMin;
+inline constexpr double kCellMax = kJudgementMax;
 
 // ---------------------------------------------------------------------------
 // Default grids: diagonal 1, judgements above it, 0.1 in the cells the first

@@ -1,6 +1,7 @@
 #include "dialogs/ResultDlg.h"
 
 #include "appobject/EvalApp.h"
+#include "engine/Hierarchy.h"
 #include "engine/Score.h"
 #include "framework/DataExchange.h"
 #include "res/resource.h"
@@ -10,13 +11,6 @@
 BEGIN_MESSAGE_MAP(CResultDlg, CDialog)
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
 END_MESSAGE_MAP()
-
-namespace {
-// A score of 0 is a real score here, unlike a judgement on the comparison
-// pages, so the lower bound is 0 itself.
-constexpr double kScoreMin = 0.0;
-constexpr double kScoreMax = 1000.0;
-} // namespace
 
 CResultDlg::CResultDlg(CWnd* pParent) : CDialog(IDD_RESULT, pParent) {
     for (double& score : m_scores)

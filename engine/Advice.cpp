@@ -1,5 +1,6 @@
 #include "engine/Advice.h"
 
+#include "engine/Hierarchy.h"
 #include "engine/NumberText.h"
 
 #include <algorithm>
@@ -20,8 +21,8 @@ constexpr std::array<double, 17> MakeSaatyScale() {
 }
 
 // The bounds of a judgement field on the pages, and so of a free value.
-constexpr double kFreeMin = 0.001;
-constexpr double kFreeMax = 1000;
+constexpr double kFreeMin = kJudgementMin;
+constexpr double kFreeMax = kJudgementMax;
 
 // The matrix with one cell pair changed at a time, computed as a page would
 // compute it after the user typed the value into the upper cell. A change

@@ -13,6 +13,14 @@ inline constexpr const char* kCriteriaLayerLabel = "准则层";
 inline constexpr const char* kMeasuresLayerLabel = "措施层";
 inline constexpr const char* kWeightLabel = "权重";
 
+// What a person may give: a judgement (a comparison cell, a judgements file's
+// value) and a score (a result-page field, a score-sheet cell). A score of 0
+// is a real score, unlike a judgement, so its lower bound is 0 itself.
+inline constexpr double kJudgementMin = 0.001;
+inline constexpr double kJudgementMax = 1000;
+inline constexpr double kScoreMin = 0;
+inline constexpr double kScoreMax = 1000;
+
 inline constexpr int kCriterionCount = 3;
 inline constexpr int kMeasureCount = 12;
 

@@ -27,19 +27,17 @@ double ComputeTotalScore(const CAhpModel& model, const double scores[12]) {
     return total;
 }
 
-std::string FormatGrade(double total) {
+std::size_t GradeBandOf(double total) {
     // The band is chosen from the total itself, before rounding, so 1.996
     // reads "不及格（2.00）". The negated tests put not-a-number in the lowest.
-    const char* word;
-    if (!(total >= 2.0))
-        word = "不及格";
-    else if (!(total >= 4.0))
-        word = "及格";
-    else if (!(total >= 6.0))
-        word = "良好";
-    else
-        word = "优秀";
-    std::string text = word;
+    for (std::size_t band = kGradeBands.size() - 1; band > 0; --band)
+        if (total >= kGradeBands[band].from)
+            return band;
+    return 0;
+}
+
+std::string FormatGrade(double total) {
+    std::string text = kGradeBands[GradeBandOf(total)].word;
     text += "（";
     text += FormatFixed2(total);
     text += "）";

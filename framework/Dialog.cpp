@@ -77,6 +77,10 @@ protected:
         QLineEdit::resizeEvent(event);
         UpdateToolTip();
     }
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        PaintFieldFrame(this);
+    }
 
 private:
     void UpdateToolTip() {
@@ -90,6 +94,26 @@ private:
         const bool clipped = fontMetrics().horizontalAdvance(text()) > available;
         setToolTip(clipped ? text() : QString());
     }
+};
+
+// An icon control: the icon drawn at the screen's pixel ratio, so that a
+// scaled screen shows its larger images rather than the 32-pixel one blown
+// up. It holds the 32-pixel image as well, which makes it a picture to a
+// screen reader.
+class IconWidget : public QLabel {
+public:
+    IconWidget(const QIcon& icon, QWidget* parent) : QLabel(parent), m_icon(icon) {
+        setPixmap(icon.pixmap(QSize(32, 32), 1.0));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        m_icon.paint(&painter, rect());
+    }
+
+private:
+    QIcon m_icon;
 };
 
 QRect PixelRect(int x, int y, int cx, int cy, DialogBaseUnits base) {
@@ -144,10 +168,8 @@ QWidget* CreateControl(WindowState& dialog, const ControlTemplate& c, DialogBase
         break;
     }
     case ControlKind::Icon: {
-        auto* label = new QLabel(parent);
+        auto* label = new IconWidget(icon ? *icon : QIcon(), parent);
         label->setFocusPolicy(Qt::NoFocus);
-        if (icon)
-            label->setPixmap(icon->pixmap(32, 32));
         w = label;
         break;
     }
@@ -281,6 +303,7 @@ std::unique_ptr<WindowState> CreateDialogWindow(CDialog* dialog, const DialogTem
         }
         state->controls.push_back(std::move(control));
     }
+    ApplyAccessibility(*state, t);
     // Template order is the tab order.
     QWidget* previous = nullptr;
     for (const auto& control : state->controls) {

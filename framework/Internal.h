@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class QLineEdit;
 class QPushButton;
 
 namespace afx {
@@ -71,6 +72,16 @@ QFont DialogFont(LPCSTR face, int pointSize);
 std::unique_ptr<WindowState> CreateDialogWindow(CDialog* dialog, const DialogTemplate& t,
                                                 CWnd* owner);
 void DestroyWindowState(std::unique_ptr<WindowState> state);
+
+// Accessibility.cpp: the dialog role of the template windows, installed when
+// the toolkit starts; the names, descriptions and buddies the resource table
+// gives the controls of a window just built from template `t`, and what its
+// edit fields do for the keyboard and under any palette.
+void InstallAccessibility();
+void ApplyAccessibility(WindowState& dialog, const DialogTemplate& t);
+// Paints an edit field's frame over the style's: flat and dotted when the
+// field is read-only, solid when it takes input.
+void PaintFieldFrame(QLineEdit* edit);
 
 // Disables input to a top-level window without greying it, as an owner
 // under a modal run is; returns whether it was enabled before.

@@ -3,7 +3,7 @@
 // the rows written out again as grade writes them read back to the same
 // fields (a row with a malformed quote is read as best it can and marked, so
 // it is left out of the round trip).
-#include "cli/Csv.h"
+#include "grading/Csv.h"
 
 #include <cstddef>
 #include <cstdint>

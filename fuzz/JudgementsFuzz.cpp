@@ -2,7 +2,8 @@
 // names the source and echoes nothing a terminal would act on, or every
 // judgement is within the pages' bounds and the evaluation runs.
 #include "cli/CliCore.h"
-#include "cli/Judgements.h"
+#include "grading/Evaluation.h"
+#include "grading/Judgements.h"
 
 #include <cstddef>
 #include <cstdint>

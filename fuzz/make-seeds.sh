@@ -9,7 +9,7 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-$top/build/fuzz/seeds}
 rm -rf "$out"
-mkdir -p "$out"/{ParseNumberFuzz,ComputeWeightsFuzz,CliFuzz,CsvFuzz,JudgementsFuzz,PictureFuzz}
+mkdir -p "$out"/{ParseNumberFuzz,ComputeWeightsFuzz,CliFuzz,CsvFuzz,JudgementsFuzz,CombineFuzz,PictureFuzz}
 
 # --- field texts -----------------------------------------------------------
 i=0
@@ -99,6 +99,13 @@ printf '{%s, "criteria": [2, 3, 2], "criteria": [1, 1, 1]}' "$head" >"$judge/twi
 printf '{%s, "criteria": [2, 1e400, 2]}' "$head" >"$judge/huge"
 printf '{%s, "\\u202e\\u009b": 1}' "$head" >"$judge/controls"
 printf '[1, 2' >"$judge/broken"
+
+# --- a team's judgements: members of a weight byte and a document, split at 0x1E
+team=$out/CombineFuzz
+{ printf '\x80'; cat "$top/examples/judgements.json"; printf '\x1e\x80'; cat "$judge/bounds"; } >"$team/two"
+{ printf '\x00'; cat "$judge/bounds"; printf '\x1e\xff'; cat "$top/examples/judgements.json"
+  printf '\x1e\x10'; cat "$judge/decimals"; } >"$team/three-weighted"
+{ printf '\x80'; cat "$judge/example"; printf '\x1e\x80'; cat "$judge/example"; } >"$team/same"
 
 # --- pictures ---------------------------------------------------------------
 pics=$out/PictureFuzz

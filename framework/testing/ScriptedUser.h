@@ -130,4 +130,17 @@ std::string InnermostCaption();
 // Moves the test clock (only while a ScriptedUser exists).
 void AdvanceClock(UINT ms);
 
+// What a screen reader is told of control `id` (TestAccessibility.cpp): its
+// accessible name and description, and the text of the label whose buddy it
+// is ("" when none).
+std::string AccessibleNameOf(CWnd& window, int id);
+std::string AccessibleDescriptionOf(CWnd& window, int id);
+std::string BuddyLabelOf(CWnd& window, int id);
+
+// The palette every window is drawn with, changed while windows are open as
+// a desktop's theme changes: the one the toolkit started with, or a black
+// high-contrast one (white text on black, as desktops' high-contrast themes).
+enum class TestPalette { Standard, HighContrastBlack };
+void SetPalette(TestPalette palette);
+
 } // namespace afxtest

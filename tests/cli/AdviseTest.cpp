@@ -2,7 +2,8 @@
 // through the real program.
 #include "CliTesting.h"
 #include "cli/Json.h"
-#include "cli/Judgements.h"
+#include "grading/Evaluation.h"
+#include "grading/Judgements.h"
 
 #include "engine/Weighting.h"
 

@@ -1,5 +1,5 @@
 // Input echoed in messages: shortened, and nothing a terminal would act on.
-#include "cli/Echo.h"
+#include "grading/Echo.h"
 #include "CliTesting.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // ostrel-cli grade on a class file, and how every subcommand treats its
 // output: a write error is a failure, a named output is never half written.
 #include "CliTesting.h"
-#include "cli/Csv.h"
-#include "cli/Grading.h"
 #include "cli/RunCli.h"
+#include "grading/Csv.h"
+#include "grading/Grader.h"
 
 #include "engine/NumberText.h"
 #include "engine/Score.h"

@@ -1,8 +1,9 @@
 // The judgements file and ostrel-cli evaluate.
-#include "cli/Judgements.h"
+#include "grading/Judgements.h"
 #include "CliTesting.h"
 #include "cli/CliCore.h"
 #include "cli/RunCli.h"
+#include "grading/Evaluation.h"
 
 #include "engine/NumberText.h"
 

@@ -3,7 +3,7 @@
 // the pages' call, the total by the result page's call, every number read as
 // the pages' fields read it.
 #include "CliTesting.h"
-#include "cli/Csv.h"
+#include "grading/Csv.h"
 
 #include "dialogs/ComparisonPage.h"
 #include "engine/NumberText.h"

@@ -3,7 +3,7 @@
 // made from, gives the class's figures that grade's own output implies, and
 // renders and prints in a real browser.
 #include "CliTesting.h"
-#include "cli/Csv.h"
+#include "grading/Csv.h"
 
 #include "engine/NumberText.h"
 
@@ -136,6 +136,42 @@ TEST(Report, SameInputsSameBytes) {
     dated.insert(dated.end(), {"--date", "2026 年 12 月 22 日"});
     const ProgramRun withDate = RunProgram(dated);
     EXPECT_TRUE(Contains(withDate.out, "<th class=\"row\">日期</th><td>2026 年 12 月 22 日</td>"));
+}
+
+// A team's section and the stability of a class: each member's CR with the
+// inconsistent marked, the consensus, and the borderline students, with
+// their IDs and names as text.
+TEST(Report, TeamAndStabilitySections) {
+    CTempDir dir;
+    const std::string defaults = dir / "defaults.json";
+    WriteFile(defaults, kDefaults);
+    const std::string sheet = dir / "class.csv";
+    // 7.9, 8.9, ... gives 优秀 0.0422 away from 良好 at the example's weights.
+    WriteFile(sheet, kHeader + "\n<b>20260004</b>,\"<i>刘洋</i>\",7.9,8.9,4,3,1,5,5.3,3,8.2,7,8,4\n"
+                               "20260005,陈杰,5,5,5,5,5,5,5,5,5,5,5,5\n");
+    const std::string page = dir / "page.html";
+    const ProgramRun single =
+        RunProgram({"report", "--judgements", kJudgements, "--scores", sheet, "--output", page});
+    ASSERT_EQ(single.status, 0) << single.err;
+    const std::string text = CheckedText(page);
+    EXPECT_TRUE(Contains(text, "成绩稳定性\n"));
+    EXPECT_TRUE(Contains(text, "±0.05\n1 人（50.0%）\n"));
+    EXPECT_TRUE(Contains(text, "<b>20260004</b>\n<i>刘洋</i>\n"));
+    EXPECT_FALSE(Contains(text, "教学团队"));
+    EXPECT_FALSE(Contains(Slurp(page), "<b>20260004"));
+
+    const std::string teamPage = dir / "team.html";
+    const ProgramRun team =
+        RunProgram({"report", "--judgements", kJudgements, "--judgements", defaults, "--weights",
+                    "1000,1", "--scores", sheet, "--output", teamPage});
+    ASSERT_EQ(team.status, 0) << team.err;
+    const std::string teamText = CheckedText(teamPage);
+    EXPECT_TRUE(Contains(teamText, "教学团队\n"));
+    EXPECT_TRUE(Contains(teamText, defaults + "\n"));
+    // Every node of the pages' defaults fails; the team's pass.
+    EXPECT_TRUE(Contains(teamText, "0.1055 ✗\n"));
+    EXPECT_TRUE(Contains(teamText, "一致程度\n"));
+    EXPECT_TRUE(Contains(teamText, "成绩稳定性\n"));
 }
 
 // Markup in the name, in a file name and in the CSV's fields shows as the

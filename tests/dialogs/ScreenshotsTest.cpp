@@ -58,7 +58,10 @@ void ExpectShot(const std::string& name) {
 
 class ScreenshotsTest : public ::testing::Test {
 protected:
-    void TearDown() override { theApp.m_model.Reset(); }
+    void TearDown() override {
+        afxtest::SetPalette(afxtest::TestPalette::Standard);
+        theApp.m_model.Reset();
+    }
 };
 
 } // namespace
@@ -157,6 +160,35 @@ TEST_F(ScreenshotsTest, AboutBox) {
     user.Snapshot(ShotPath("about")).Click(IDOK);
     about.DoModal();
     ExpectShot("about");
+}
+
+// Under a black high-contrast palette, chosen while the windows are open, the
+// read-only fields still differ from the input fields by their flat, dotted
+// frame, and every frame still shows.
+TEST_F(ScreenshotsTest, HighContrastPalette) {
+    auto highContrast = [](CWnd&) { afxtest::SetPalette(afxtest::TestPalette::HighContrastBlack); };
+    {
+        CCriteriaDlg dlg;
+        ScriptedUser user;
+        user.Click(IDC_COMPUTE)
+            .AnswerBox()
+            .Check(highContrast)
+            .Snapshot(ShotPath("high-contrast-main-window"))
+            .Click(IDCANCEL);
+        dlg.DoModal();
+    }
+    {
+        CResultDlg dlg;
+        ScriptedUser user;
+        user.Check(highContrast)
+            .Type(ScoreControlId(1), "90")
+            .Click(IDC_COMPUTE)
+            .Snapshot(ShotPath("high-contrast-result"))
+            .PressEscape();
+        dlg.DoModal();
+    }
+    ExpectShot("high-contrast-main-window");
+    ExpectShot("high-contrast-result");
 }
 
 // The tolerance lets shades through, not changes: the result page with one

@@ -22,6 +22,12 @@ set(cases
   "dialogs/Up.cpp|#include \"app/SplashDlg.h\"|fail"
   "cli/Gui.cpp|#include \"framework/CString.h\"|fail"
   "dialogs/Qt.cpp|#include <QWidget>|fail"
+  "dialogs/Climb.cpp|#include \"../cli/CliCore.h\"|fail"
+  "grading/Climb.h|#include \"../engine/Score.h\"|fail"
+  "grading/Parser.cpp|#include <CLI/CLI.hpp>|fail"
+  "grading/Up.cpp|#include \"cli/RunCli.h\"|fail"
+  "cli/Down.cpp|#include \"grading/Grader.h\"|pass"
+  "dialogs/Core.cpp|#include \"grading/Judgements.h\"|pass"
   "app/Down.cpp|#include \"dialogs/CriteriaDlg.h\"|pass"
   "dialogs/Down.cpp|#include \"appobject/EvalApp.h\"|pass"
   "framework/Qt.cpp|#include <QWidget>|pass"
@@ -46,5 +52,48 @@ foreach(case IN LISTS cases)
     message(FATAL_ERROR "${file} with '${line}' failed the layer check:\n${text}")
   endif()
 endforeach()
+
+# Links: a planted project of two layers whose targets link as each case
+# says, configured with the check run at its end.
+set(link_cases
+  "engine|ostrel_framework|fail"
+  "grading|CLI11::CLI11|fail"
+  "dialogs|Qt6::Widgets|fail"
+  "framework|Qt6::Widgets|pass"
+  "framework|ostrel_engine|pass"
+  "engine|m|pass"
+)
+foreach(case IN LISTS link_cases)
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 layer)
+  list(GET parts 1 link)
+  list(GET parts 2 expected)
+  file(REMOVE_RECURSE ${WORK})
+  file(WRITE ${WORK}/src/CMakeLists.txt
+    "cmake_minimum_required(VERSION 3.25)\nproject(planted NONE)\ninclude(${CHECK})\n"
+    "add_subdirectory(engine)\nadd_subdirectory(framework)\n"
+    "if(NOT \"${layer}\" MATCHES \"^(engine|framework)$\")\n  add_subdirectory(${layer})\nendif()\n"
+    "ostrel_check_links(\${CMAKE_SOURCE_DIR})\n")
+  foreach(dir engine framework ${layer})
+    if(NOT EXISTS ${WORK}/src/${dir}/CMakeLists.txt)
+      file(WRITE ${WORK}/src/${dir}/CMakeLists.txt "add_library(ostrel_${dir} INTERFACE)\n")
+    endif()
+  endforeach()
+  file(APPEND ${WORK}/src/${layer}/CMakeLists.txt
+    "target_link_libraries(ostrel_${layer} INTERFACE ${link})\n")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S ${WORK}/src -B ${WORK}/build
+    RESULT_VARIABLE result OUTPUT_VARIABLE text ERROR_VARIABLE text)
+  if(expected STREQUAL "fail")
+    if(result EQUAL 0)
+      message(FATAL_ERROR "ostrel_${layer} linking ${link} passed the layer check")
+    endif()
+    if(NOT text MATCHES "ostrel_${layer} \\(${layer}/\\) links ${link}")
+      message(FATAL_ERROR "the check failed on ostrel_${layer} but did not name it:\n${text}")
+    endif()
+  elseif(NOT result EQUAL 0)
+    message(FATAL_ERROR "ostrel_${layer} linking ${link} failed the layer check:\n${text}")
+  endif()
+endforeach()
 file(REMOVE_RECURSE ${WORK})
-message(STATUS "layer check: the tree passes, every planted include is judged right")
+message(STATUS "layer check: the tree passes, every planted include and link is judged right")

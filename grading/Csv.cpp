@@ -1,0 +1,268 @@
+#include "grading/Csv.h"
+
+#include "grading/Input.h"
+#include "grading/InputError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+CCsvReader::CCsvReader(int fd, std::string source) : m_fd(fd), m_source(std::move(source)) {}
+
+bool CCsvReader::Fill() {
+    if (m_eof)
+        return false;
+    if (m_fromMemory) {
+        m_pos = m_memory.data();
+        m_end = m_memory.data() + m_memory.size();
+        m_eof = true;
+        m_bytesRead = m_memory.size();
+        return m_pos != m_end;
+    }
+    while (true) {
+        const ssize_t got = ::read(m_fd, m_block.data(), m_block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw CInputError(m_source + ": cannot read: " + ErrorText(errno));
+        if (got == 0) {
+            m_eof = true;
+            return false;
+        }
+        m_pos = m_block.data();
+        m_end = m_block.data() + got;
+        m_bytesRead += static_cast<std::uint64_t>(got);
+        if (m_onBlock)
+            m_onBlock(std::string_view(m_pos, static_cast<std::size_t>(got)));
+        return true;
+    }
+}
+
+void CCsvReader::EndField() {
+    m_ends.push_back(m_text.size());
+    m_state = State::FieldStart;
+}
+
+void CCsvReader::Problem(std::string_view what) {
+    if (m_problem.empty()) {
+        m_problem = what;
+        m_problemField = m_ends.size();
+    }
+}
+
+bool CCsvReader::Scan() {
+    while (m_pos != m_end) {
+        if (m_skipLf) {
+            m_skipLf = false;
+            if (*m_pos == '\n') {
+                ++m_pos;
+                continue;
+            }
+        }
+        if (!m_inRow) {
+            m_inRow = true;
+            m_rowLine = m_line;
+        }
+        switch (m_state) {
+        case State::FieldStart:
+            if (*m_pos == '"') {
+                ++m_pos;
+                m_state = State::Quoted;
+                continue;
+            }
+            m_state = State::Unquoted;
+            [[fallthrough]];
+        case State::Unquoted: {
+            // The common case: copy up to the next comma or line end at once.
+            const char* stop = m_pos;
+            while (stop != m_end && *stop != ',' && *stop != '\n' && *stop != '\r')
+                ++stop;
+            m_text.append(m_pos, static_cast<std::size_t>(stop - m_pos));
+            m_pos = stop;
+            if (m_pos == m_end)
+                return false;
+            const char c = *m_pos++;
+            EndField();
+            if (c == ',')
+                continue;
+            // A line end ends the row.
+            ++m_line;
+            m_skipLf = c == '\r';
+            if (!m_rowsSeen)
+                m_firstCrLf = m_skipLf;
+            m_inRow = false;
+            return true;
+        }
+        case State::Quoted: {
+            const char* stop = m_pos;
+            while (stop != m_end && *stop != '"') {
+                if (*stop == '\n')
+                    ++m_line;
+                ++stop;
+            }
+            m_text.append(m_pos, static_cast<std::size_t>(stop - m_pos));
+            m_pos = stop;
+            if (m_pos == m_end)
+                return false;
+            ++m_pos;
+            m_state = State::QuoteInQuoted;
+            continue;
+        }
+        case State::QuoteInQuoted: {
+            const char c = *m_pos;
+            if (c == '"') {
+                m_text += '"';
+                ++m_pos;
+                m_state = State::Quoted;
+                continue;
+            }
+            if (c == ',' || c == '\n' || c == '\r') {
+                // The closing quote: the field ends as an unquoted one would.
+                m_state = State::Unquoted;
+                continue;
+            }
+            // "ab"c: the text is kept as it stands, and the row is marked.
+            Problem("text after the closing quote of a quoted field");
+            m_state = State::Unquoted;
+            continue;
+        }
+        }
+    }
+    return false;
+}
+
+void CCsvReader::Finish(CsvRow& row) {
+    row.line = m_rowLine;
+    row.plain = {};
+    row.isPlain = false;
+    row.fields.clear();
+    std::size_t start = 0;
+    for (const std::size_t end : m_ends) {
+        row.fields.emplace_back(m_text.data() + start, end - start);
+        start = end;
+    }
+    row.problem.swap(m_problem);
+    m_problem.clear();
+    row.problemField = m_problemField;
+    m_rowsSeen = true;
+}
+
+namespace {
+
+// Where the next comma, line feed, quote or CR is in [p, end), or end. Sixteen
+// bytes are compared at a time where the processor has SSE2 (every x86-64).
+inline const char* NextSpecial(const char* p, const char* end) {
+#ifdef __SSE2__
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, comma), _mm_cmpeq_epi8(chunk, lf)),
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, cr)));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p != end && *p != ',' && *p != '\n' && *p != '"' && *p != '\r')
+        ++p;
+    return p;
+}
+
+} // namespace
+
+bool CCsvReader::FastRow(CsvRow& row) {
+    // The commas split the row, a quote or a CR that does not end the line
+    // sends it to the full parser, the line feed finishes it.
+    row.fields.clear();
+    const char* field = m_pos;
+    for (const char* p = NextSpecial(m_pos, m_end); p != m_end; p = NextSpecial(p + 1, m_end)) {
+        const char c = *p;
+        if (c == ',') {
+            row.fields.emplace_back(field, static_cast<std::size_t>(p - field));
+            field = p + 1;
+            continue;
+        }
+        if (c == '\r' && p + 1 != m_end && p[1] == '\n')
+            ++p;
+        else if (c != '\n')
+            return false;
+        const char* stop = c == '\r' ? p - 1 : p;
+        row.fields.emplace_back(field, static_cast<std::size_t>(stop - field));
+        row.plain = std::string_view(m_pos, static_cast<std::size_t>(stop - m_pos));
+        row.isPlain = true;
+        row.line = m_line++;
+        row.problem.clear();
+        if (!m_rowsSeen)
+            m_firstCrLf = c == '\r';
+        m_rowsSeen = true;
+        m_pos = p + 1;
+        return true;
+    }
+    return false;
+}
+
+bool CCsvReader::Next(CsvRow& row) {
+    m_text.clear();
+    m_ends.clear();
+    while (true) {
+        if (m_pos == m_end && !Fill())
+            break;
+        if (!m_started) {
+            m_started = true;
+            // A byte-order mark, which spreadsheet programs write, is not
+            // part of the first column's name.
+            static constexpr std::string_view kBom = "\xef\xbb\xbf";
+            if (static_cast<std::size_t>(m_end - m_pos) >= kBom.size() &&
+                std::string_view(m_pos, kBom.size()) == kBom)
+                m_pos += kBom.size();
+            continue;
+        }
+        // Most rows hold no quote and end in the block already read: their
+        // fields are read where they lie, without a copy.
+        if (!m_inRow && !m_skipLf && FastRow(row))
+            return true;
+        if (Scan()) {
+            Finish(row);
+            return true;
+        }
+    }
+    // The input ended inside a row that has no line end of its own.
+    if (!m_inRow)
+        return false;
+    if (m_state == State::Quoted)
+        Problem("a quoted field is not closed");
+    EndField();
+    m_inRow = false;
+    Finish(row);
+    return true;
+}
+
+void AppendCsvField(std::string& out, std::string_view field) {
+    // A plain loop: find_first_of looks each byte up in the set with a call.
+    bool plain = true;
+    for (const char c : field)
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            plain = false;
+            break;
+        }
+    if (plain) {
+        out.append(field);
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}

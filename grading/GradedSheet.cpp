@@ -1,0 +1,50 @@
+#include "grading/GradedSheet.h"
+
+#include <array>
+#include <charconv>
+
+CGradedSheetWriter::CGradedSheetWriter(CBufferedOutput& out, const CClassGrader& grader,
+                                       std::string_view lineEnd)
+    : m_out(out), m_grader(grader), m_lineEnd(lineEnd) {}
+
+void CGradedSheetWriter::Header() {
+    std::string& buffer = m_out.Buffer();
+    for (std::size_t i = 0; i < m_grader.FieldCount(); ++i) {
+        AppendCsvField(buffer, m_grader.HeaderField(i));
+        buffer += ',';
+    }
+    buffer += "total,grade,error";
+    buffer += m_lineEnd;
+    m_out.Commit();
+}
+
+void CGradedSheetWriter::Row(const CsvRow& row, const RowGrade& grade) {
+    std::string& out = m_out.Buffer();
+    if (row.isPlain) {
+        out.append(row.plain);
+        out += ',';
+    } else {
+        for (const std::string_view field : row.fields) {
+            AppendCsvField(out, field);
+            out += ',';
+        }
+    }
+    // A short row is padded so that its total, grade and error stand in
+    // their columns; a long one keeps every field it has.
+    for (std::size_t i = row.fields.size(); i < m_grader.FieldCount(); ++i)
+        out += ',';
+    if (grade.graded) {
+        // FormatNumber's text of a finite total, without its string.
+        std::array<char, 32> text;
+        const auto written = std::to_chars(text.data(), text.data() + text.size(), grade.total);
+        out.append(text.data(), written.ptr);
+        out += ',';
+        out += grade.grade; // a word and a number: nothing to quote
+        out += ',';
+    } else {
+        out += ",,";
+        AppendCsvField(out, JoinProblems(grade));
+    }
+    out += m_lineEnd;
+    m_out.Commit();
+}

@@ -1,0 +1,180 @@
+#include "grading/Grader.h"
+
+#include "grading/Echo.h"
+#include "grading/Input.h"
+#include "grading/InputError.h"
+
+#include "engine/NumberText.h"
+#include "engine/Score.h"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// The sheet's first row, before its grader can be made of it.
+void ReadHeader(CCsvReader& reader, CsvRow& row, const std::string& source,
+                std::function<void(std::string_view)> onBlock) {
+    if (onBlock)
+        reader.OnBlockRead(std::move(onBlock));
+    if (!reader.Next(row))
+        throw CInputError(source + ": no header row");
+}
+
+} // namespace
+
+CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::string_view source)
+    : m_model(model), m_header(header.fields.begin(), header.fields.end()) {
+    const std::string where = std::string(source) + ":" + std::to_string(header.line) + ": ";
+    for (std::size_t m = 0; m < kMeasureCount; ++m) {
+        std::size_t found = m_header.size();
+        for (std::size_t i = 0; i < m_header.size(); ++i) {
+            if (m_header[i] != kMeasureLabels[m])
+                continue;
+            if (found != m_header.size())
+                throw CInputError(where + "column " + kMeasureLabels[m] +
+                                  " appears more than once in the header");
+            found = i;
+        }
+        if (found == m_header.size())
+            throw CInputError(where + "the header has no column " + kMeasureLabels[m] +
+                              " (it needs all twelve measure labels)");
+        m_columns[m] = found;
+    }
+}
+
+// Almost every score a teacher types is a few digits with at most one point:
+// such a text of at most 15 digits is an integer below 2^53 over a power of
+// ten no larger than 10^15, both exact doubles, so one division gives the
+// correctly rounded value, the same double ParseNumber gives. Anything
+// else goes to ParseNumber. The shortcut is measured in bench/GradeBench.cpp
+// (ParseNumber takes more time than all of the rest of a row's grading).
+std::optional<double> ParseScoreCell(std::string_view cell) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1; // no point yet
+    for (const char c : cell) {
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.' && decimals < 0 && count > 0) {
+            decimals = 0;
+        } else {
+            return ParseNumber(cell);
+        }
+    }
+    if (count == 0 || count > 15)
+        return ParseNumber(cell);
+    const double value = static_cast<double>(digits);
+    return decimals > 0 ? value / kPowers[decimals] : value;
+}
+
+std::string_view CGradeTexts::Text(double total) {
+    // FormatGrade's text is its band's word and the total to two decimals.
+    // total x 100 is within 1e-11 of its exact value for any total up to
+    // 1000, so away from a tie its nearest integer is the two-decimal
+    // rounding FormatGrade makes, and with the band it fixes the text: the
+    // texts are kept by that key. Ties and larger totals ask FormatGrade.
+    const double scaled = total * 100;
+    const double nearest = std::nearbyint(scaled);
+    if (!(total >= 0 && total <= 1000) || std::signbit(total) ||
+        std::fabs(std::fabs(scaled - nearest) - 0.5) < 1e-6) {
+        m_uncached = FormatGrade(total);
+        return m_uncached;
+    }
+    const auto band = GradeBandOf(total);
+    const auto key = static_cast<std::uint32_t>(nearest) * 4u + static_cast<std::uint32_t>(band);
+    Slot& slot = m_slots[key % m_slots.size()];
+    if (slot.key != key) {
+        slot.key = key;
+        slot.text = FormatGrade(total);
+    }
+    return slot.text;
+}
+
+void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
+    grade.graded = false;
+    grade.total = 0;
+    grade.grade.clear();
+    grade.problems.clear();
+
+    if (!row.problem.empty()) {
+        const std::size_t at = row.problemField;
+        const std::string column =
+            at < m_header.size() ? EchoText(m_header[at]) : std::to_string(at + 1);
+        grade.problems.push_back("column " + column + ": " + row.problem);
+    }
+    if (row.fields.size() != m_header.size()) {
+        grade.problems.push_back(std::to_string(row.fields.size()) + " fields, the header has " +
+                                 std::to_string(m_header.size()));
+        return;
+    }
+
+    double* const scores = grade.scores.data();
+    for (std::size_t m = 0; m < kMeasureCount; ++m) {
+        const std::string_view cell = row.fields[m_columns[m]];
+        const std::optional<double> value = ParseScoreCell(cell);
+        if (value && *value >= kScoreMin && *value <= kScoreMax) {
+            scores[m] = *value;
+            continue;
+        }
+        std::string problem;
+        if (!value) {
+            if (cell.find_first_not_of(" \t") == std::string_view::npos)
+                problem = "empty";
+            else
+                problem = Quoted(cell) + " is not a plain decimal number";
+        } else {
+            problem = FormatNumber(*value) + " is outside 0..1000";
+        }
+        grade.problems.push_back(std::string("column ") + kMeasureLabels[m] + ": " + problem);
+    }
+    if (!grade.problems.empty())
+        return;
+
+    const double total = ComputeTotalScore(m_model, scores);
+    // Scores and weights within their bounds keep the total finite; one that
+    // is not is not a grade.
+    if (!std::isfinite(total)) {
+        grade.problems.push_back("the total overflows (" + FormatNumber(total) + ")");
+        return;
+    }
+    grade.graded = true;
+    grade.total = total;
+    grade.band = GradeBandOf(total);
+    grade.grade = m_gradeTexts.Text(total);
+}
+
+CClassPass::CClassPass(int fd, std::string source, const CAhpModel& model,
+                       std::function<void(std::string_view)> onBlock)
+    : m_source(std::move(source)), m_reader(fd, m_source),
+      m_grader(model, (ReadHeader(m_reader, m_row, m_source, std::move(onBlock)), m_row),
+               m_source) {}
+
+std::string JoinProblems(const RowGrade& grade) {
+    std::string text;
+    for (const std::string& problem : grade.problems) {
+        if (!text.empty())
+            text += "; ";
+        text += problem;
+    }
+    return text;
+}
+
+void AppendProblemLines(std::string& out, std::string_view source, const CsvRow& row,
+                        const RowGrade& grade) {
+    for (const std::string& problem : grade.problems) {
+        out.append(source);
+        out += ':';
+        out += std::to_string(row.line);
+        out += ": ";
+        out += problem;
+        out += '\n';
+    }
+}

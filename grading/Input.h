@@ -1,0 +1,32 @@
+// Reading a named input: a file, or the standard input for "-".
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// An input file open for as long as this lives; "-" is `standardInput`,
+// which is left open. A file that cannot be opened is a CInputError naming
+// it.
+class CInputFd {
+public:
+    CInputFd(const std::string& path, int standardInput);
+    ~CInputFd();
+    CInputFd(const CInputFd&) = delete;
+    CInputFd& operator=(const CInputFd&) = delete;
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+    bool m_owned = false;
+};
+
+// The whole content of `path`, or of `standardInput` for "-". A file that
+// cannot be opened or read is a CInputError naming it. Files over `limit`
+// bytes are refused unread.
+std::string ReadWholeInput(const std::string& path, int standardInput, std::size_t limit);
+
+// "-" shows as "standard input" in messages, anything else as EchoText.
+std::string InputName(const std::string& path);
+
+// The text of errno's `code`, in English whatever the locale.
+std::string ErrorText(int code);

@@ -1,0 +1,168 @@
+#include "grading/Judgements.h"
+
+#include "grading/Echo.h"
+#include "grading/Input.h"
+#include "grading/InputError.h"
+
+#include "engine/AhpModel.h"
+#include "engine/NumberText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+namespace {
+
+// Keys in the order the file gives them, so that the first bad one is the
+// one reported.
+using Json = nlohmann::ordered_json;
+
+constexpr std::string_view kFormat = "ostrel-judgements";
+constexpr std::size_t kNodeCount = kNodes.size();
+
+std::size_t UpperCount(int order) {
+    return static_cast<std::size_t>(order * (order - 1) / 2);
+}
+
+std::string ValueText(const Json& value) {
+    return EchoText(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+} // namespace
+
+std::string NodeLabel(Node node) {
+    if (node == Node::Criteria) {
+        std::string goal = kGoalLabel;
+        std::erase(goal, '\n');
+        return goal;
+    }
+    return kCriterionLabels[static_cast<std::size_t>(node) - 1];
+}
+
+Judgements ParseJudgements(std::string_view text, std::string_view source) {
+    const std::string where = std::string(source) + ": ";
+    // nlohmann keeps the last of two equal keys; a file that says a list
+    // twice is refused instead of read one way.
+    std::set<std::string> topKeys;
+    const Json::parser_callback_t noDuplicates =
+        [&](int depth, nlohmann::detail::parse_event_t event, Json& parsed) {
+            if (depth == 1 && event == nlohmann::detail::parse_event_t::key &&
+                !topKeys.insert(parsed.get<std::string>()).second)
+                throw CInputError(where + EchoText(parsed.get<std::string>()) + ": given twice");
+            return true;
+        };
+    Json doc;
+    try {
+        doc = Json::parse(text, noDuplicates, true, false);
+    } catch (const Json::parse_error& e) {
+        throw CInputError(where + "not valid JSON (at byte " + std::to_string(e.byte) + ")");
+    } catch (const Json::exception&) {
+        throw CInputError(where + "not valid JSON (a number beyond the double range)");
+    }
+    if (!doc.is_object())
+        throw CInputError(where + "not a JSON object");
+
+    Judgements judgements;
+    std::array<bool, kNodeCount> seen{};
+    bool sawFormat = false;
+    bool sawVersion = false;
+    for (const auto& [key, value] : doc.items()) {
+        if (key == "format") {
+            if (!value.is_string() || value.get<std::string>() != kFormat)
+                throw CInputError(where + "format: " + ValueText(value) + " is not \"" +
+                                  std::string(kFormat) + "\"");
+            sawFormat = true;
+            continue;
+        }
+        if (key == "version") {
+            if (!value.is_number_integer() || value.get<std::int64_t>() != 1)
+                throw CInputError(where + "version: " + ValueText(value) +
+                                  " is not a version this program reads (1)");
+            sawVersion = true;
+            continue;
+        }
+        if (key == "name") {
+            if (!value.is_string())
+                throw CInputError(where + "name: " + ValueText(value) + " is not a string");
+            judgements.name = value.get<std::string>();
+            continue;
+        }
+        std::size_t node = 0;
+        while (node < kNodeCount && key != kNodeKeys[node])
+            ++node;
+        if (node == kNodeCount)
+            throw CInputError(where + EchoText(key) +
+                              ": unknown key (the keys are format, version, name, criteria, "
+                              "education, practice and appraisal)");
+        const std::size_t count = UpperCount(kNodes[node].order);
+        if (!value.is_array())
+            throw CInputError(where + key + ": not a list of " + std::to_string(count) +
+                              " numbers");
+        if (value.size() != count)
+            throw CInputError(where + key + ": " + std::to_string(value.size()) +
+                              " values, it takes " + std::to_string(count) +
+                              " (the upper triangle, row by row)");
+        std::vector<double>& upper = judgements.upper[node];
+        for (std::size_t i = 0; i < count; ++i) {
+            const Json& item = value[i];
+            const std::string at = where + key + "[" + std::to_string(i) + "]: ";
+            if (!item.is_number())
+                throw CInputError(at + ValueText(item) + " is not a number");
+            const double v = item.get<double>();
+            if (!(v >= kJudgementMin && v <= kJudgementMax))
+                throw CInputError(at + FormatNumber(v) + " is outside 0.001..1000");
+            upper.push_back(v);
+        }
+        seen[node] = true;
+    }
+    if (!sawFormat)
+        throw CInputError(where + "format: missing (it is \"" + std::string(kFormat) + "\")");
+    if (!sawVersion)
+        throw CInputError(where + "version: missing (it is 1)");
+    for (std::size_t node = 0; node < kNodeCount; ++node)
+        if (!seen[node])
+            throw CInputError(where + kNodeKeys[node] + ": missing");
+    return judgements;
+}
+
+Judgements ReadJudgementsFile(const std::string& path, int standardInput) {
+    const std::string text = ReadWholeInput(path, standardInput, kJudgementsMaxBytes);
+    return ParseJudgements(text, InputName(path));
+}
+
+std::string JudgementsText(const Judgements& judgements) {
+    std::string out = "{\n  \"format\": \"";
+    out += kFormat;
+    out += "\",\n  \"version\": 1,\n";
+    if (!judgements.name.empty()) {
+        out += "  \"name\": ";
+        AppendJsonString(out, judgements.name);
+        out += ",\n";
+    }
+    for (std::size_t node = 0; node < kNodeCount; ++node) {
+        out += "  \"";
+        out += kNodeKeys[node];
+        out += "\": [";
+        const std::vector<double>& upper = judgements.upper[node];
+        for (std::size_t i = 0; i < upper.size(); ++i) {
+            if (i > 0)
+                out += ", ";
+            out += FormatNumber(upper[i]);
+        }
+        out += node + 1 < kNodeCount ? "],\n" : "]\n";
+    }
+    out += "}\n";
+    return out;
+}
+
+void AssembleFromUpper(int n, const double* upper, double* matrix) {
+    // The pages' assembly: the diagonal and the upper cells as given, each
+    // lower entry the reciprocal of its mirrored upper cell.
+    std::size_t next = 0;
+    for (int i = 0; i < n; ++i) {
+        matrix[i * n + i] = 1.0;
+        for (int j = i + 1; j < n; ++j)
+            matrix[i * n + j] = upper[next++];
+    }
+    ReciprocalFromUpper(n, matrix);
+}

@@ -1,0 +1,154 @@
+#include "grading/Output.h"
+
+#include "grading/Echo.h"
+#include "grading/Input.h"
+#include "grading/InputError.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The temporary files being written, for RemovePendingOutputs. A slot is
+// free (0), being filled or emptied (1), or holds a path (2); a signal
+// handler only ever reads a slot that holds one.
+constexpr std::size_t kPendingSlots = 8;
+constexpr std::size_t kPendingPathMax = 4096;
+struct PendingSlot {
+    std::atomic<int> state{0};
+    char path[kPendingPathMax];
+};
+PendingSlot g_pending[kPendingSlots];
+
+// The slot now holding `temp`, or -1 when none is free or the path is too
+// long (the file is then only removed by its COutputFile).
+int HoldPending(const std::string& temp) {
+    if (temp.size() >= kPendingPathMax)
+        return -1;
+    for (std::size_t i = 0; i < kPendingSlots; ++i) {
+        int expected = 0;
+        if (!g_pending[i].state.compare_exchange_strong(expected, 1))
+            continue;
+        std::memcpy(g_pending[i].path, temp.c_str(), temp.size() + 1);
+        g_pending[i].state.store(2);
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void ReleasePending(int slot) {
+    if (slot >= 0)
+        g_pending[static_cast<std::size_t>(slot)].state.store(0);
+}
+
+} // namespace
+
+void RemovePendingOutputs() noexcept {
+    for (PendingSlot& slot : g_pending)
+        if (slot.state.load() == 2)
+            ::unlink(slot.path);
+}
+
+int WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t wrote = ::write(fd, data.data(), data.size());
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote < 0)
+            return errno;
+        if (wrote == 0)
+            return EIO;
+        data.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return 0;
+}
+
+CBufferedOutput::CBufferedOutput(int fd, std::string* text) : m_fd(fd), m_text(text) {
+    m_buffer.reserve(kBlock + 4096);
+}
+
+bool CBufferedOutput::Flush() {
+    if (m_error == 0) {
+        if (m_fd < 0)
+            m_text->append(m_buffer);
+        else
+            m_error = WriteAll(m_fd, m_buffer);
+    }
+    m_buffer.clear();
+    return m_error == 0;
+}
+
+COutputFile::COutputFile(const std::string& path) : m_path(path) {
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            throw CInputError(EchoText(path) + ": cannot open: " + ErrorText(errno));
+        return;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    m_temp = dir + "." + base + ".XXXXXX";
+    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        const int error = errno;
+        m_temp.clear();
+        throw CInputError(EchoText(path) + ": cannot create a file beside it: " + ErrorText(error));
+    }
+    m_pendingSlot = HoldPending(m_temp);
+    // mkostemp makes the file private; the result gets the mode the name
+    // had, or the one a new file would get.
+    mode_t mode = 0;
+    if (exists) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(m_fd, mode);
+}
+
+COutputFile::~COutputFile() {
+    if (!m_done)
+        Abandon();
+}
+
+void COutputFile::Abandon() {
+    if (m_done)
+        return;
+    m_done = true;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.empty()) {
+        ::unlink(m_temp.c_str());
+        ReleasePending(m_pendingSlot);
+        m_pendingSlot = -1;
+    }
+}
+
+void COutputFile::Commit(int writeError) {
+    int error = writeError;
+    if (error == 0) {
+        const int closed = ::close(m_fd);
+        m_fd = -1;
+        if (closed != 0)
+            error = errno;
+    }
+    if (error == 0 && !m_temp.empty() && ::rename(m_temp.c_str(), m_path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        Abandon();
+        throw CInputError(EchoText(m_path) + ": cannot write: " + ErrorText(error));
+    }
+    m_done = true;
+    ReleasePending(m_pendingSlot);
+    m_pendingSlot = -1;
+}

@@ -1,0 +1,77 @@
+// Output that may be large (grade's rows): buffered, written to a file
+// descriptor or kept in a string, with the first write error remembered so
+// that a failed write is never taken for a success.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class CBufferedOutput {
+public:
+    // Writes to `fd`, or appends to `*text` when `fd` is -1.
+    CBufferedOutput(int fd, std::string* text);
+    CBufferedOutput(const CBufferedOutput&) = delete;
+    CBufferedOutput& operator=(const CBufferedOutput&) = delete;
+
+    // The buffer the caller appends to; Commit() once it is long enough.
+    std::string& Buffer() { return m_buffer; }
+    // Writes the buffer out when it has grown past its block size.
+    void Commit() {
+        if (m_buffer.size() >= kBlock)
+            Flush();
+    }
+    // Writes everything buffered; false once any write has failed.
+    bool Flush();
+    // errno of the first failed write, 0 if none.
+    int Error() const { return m_error; }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+
+    int m_fd;
+    std::string* m_text;
+    std::string m_buffer;
+    int m_error = 0;
+};
+
+// Writes the whole of `data` to `fd`, retrying short writes; errno or 0.
+int WriteAll(int fd, std::string_view data);
+
+// A named output file written through a temporary file beside it and renamed
+// over the name at the end, so the name never holds half a result and may be
+// the file being read. A name that is not a regular file (/dev/stdout, a
+// pipe, a device) is written directly: renaming over it would replace it.
+// The core installs no signal handler: a front that ends on a signal calls
+// RemovePendingOutputs from its handler first.
+class COutputFile {
+public:
+    // Opens the temporary file (or the name itself); a CInputError on failure.
+    explicit COutputFile(const std::string& path);
+    // Removes the temporary file unless Commit() succeeded.
+    ~COutputFile();
+    COutputFile(const COutputFile&) = delete;
+    COutputFile& operator=(const COutputFile&) = delete;
+
+    int Fd() const { return m_fd; }
+    // Closes and renames; a CInputError naming the file on failure (the
+    // temporary file is gone then). `writeError` is a write error already
+    // seen (errno), which fails the commit the same way.
+    void Commit(int writeError);
+
+    // Closes and removes the temporary file; the name keeps what it held.
+    // Nothing happens after Commit() or a first Abandon().
+    void Abandon();
+
+private:
+    std::string m_path;
+    std::string m_temp; // empty when writing the name directly
+    int m_fd = -1;
+    bool m_done = false;
+    int m_pendingSlot = -1; // where RemovePendingOutputs finds m_temp
+};
+
+// Removes the temporary file of every COutputFile that has neither committed
+// nor abandoned. Async-signal-safe: for a front's handler of the signals
+// that end the process.
+void RemovePendingOutputs() noexcept;
