@@ -68,6 +68,9 @@ advise --scale|free saaty
 grade --judgements|judgements.json
 report --scores|judgements.json
 evaluate|judgements.json
+stability --level|criteria measures
+combine|judgements.json
+combine --weights|
 score --scores|
 advise --top|
 CASES
