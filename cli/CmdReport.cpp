@@ -1,6 +1,7 @@
 // ostrel-cli report: the grading core's report page of a judgements file
 // and, with --scores, of a class graded in the same pass.
 #include "cli/CliCore.h"
+#include "cli/SheetOptions.h"
 #include "cli/TeamOptions.h"
 #include "cli/Version.h"
 
@@ -29,38 +30,38 @@ struct ReportArgs {
     std::string scores; // empty: no class
     std::string output;
     std::string date; // empty: no date on the page
+    SheetArgs sheet;
 };
 
 // The class graded once: its statistics, each student's stability and the
 // checksum of every byte read. Bad rows reach the error stream as they come,
 // as grade reports them.
-ClassStats ReadClass(const std::string& path, const CAhpModel& model, CliIo& io,
-                     std::string& sha256, StabilityStats& stability) {
+ClassStats ReadClass(const std::string& path, const SheetOptions& options, const CAhpModel& model,
+                     CliIo& io, std::string& sha256, StabilityStats& stability) {
     ClassStats stats;
-    CInputFd input(path, io.inFd);
     CSha256 sha;
-    CClassPass pass(input.Fd(), InputName(path), model,
+    CClassPass pass(path, io.inFd, options, model,
                     [&sha](std::string_view block) { sha.Add(block); });
-    std::vector<std::string_view> header;
-    for (std::size_t i = 0; i < pass.Grader().FieldCount(); ++i)
-        header.push_back(pass.Grader().HeaderField(i));
-    const StudentColumns columns = FindStudentColumns(header);
+    stats.ListStudents(pass.Grader().Header());
+    const StudentColumns columns = FindStudentColumns(pass.Grader().Header());
     CStabilityCalculator calculator(model, StabilityLevel::Criteria);
     RowStability rowStability;
     CBufferedOutput errors(io.errFd, &io.err);
     std::string lines;
     pass.Run([&](const CsvRow& row, const RowGrade& grade) {
-        if (grade.graded) {
-            stats.Add(grade);
+        if (!grade.Bad()) {
+            stats.Add(grade, {}, &row);
+            if (!grade.graded)
+                return;
             calculator.Compute(grade, rowStability);
             const auto field = [&](std::optional<std::size_t> at) {
-                return at ? row.fields[*at] : std::string_view();
+                return at && *at < row.fields.size() ? row.fields[*at] : std::string_view();
             };
             stability.Add(row.line, field(columns.id), field(columns.name), grade, rowStability);
             return;
         }
         lines.clear();
-        AppendProblemLines(lines, pass.Source(), row, grade);
+        AppendProblemLines(lines, pass.Sheet(), row, grade);
         errors.Buffer() += lines;
         errors.Commit();
         stats.Add(grade, lines);
@@ -75,6 +76,7 @@ ClassStats ReadClass(const std::string& path, const CAhpModel& model, CliIo& io,
 
 int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "report");
+    const SheetOptions options = SheetOptionsOf("report", args.sheet);
     const bool teamGiven = args.judgements.size() > 1;
     if (!teamGiven && app.count("--weights") > 0)
         throw CCliError("report: --weights weighs the files of a team (give --judgements more "
@@ -130,7 +132,7 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
     StabilityStats stability;
     if (!args.scores.empty() && consistent) {
         std::string sha256;
-        stats.emplace(ReadClass(args.scores, evaluation.model, io, sha256, stability));
+        stats.emplace(ReadClass(args.scores, options, evaluation.model, io, sha256, stability));
         input.sources.push_back({"成绩表", args.scores == "-" ? "标准输入" : args.scores, sha256});
         input.stats = &*stats;
         input.stability = &stability;
@@ -166,7 +168,8 @@ CliCommand AddReportCommand(CLI::App& program) {
         "consensus per node) and the group's combined judgements (see combine) for the rest.\n"
         "It names the version and the SHA-256 of each input and no clock time unless\n"
         "--date is given, so the same inputs give the same bytes. OUT is written through a\n"
-        "temporary file beside it, renamed at the end.\n"
+        "temporary file beside it, renamed at the end.\n" +
+        std::string(kSheetFormatsHelp) +
         "Exit status: 0 written, 1 judgements not consistent (written, class not graded),\n"
         "2 a usage error, a bad row in the class (written, rows listed) or a failed write.");
     app->add_option("--judgements", args->judgements,
@@ -176,8 +179,9 @@ CliCommand AddReportCommand(CLI::App& program) {
     app->add_option("--weights", args->weights,
                     "A team's weights, one per --judgements, comma-separated (0.001..1000).")
         ->type_name("W1,W2,...");
-    app->add_option("--scores", args->scores, "The class's CSV, as grade reads it, or '-'.")
-        ->type_name("CSV");
+    app->add_option("--scores", args->scores, "The class's score sheet, as grade reads it, or '-'.")
+        ->type_name("SHEET");
+    AddSheetOptions(*app, args->sheet, false);
     app->add_option("--output", args->output, "Write to OUT instead of the standard output.")
         ->type_name("OUT");
     app->add_option("--date", args->date, "A date to print on the page.")->type_name("TEXT");

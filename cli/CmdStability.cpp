@@ -3,6 +3,7 @@
 // smallest move of one weight that changes it. Rows stream through as in
 // grade; nothing grows with the class.
 #include "cli/CliCore.h"
+#include "cli/SheetOptions.h"
 
 #include "grading/Echo.h"
 #include "grading/Evaluation.h"
@@ -31,6 +32,7 @@ struct StabilityArgs {
     bool json = false;
     std::string level = "criteria";
     std::string input = "-";
+    SheetArgs sheet;
 };
 
 // A finite double in the shortest text that reads back to it (FormatNumber's
@@ -255,16 +257,13 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
     if (args.judgements == "-" && args.input == "-")
         throw CCliError("stability: the judgements and the class cannot both come from the "
                         "standard input (give SHEET or a --judgements file)");
+    const SheetOptions options = SheetOptionsOf("stability", args.sheet);
     const Evaluation evaluation = Evaluate(ReadJudgementsFile(args.judgements, io.inFd));
     if (RefuseInconsistent("stability", args.judgements, evaluation, io))
         return kCliNotConsistent;
 
-    CInputFd input(args.input, io.inFd);
-    CClassPass pass(input.Fd(), InputName(args.input), evaluation.model);
-    std::vector<std::string_view> header;
-    for (std::size_t i = 0; i < pass.Grader().FieldCount(); ++i)
-        header.push_back(pass.Grader().HeaderField(i));
-    const StudentColumns columns = FindStudentColumns(header);
+    CClassPass pass(args.input, io.inFd, options, evaluation.model);
+    const StudentColumns columns = FindStudentColumns(pass.Grader().Header());
 
     CBufferedOutput out(io.outFd, &io.out);
     CStabilityWriter writer(out, args.json, level, evaluation.model);
@@ -274,9 +273,12 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
     RowStability stability;
     CStabilityCalculator calculator(evaluation.model, level);
     pass.Run([&](const CsvRow& row, const RowGrade& grade) {
-        if (!grade.graded) {
+        // An excused student or a platform's points row has no grade to hold.
+        if (!grade.graded && !grade.Bad())
+            return;
+        if (grade.Bad()) {
             anyBad = true;
-            AppendProblemLines(errors.Buffer(), pass.Source(), row, grade);
+            AppendProblemLines(errors.Buffer(), pass.Sheet(), row, grade);
             errors.Commit();
             return;
         }
@@ -284,7 +286,7 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
         const auto field = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
             if (!at)
                 return std::nullopt;
-            return row.fields[*at];
+            return *at < row.fields.size() ? row.fields[*at] : std::string_view();
         };
         writer.Student(row.line, field(columns.id), field(columns.name), grade, stability);
     });
@@ -303,7 +305,7 @@ CliCommand AddStabilityCommand(CLI::App& program) {
     CLI::App* app = program.add_subcommand(
         "stability", "How firm each student's grade is: the weights' intervals that keep it.");
     app->footer(
-        "For every graded student of SHEET (CSV, as grade reads it; '-' or nothing: the\n"
+        "For every graded student of SHEET (as grade reads it; '-' or nothing: the\n"
         "standard input), the interval of each weight over which the student's grade band\n"
         "stays the same, clamped to [0, 1], and the margin: the smallest move of one weight\n"
         "that changes the band (signed, the new weight minus the old), and to which band.\n"
@@ -320,7 +322,8 @@ CliCommand AddStabilityCommand(CLI::App& program) {
     app->add_flag("--json", args->json, "One JSON object instead of text.");
     app->add_option("--level", args->level, "Which weights move: criteria or measures.")
         ->type_name("L");
-    app->add_option("SHEET", args->input, "The class's CSV, or '-'.")->type_name("");
+    AddSheetOptions(*app, args->sheet, false);
+    app->add_option("SHEET", args->input, "The class's score sheet, or '-'.")->type_name("");
     app->allow_extras();
     return {app, [args, app](CliIo& io) { return RunStability(*args, *app, io); }};
 }

@@ -10,6 +10,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-$top/build/fuzz/seeds}
 rm -rf "$out"
 mkdir -p "$out"/{ParseNumberFuzz,ComputeWeightsFuzz,CliFuzz,CsvFuzz,JudgementsFuzz,CombineFuzz,PictureFuzz}
+mkdir -p "$out"/{DecodeFuzz,WorkbookFuzz}
 
 # --- field texts -----------------------------------------------------------
 i=0
@@ -87,6 +88,22 @@ printf '"ab"c,d\n' >"$csv/after-quote"
 printf 'a\rb\r\nc\n\n,\n' >"$csv/line-ends"
 printf '\xef\xbb\xbf\xef\xbb\xbfa\n' >"$csv/two-boms"
 : >"$csv/empty"
+
+# --- sheets in their encodings: first byte 0 (found), 1-4 (forced) ---------
+dec=$out/DecodeFuzz
+for f in "$csv"/*; do
+  { printf '\0'; cat "$f"; } >"$dec/found-$(basename "$f")"
+done
+{ printf '\0'; iconv -f UTF-8 -t GB18030 "$top/examples/class.csv"; } >"$dec/gb18030"
+{ printf '\0\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$top/examples/class.csv"; } >"$dec/utf-16le"
+{ printf '\4\xfe\xff'; iconv -f UTF-8 -t UTF-16BE "$top/examples/class.csv"; } >"$dec/utf-16be"
+{ printf '\2'; iconv -f UTF-8 -t GB18030 "$top/examples/class.csv"; } >"$dec/forced-gb"
+printf '\0a,\xe7\x8e' >"$dec/cut-utf8"
+printf '\3\xff\xfe\x00\xd8' >"$dec/lone-surrogate"
+printf '\2\x81\x30\x81' >"$dec/gb-cut"
+
+# --- workbooks: small zips with stored parts, so that mutations reach the XML
+"$top/fuzz/make-workbook-seeds.py" "$out/WorkbookFuzz"
 
 # --- judgements files -------------------------------------------------------
 judge=$out/JudgementsFuzz

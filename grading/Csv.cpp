@@ -6,12 +6,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
-CCsvReader::CCsvReader(int fd, std::string source) : m_fd(fd), m_source(std::move(source)) {}
+CCsvReader::CCsvReader(int fd, std::string source, SheetEncoding encoding)
+    : m_source(std::move(source)),
+      m_decoder(std::make_unique<CTextDecoder>(fd, m_source, encoding)) {}
+
+std::string_view CCsvReader::Peek() {
+    if (m_pos == m_end)
+        Fill();
+    return std::string_view(m_pos, static_cast<std::size_t>(m_end - m_pos));
+}
 
 bool CCsvReader::Fill() {
     if (m_eof)
@@ -23,23 +30,20 @@ bool CCsvReader::Fill() {
         m_bytesRead = m_memory.size();
         return m_pos != m_end;
     }
-    while (true) {
-        const ssize_t got = ::read(m_fd, m_block.data(), m_block.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw CInputError(m_source + ": cannot read: " + ErrorText(errno));
-        if (got == 0) {
-            m_eof = true;
-            return false;
-        }
-        m_pos = m_block.data();
-        m_end = m_block.data() + got;
-        m_bytesRead += static_cast<std::uint64_t>(got);
-        if (m_onBlock)
-            m_onBlock(std::string_view(m_pos, static_cast<std::size_t>(got)));
-        return true;
+    const std::string_view text = m_decoder->Next();
+    if (text.empty()) {
+        // Every byte before the bad one has been parsed: the line being read
+        // is the one that holds it.
+        if (!m_decoder->Problem().empty())
+            throw CInputError(m_source + ":" + std::to_string(m_line) + ": " +
+                              m_decoder->Problem() + " (read as " + m_decoder->HowRead() +
+                              "; --encoding chooses another)");
+        m_eof = true;
+        return false;
     }
+    m_pos = text.data();
+    m_end = text.data() + text.size();
+    return true;
 }
 
 void CCsvReader::EndField() {
@@ -79,7 +83,7 @@ bool CCsvReader::Scan() {
         case State::Unquoted: {
             // The common case: copy up to the next comma or line end at once.
             const char* stop = m_pos;
-            while (stop != m_end && *stop != ',' && *stop != '\n' && *stop != '\r')
+            while (stop != m_end && *stop != m_separator && *stop != '\n' && *stop != '\r')
                 ++stop;
             m_text.append(m_pos, static_cast<std::size_t>(stop - m_pos));
             m_pos = stop;
@@ -87,7 +91,7 @@ bool CCsvReader::Scan() {
                 return false;
             const char c = *m_pos++;
             EndField();
-            if (c == ',')
+            if (c == m_separator)
                 continue;
             // A line end ends the row.
             ++m_line;
@@ -120,7 +124,7 @@ bool CCsvReader::Scan() {
                 m_state = State::Quoted;
                 continue;
             }
-            if (c == ',' || c == '\n' || c == '\r') {
+            if (c == m_separator || c == '\n' || c == '\r') {
                 // The closing quote: the field ends as an unquoted one would.
                 m_state = State::Unquoted;
                 continue;
@@ -153,11 +157,12 @@ void CCsvReader::Finish(CsvRow& row) {
 
 namespace {
 
-// Where the next comma, line feed, quote or CR is in [p, end), or end. Sixteen
-// bytes are compared at a time where the processor has SSE2 (every x86-64).
-inline const char* NextSpecial(const char* p, const char* end) {
+// Where the next separator, line feed, quote or CR is in [p, end), or end.
+// Sixteen bytes are compared at a time where the processor has SSE2 (every
+// x86-64).
+inline const char* NextSpecial(const char* p, const char* end, char separator) {
 #ifdef __SSE2__
-    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i comma = _mm_set1_epi8(separator);
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i cr = _mm_set1_epi8('\r');
@@ -172,7 +177,7 @@ inline const char* NextSpecial(const char* p, const char* end) {
         p += 16;
     }
 #endif
-    while (p != end && *p != ',' && *p != '\n' && *p != '"' && *p != '\r')
+    while (p != end && *p != separator && *p != '\n' && *p != '"' && *p != '\r')
         ++p;
     return p;
 }
@@ -184,9 +189,10 @@ bool CCsvReader::FastRow(CsvRow& row) {
     // sends it to the full parser, the line feed finishes it.
     row.fields.clear();
     const char* field = m_pos;
-    for (const char* p = NextSpecial(m_pos, m_end); p != m_end; p = NextSpecial(p + 1, m_end)) {
+    for (const char* p = NextSpecial(m_pos, m_end, m_separator); p != m_end;
+         p = NextSpecial(p + 1, m_end, m_separator)) {
         const char c = *p;
-        if (c == ',') {
+        if (c == m_separator) {
             row.fields.emplace_back(field, static_cast<std::size_t>(p - field));
             field = p + 1;
             continue;
@@ -198,7 +204,9 @@ bool CCsvReader::FastRow(CsvRow& row) {
         const char* stop = c == '\r' ? p - 1 : p;
         row.fields.emplace_back(field, static_cast<std::size_t>(stop - field));
         row.plain = std::string_view(m_pos, static_cast<std::size_t>(stop - m_pos));
-        row.isPlain = true;
+        // Another separator than the comma: written back as CSV, the row's
+        // bytes would be one field.
+        row.isPlain = m_separator == ',';
         row.line = m_line++;
         row.problem.clear();
         if (!m_rowsSeen)

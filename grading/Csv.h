@@ -1,17 +1,25 @@
 // CSV as RFC 4180 describes it, read as a stream: quoted fields with commas,
-// doubled quotes and line breaks inside, UTF-8 with or without a byte-order
-// mark, LF or CRLF line ends. One row is held at a time, so memory does not
-// grow with the number of rows.
+// doubled quotes and line breaks inside, LF or CRLF line ends; the separator
+// may be a semicolon or a tab instead of the comma. The bytes come decoded to
+// UTF-8 (grading/Decode.h), so the parser sees UTF-8 only. One row is held at
+// a time, so memory does not grow with the number of rows.
 #pragma once
+
+#include "grading/Decode.h"
+#include "grading/SheetOptions.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// What a workbook's cell held, for a writer that keeps the cell types.
+enum class CellKind : unsigned char { Empty, Text, Number, Boolean };
 
 struct CsvRow {
     std::size_t line = 0;                 // where the row starts, from 1
@@ -25,15 +33,29 @@ struct CsvRow {
     // the field it was in; empty when nothing was.
     std::string problem;
     std::size_t problemField = 0;
+    // Each field's cell type when the row comes from a workbook; empty for
+    // CSV, whose fields are all text.
+    std::vector<CellKind> kinds;
 };
 
 class CCsvReader {
 public:
-    // Reads `fd` (not closed here). `source` names it in messages.
-    CCsvReader(int fd, std::string source);
+    // Reads `fd` (not closed here), decoded from `encoding`. `source` names
+    // it in messages.
+    CCsvReader(int fd, std::string source, SheetEncoding encoding = SheetEncoding::Detect);
 
-    // The next row into `row`; false at the end of the input. A read error
-    // is a CInputError naming the source.
+    // The character between fields, ',' unless set before the first row.
+    void SetSeparator(char separator) { m_separator = separator; }
+    char Separator() const { return m_separator; }
+    // The first block of the decoded input, before the first row is read,
+    // to choose the separator from the header line.
+    std::string_view Peek();
+    // How the input is decoded; null for data given in memory.
+    const CTextDecoder* Decoder() const { return m_decoder.get(); }
+
+    // The next row into `row`; false at the end of the input. A read error,
+    // or a byte that is not of the input's encoding, is a CInputError naming
+    // the source (and the line).
     bool Next(CsvRow& row);
 
     // Whether the first row ended with CR (LF), so that a writer can answer
@@ -42,21 +64,23 @@ public:
 
     // The bytes read from the input so far (a block ahead of the rows
     // returned), for a progress bar against the file's size.
-    std::uint64_t BytesRead() const { return m_bytesRead; }
+    std::uint64_t BytesRead() const { return m_decoder ? m_decoder->BytesRead() : m_bytesRead; }
 
     // Called with every block of bytes as it is read from the file, so that
     // a caller can checksum exactly the bytes the rows came from.
     void OnBlockRead(std::function<void(std::string_view)> observer) {
-        m_onBlock = std::move(observer);
+        if (m_decoder)
+            m_decoder->OnBlockRead(std::move(observer));
     }
 
     // Parses `data` as a whole input, calling `onRow` for each row: the same
     // parser without a file, for tests, the fuzzer and the benchmark.
-    template <class F> static void ParseAll(std::string_view data, F&& onRow);
+    template <class F> static void ParseAll(std::string_view data, F&& onRow, char separator = ',');
 
 private:
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
+    explicit CCsvReader(std::string source) : m_source(std::move(source)) {}
     bool Fill();
     // A whole row without quotes inside the block, split in place.
     bool FastRow(CsvRow& row);
@@ -66,9 +90,9 @@ private:
     void Problem(std::string_view what);
     void Finish(CsvRow& row);
 
-    int m_fd;
     std::string m_source;
-    std::array<char, 65536> m_block;
+    std::unique_ptr<CTextDecoder> m_decoder;
+    char m_separator = ',';
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
     bool m_eof = false;
@@ -86,7 +110,6 @@ private:
     std::size_t m_problemField = 0;
 
     std::uint64_t m_bytesRead = 0;
-    std::function<void(std::string_view)> m_onBlock;
 
     // Data given in memory instead of a file.
     std::string_view m_memory;
@@ -97,8 +120,9 @@ private:
 // when it holds a comma, a quote or a line break; as it is otherwise.
 void AppendCsvField(std::string& out, std::string_view field);
 
-template <class F> void CCsvReader::ParseAll(std::string_view data, F&& onRow) {
-    CCsvReader reader(-1, "memory");
+template <class F> void CCsvReader::ParseAll(std::string_view data, F&& onRow, char separator) {
+    CCsvReader reader("memory");
+    reader.m_separator = separator;
     reader.m_memory = data;
     reader.m_fromMemory = true;
     CsvRow row;

@@ -54,6 +54,10 @@ public:
     COutputFile& operator=(const COutputFile&) = delete;
 
     int Fd() const { return m_fd; }
+    // The name of the file Fd() writes, for a library that writes by name:
+    // the temporary file, or the name itself when it is not a regular file.
+    const std::string& WritePath() const { return m_temp.empty() ? m_path : m_temp; }
+    bool WritesTemporary() const { return !m_temp.empty(); }
     // Closes and renames; a CInputError naming the file on failure (the
     // temporary file is gone then). `writeError` is a write error already
     // seen (errno), which fails the commit the same way.

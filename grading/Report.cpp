@@ -409,12 +409,49 @@ void AppendHistogram(std::string& out, const std::vector<double>& totals, double
     out += "</svg></figure>\n";
 }
 
+// The class list to print: rank, the sheet's ID and name, total and grade.
+void AppendClassList(std::string& out, const ClassStats& stats) {
+    if (!stats.listing)
+        return;
+    out += "<h3>学生名单</h3>\n";
+    if (stats.graded > ClassStats::kMaxListed) {
+        Append(out, "<p class=\"note\">已评分的学生多于 ", std::to_string(ClassStats::kMaxListed),
+               " 人，名单不列在报告里：请看评分表（ostrel-cli grade 的输出）。</p>\n");
+        return;
+    }
+    const bool id = stats.studentColumns.id.has_value();
+    const bool name = stats.studentColumns.name.has_value();
+    out += "<div class=\"scroll\"><table class=\"students\"><thead><tr><th>名次</th>";
+    if (id)
+        Append(out, "<th>", Html(stats.idHeader), "</th>");
+    if (name)
+        Append(out, "<th>", Html(stats.nameHeader), "</th>");
+    if (!id && !name)
+        out += "<th>行</th>";
+    out += "<th>总分</th><th>等级</th></tr></thead><tbody>\n";
+    for (const auto& [rank, student] : stats.Ranked()) {
+        Append(out, "<tr><td>", std::to_string(rank), "</td>");
+        if (id)
+            Append(out, "<td>", Html(student->id), "</td>");
+        if (name)
+            Append(out, "<td>", Html(student->name), "</td>");
+        if (!id && !name)
+            Append(out, "<td>", std::to_string(student->line), "</td>");
+        Append(out, ExactNumber(student->total, 2, "td"), "<td>", Html(student->grade),
+               "</td></tr>\n");
+    }
+    out += "</tbody></table></div>\n";
+}
+
 void AppendClass(std::string& out, ClassStats& stats) {
     out += "<section>\n<h2>班级成绩</h2>\n";
     Append(out, "<table class=\"figures\"><tr><th>已评分的学生</th><td>",
            std::to_string(stats.graded), "</td></tr><tr><th>有误的行</th><td>",
-           std::to_string(stats.bad), "</td></tr><tr><th>数据行共计</th><td>",
-           std::to_string(stats.rows), "</td></tr></table>\n");
+           std::to_string(stats.bad), "</td></tr>",
+           stats.excused > 0 ? "<tr><th>未评分（免评或无成绩）</th><td>" +
+                                   std::to_string(stats.excused) + "</td></tr>"
+                             : std::string(),
+           "<tr><th>数据行共计</th><td>", std::to_string(stats.rows), "</td></tr></table>\n");
     out += "<p class=\"note\">以下的总分、等级和平均分只计已评分的学生，有误的行不计在内。</p>\n";
 
     if (stats.graded > 0) {
@@ -457,6 +494,7 @@ void AppendClass(std::string& out, ClassStats& stats) {
                                "td"),
                    "</tr>\n");
         out += "</tbody></table></div>\n";
+        AppendClassList(out, stats);
     } else {
         out += "<p class=\"note\">没有已评分的学生。</p>\n";
     }

@@ -1,6 +1,7 @@
-// The columns of a score sheet that say who a row is: the first header field
-// that is one of the known ID names, and the first that is one of the known
-// name names.
+// The columns that name a student: the one list of ID and name headers the
+// sheets of Chinese school systems and of learning platforms use, and where
+// they stand in a header. The graded sheet's readers, the report's class
+// list and the windows all look them up here.
 #pragma once
 
 #include <array>
@@ -10,24 +11,18 @@
 #include <string>
 #include <string_view>
 
-inline constexpr std::array<std::string_view, 6> kIdColumns = {
+// In order of preference: the first label a header holds wins.
+inline constexpr std::array<std::string_view, 6> kStudentIdLabels = {
     "学号", "工号", "ID", "Student ID", "SIS User ID", "Username"};
-inline constexpr std::array<std::string_view, 3> kNameColumns = {"姓名", "Name", "Student"};
+inline constexpr std::array<std::string_view, 3> kStudentNameLabels = {"姓名", "Name", "Student"};
 
 struct StudentColumns {
-    std::optional<std::size_t> id;
-    std::optional<std::size_t> name;
+    std::optional<std::size_t> id;   // the index of the ID column
+    std::optional<std::size_t> name; // the index of the name column
 };
 
-// The earliest of the names in `names` to appear in `header` wins, so a
-// sheet with both 学号 and Username names its students by 学号.
-template <class Header> StudentColumns FindStudentColumns(const Header& header) {
-    const auto find = [&](std::span<const std::string_view> names) -> std::optional<std::size_t> {
-        for (const std::string_view wanted : names)
-            for (std::size_t i = 0; i < header.size(); ++i)
-                if (std::string_view(header[i]) == wanted)
-                    return i;
-        return std::nullopt;
-    };
-    return {find(kIdColumns), find(kNameColumns)};
-}
+// The ID and name columns of `header`. A header matches a label when they
+// are equal once blanks around the header are dropped, ASCII letters
+// compared without case ("student id" is "Student ID").
+StudentColumns FindStudentColumns(std::span<const std::string> header);
+StudentColumns FindStudentColumns(std::span<const std::string_view> header);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
@@ -114,6 +115,50 @@ TEST(Grade, GoodClassExitsZero) {
                            "2,0,0,0,0,0,0,0,0,0,0,0,0,0,不及格（0.00）,\n");
 }
 
+// The graded CSV is UTF-8 with commas; it starts with a byte-order mark when
+// the sheet had one or was not UTF-8 (so that Excel shows the Chinese), or
+// as --bom says. An excused student is no error.
+TEST(Grade, GradedCsvCarriesAByteOrderMarkForExcel) {
+    CTempDir dir;
+    const std::string utf8 =
+        kHeader + "\n1,1,2,3,4,5,6,7,8,9,10,11,12\n2,EX,0,0,0,0,0,0,0,0,0,0,0\n";
+    std::string semicolons = utf8;
+    for (char& c : semicolons)
+        if (c == ',')
+            c = ';';
+    WriteFile(dir / "utf8.csv", utf8);
+    // GB18030 of the same header: 学号 is D1 A7 BA C5, and so on; iconv
+    // writes it.
+    WriteFile(dir / "in.txt", semicolons);
+    ASSERT_EQ(
+        std::system(
+            ("iconv -f UTF-8 -t GB18030 " + (dir / "in.txt") + " > " + (dir / "gb.csv")).c_str()),
+        0);
+    const std::string graded =
+        kHeader + ",total,grade,error\n" +
+        "1,1,2,3,4,5,6,7,8,9,10,11,12,4.01971641614514,良好（4.02）,\n" +
+        "2,EX,0,0,0,0,0,0,0,0,0,0,0,,未评分,\"column 作业成绩: excused (\"\"EX\"\")\"\n";
+    const std::string bom = "\xef\xbb\xbf";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{dir / "utf8.csv"}, graded},
+        {{dir / "gb.csv"}, bom + graded},
+        {{"--bom", "no", dir / "gb.csv"}, graded},
+        {{"--bom", "yes", dir / "utf8.csv"}, bom + graded},
+        {{"--encoding", "gb18030", "--separator", "semicolon", dir / "gb.csv"}, bom + graded},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"grade", "--judgements", kJudgements};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = RunProgram(args);
+        EXPECT_EQ(run.status, 0) << c.args.back() << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, c.out) << c.args.front();
+    }
+}
+
 // A cell echoed in a message is shortened and escaped like any input.
 TEST(Grade, HostileCellsAreEscaped) {
     CTempDir dir;
@@ -177,6 +222,7 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
     WriteFile(dir / "twice.csv", kHeader + ",获得证书\n");
     WriteFile(dir / "empty.csv", "");
     WriteFile(dir / "bad.json", "{}");
+    WriteFile(dir / "class.xls", "\xd0\xcf\x11\xe0"); // the old binary format's signature
     const std::string inconsistent = dir / "inconsistent.json";
     WriteFile(inconsistent, R"({"format": "ostrel-judgements", "version": 1, )"
                             R"("criteria": [9, 0.2, 9], "education": [1, 1, 1], )"
@@ -191,10 +237,12 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
         {{"--judgements", kJudgements, dir / "missing.csv"},
          2,
          dir / "missing.csv:1: the header has no column 考试成绩 (it needs all twelve measure "
-               "labels)"},
+               "labels); read as UTF-8 (no byte-order mark, valid UTF-8) with comma separators; "
+               "--column 考试成绩=HEADER reads it from another column"},
         {{"--judgements", kJudgements, dir / "twice.csv"},
          2,
-         dir / "twice.csv:1: column 获得证书 appears more than once in the header"},
+         dir / "twice.csv:1: column 获得证书 appears more than once in the header; read as "
+               "UTF-8 (no byte-order mark, valid UTF-8) with comma separators"},
         {{"--judgements", kJudgements, dir / "empty.csv"}, 2, dir / "empty.csv: no header row"},
         {{"--judgements", kJudgements, dir / "none.csv"},
          2,
@@ -209,6 +257,18 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
              ": the criteria judgements (程序设计能力) are not consistent (AHP_INCONSISTENT); "
              "nothing graded"},
         {{kShapes}, 2, "--judgements is required"},
+        {{"--judgements", kJudgements, "--encoding", "latin1", kShapes},
+         2,
+         "grade: --encoding: \"latin1\" is not utf-8, gb18030, utf-16le or utf-16be"},
+        {{"--judgements", kJudgements, "--bom", "maybe", kShapes},
+         2,
+         "grade: --bom: \"maybe\" is not yes or no"},
+        {{"--judgements", kJudgements, "--column", "作业=平时作业", kShapes},
+         2,
+         "grade: --column \"作业=平时作业\": \"作业\" is not one of the twelve measure labels"},
+        {{"--judgements", kJudgements, dir / "class.xls"},
+         2,
+         dir / "class.xls: save it as .xlsx or .csv"},
         {{"--judgements", "-"},
          2,
          "grade: the judgements and the class cannot both come from "
@@ -221,7 +281,7 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(run.status, c.status) << c.err;
         EXPECT_EQ(run.out, "") << c.err;
         EXPECT_EQ(run.err, "ostrel-cli: " + c.err + "\n");
-        EXPECT_EQ(Entries(dir.Path()).size(), 5u) << c.err << ": a file was left behind";
+        EXPECT_EQ(Entries(dir.Path()).size(), 6u) << c.err << ": a file was left behind";
     }
 }
 

@@ -245,6 +245,43 @@ TEST(Report, BadRowsListedAsGradeReportsThem) {
     EXPECT_TRUE(Contains(text, graded.err)) << text;
 }
 
+// The class list: ranks (equal totals share one), the sheet's own ID and
+// name headers, total and grade; an excused student is counted apart and not
+// ranked. A class past 2000 graded students gets a sentence instead.
+TEST(Report, ClassListRanksTheStudents) {
+    CTempDir dir;
+    WriteFile(dir / "c.csv", "Student,SIS User ID," + kHeader.substr(kHeader.find("作业成绩")) +
+                                 "\n李伟,7,5,5,5,5,5,5,5,5,5,5,5,5\n"
+                                 "王芳,3,9,9,9,9,9,9,9,9,9,9,9,9\n"
+                                 "张静,4,5,5,5,5,5,5,5,5,5,5,5,5\n"
+                                 "刘洋,5,EX,5,5,5,5,5,5,5,5,5,5,5\n"
+                                 "陈杰,6,1,1,1,1,1,1,1,1,1,1,1,1\n");
+    const std::string page = dir / "c.html";
+    const ProgramRun run = RunProgram(
+        {"report", "--judgements", kJudgements, "--scores", dir / "c.csv", "--output", page});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string text = CheckedText(page);
+    EXPECT_TRUE(Contains(text, "未评分（免评或无成绩）\n1\n")) << text;
+    EXPECT_TRUE(Contains(text, "名次\nSIS User ID\nStudent\n总分\n等级\n"
+                               "1\n3\n王芳\n9.00\n优秀（9.00）\n"
+                               "2\n7\n李伟\n5.00\n良好（5.00）\n"
+                               "2\n4\n张静\n5.00\n良好（5.00）\n"
+                               "4\n6\n陈杰\n1.00\n不及格（1.00）\n"))
+        << text;
+
+    std::string large = kHeader + "\n";
+    for (int r = 0; r < 2001; ++r)
+        large += std::to_string(r) + ",某,1,2,3,4,5,6,7,8,9,10,11,12\n";
+    WriteFile(dir / "large.csv", large);
+    ASSERT_EQ(RunProgram({"report", "--judgements", kJudgements, "--scores", dir / "large.csv",
+                          "--output", page})
+                  .status,
+              0);
+    const std::string largeText = CheckedText(page);
+    EXPECT_TRUE(Contains(largeText, "已评分的学生多于 2000 人")) << largeText;
+    EXPECT_FALSE(Contains(largeText, "名次"));
+}
+
 TEST(Report, Errors) {
     CTempDir dir;
     const struct {

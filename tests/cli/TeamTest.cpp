@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,43 @@ TEST(Stability, SheetsWithoutNamesBadRowsAndErrors) {
     const InRun level = RunIn({"stability", "--level", "goal", "--judgements", kJudgements, sheet});
     EXPECT_EQ(level.status, 2);
     EXPECT_EQ(level.err, "ostrel-cli: stability: --level: \"goal\" is not criteria or measures\n");
+}
+
+// The sheet as grade reads it: a semicolon-separated GB18030 export with an
+// excused student, who is left out without an error.
+TEST(Stability, ReadsTheSheetsGradeReads) {
+    CTempDir dir;
+    const std::string sheet = dir.Path() + "/s.csv";
+    // 学号;姓名;作业成绩;... in GB18030, then one excused and one graded row.
+    std::string text = "\xd1\xa7\xba\xc5;\xd0\xd5\xc3\xfb";
+    const char* labels[] = {"作业成绩", "考试成绩", "教育学历", "实践次数", "课题难度", "完成程度",
+                            "出错几率", "纠错能力", "老师评价", "工作评价", "获得证书", "获得奖励"};
+    std::string utf8Labels;
+    for (const char* label : labels) {
+        utf8Labels += ';';
+        utf8Labels += label;
+    }
+    WriteFile(dir.Path() + "/labels.txt", utf8Labels);
+    ASSERT_EQ(std::system(("iconv -f utf-8 -t gb18030 " + dir.Path() + "/labels.txt > " +
+                           dir.Path() + "/labels.gb")
+                              .c_str()),
+              0);
+    text += Slurp(dir.Path() + "/labels.gb");
+    text += "\n1;a;EX;1;1;1;1;1;1;1;1;1;1;1\n2;b;5;5;5;5;5;5;5;5;5;5;5;5\n";
+    WriteFile(sheet, text);
+    const InRun run = RunIn({"stability", "--json", "--judgements", kJudgements, sheet});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const nlohmann::json doc = nlohmann::json::parse(run.out);
+    ASSERT_EQ(doc["students"].size(), 1u);
+    EXPECT_EQ(doc["students"][0]["id"], "2");
+    EXPECT_EQ(doc["students"][0]["line"], 3);
+
+    // Forced the wrong way, the same sheet is refused with its line.
+    const InRun forced =
+        RunIn({"stability", "--encoding", "utf-8", "--judgements", kJudgements, sheet});
+    EXPECT_EQ(forced.status, 2);
+    EXPECT_NE(forced.err.find("s.csv:1: "), std::string::npos) << forced.err;
 }
 
 // The built program streams to a pipe as grade does.

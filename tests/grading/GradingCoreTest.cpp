@@ -178,7 +178,8 @@ TEST_F(GradingFiles, ASheetWithoutItsColumnsIsAnInputError) {
     } catch (const CInputError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "bad.csv:1: the header has no column 考试成绩 (it needs all twelve measure "
-                  "labels)");
+                  "labels); read as UTF-8 (no byte-order mark, valid UTF-8) with comma "
+                  "separators; --column 考试成绩=HEADER reads it from another column");
     }
 }
 
