@@ -51,3 +51,9 @@ bool RefuseInconsistent(std::string_view command, const std::string& judgements,
 // The arguments CLI11 could not place (unknown options, stray values) as one
 // error for `command`; nothing when there are none.
 void RejectExtras(const CLI::App& app, std::string_view command);
+
+// --jobs N of the commands that grade a class, into `text`.
+void AddJobsOption(CLI::App& app, std::string& text);
+// The threads --jobs asks for: the cores the process may use when it was not
+// given, and a usage error of `command` unless it is a whole number from 1.
+unsigned JobsOf(const std::string& text, std::string_view command);

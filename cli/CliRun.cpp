@@ -4,9 +4,11 @@
 #include "grading/Judgements.h"
 
 #include "engine/ResultText.h"
+#include "grading/ParallelPass.h"
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,7 +22,8 @@ constexpr std::string_view kFooter =
     "  ostrel-cli score [--json] --criteria a,b,c --education a,b,c\n"
     "      --practice a,b,c,d,e --appraisal a,b,c,d --scores s1,...,s12\n"
     "  ostrel-cli evaluate [--json] [--method M] [--ri T] [--weights W,...] FILE|-...\n"
-    "  ostrel-cli grade --judgements FILE [--output OUT] [SHEET OPTIONS] [INPUT|-]\n"
+    "  ostrel-cli grade --judgements FILE [--output OUT] [--jobs N] [SHEET OPTIONS]\n"
+    "      [INPUT|-]\n"
     "  ostrel-cli advise [--json] [--scale S] [--top K] [--method M] [--ri T]\n"
     "      (V... | --matrix V... | --judgements FILE|-)\n"
     "  ostrel-cli report --judgements FILE... [--weights W,...] [--scores SHEET]\n"
@@ -33,7 +36,8 @@ constexpr std::string_view kFooter =
     "SHEET OPTIONS: --encoding E, --separator S, --sheet SHEET, --column LABEL=HEADER,\n"
     "and for grade --bom yes|no, --format csv|xlsx. A sheet is CSV (UTF-8, GB18030 or\n"
     "UTF-16; comma, semicolon or tab) or an Excel workbook (.xlsx).\n"
-    "Numbers are plain decimals with '.' (no NaN, infinities or hexadecimal).\n"
+    "Numbers are plain decimals with '.' (no NaN, infinities or hexadecimal);\n"
+    "values on the command line may also be fractions such as 1/3.\n"
     "Exit status: 0 consistent or scored, 1 inconsistent or bad matrix (or advice\n"
     "printed), 2 usage or input error (or a failed write).\n"
     "'ostrel-cli COMMAND --help' describes each command.";
@@ -73,6 +77,26 @@ void RejectExtras(const CLI::App& app, std::string_view command) {
         first[1] != '.')
         throw CCliError(prefix + "unknown option " + Quoted(first));
     throw CCliError(prefix + "unexpected argument " + Quoted(first));
+}
+
+void AddJobsOption(CLI::App& app, std::string& text) {
+    app.add_option("--jobs", text, "Grade on N threads (default: every core it may use).")
+        ->type_name("N");
+}
+
+unsigned JobsOf(const std::string& text, std::string_view command) {
+    if (text.empty())
+        return AvailableCores();
+    // More threads than a machine has cores only cost memory; a thousand
+    // covers any machine this runs on.
+    constexpr unsigned kMaxJobs = 1024;
+    unsigned jobs = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, jobs);
+    if (error != std::errc() || ptr != end || jobs < 1 || jobs > kMaxJobs)
+        throw CCliError(std::string(command) + ": --jobs: " + Quoted(text) +
+                        " is not a whole number from 1 to " + std::to_string(kMaxJobs));
+    return jobs;
 }
 
 int RunCli(std::span<const std::string_view> args, CliIo& io) {

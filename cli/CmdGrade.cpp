@@ -11,6 +11,7 @@
 #include "grading/Input.h"
 #include "grading/Judgements.h"
 #include "grading/Output.h"
+#include "grading/ParallelPass.h"
 
 #include "engine/NumberText.h"
 
@@ -30,6 +31,7 @@ struct GradeArgs {
     std::string output;
     std::string input = "-";
     SheetArgs sheet;
+    std::string jobs; // empty: every core
 };
 
 // The graded sheet as a workbook. A zip is written with seeks, so it goes
@@ -89,6 +91,7 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     if (args.judgements == "-" && args.input == "-")
         throw CCliError("grade: the judgements and the class cannot both come from the standard "
                         "input (give INPUT or a --judgements file)");
+    const unsigned jobs = JobsOf(args.jobs, "grade");
     const Evaluation evaluation = Evaluate(ReadJudgementsFile(args.judgements, io.inFd));
     if (RefuseInconsistent("grade", args.judgements, evaluation, io))
         return kCliNotConsistent;
@@ -123,10 +126,29 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     CGradedSheetWriter sheet(out, pass.Grader(), pass.LineEnd(),
                              GradedSheetWantsBom(options.bom, pass.Sheet()));
     sheet.Header();
-    pass.Run([&](const CsvRow& row, const RowGrade& grade) {
-        sheet.Row(row, grade);
-        report(row, grade);
-    });
+    CCsvReader* const csv = pass.CsvReader();
+    if (jobs == 1 || csv == nullptr) {
+        pass.Run([&](const CsvRow& row, const RowGrade& grade) {
+            sheet.Row(row, grade);
+            report(row, grade);
+        });
+    } else {
+        // The same rows in the same order, written on the workers from the
+        // sheet's text as decoded.
+        CParallelPass parallel(pass, DecodedByteSource(*csv), jobs);
+        parallel.Run([&sheet](const CsvRow& row, const RowGrade& grade,
+                              PassChunk& chunk) { sheet.AppendRow(chunk.text, row, grade); },
+                     [&](PassChunk& chunk) {
+                         out.Buffer() += chunk.text;
+                         out.Commit();
+                         for (const PassChunk::BadRow& bad : chunk.bad) {
+                             anyBad = true;
+                             AppendProblemLines(errors.Buffer(), pass.Source(), bad.line,
+                                                bad.grade);
+                             errors.Commit();
+                         }
+                     });
+    }
     out.Flush();
     errors.Flush();
     if (file)
@@ -161,6 +183,7 @@ CliCommand AddGradeCommand(CLI::App& program) {
         ->required();
     app->add_option("--output", args->output, "Write to OUT instead of the standard output.")
         ->type_name("OUT");
+    AddJobsOption(*app, args->jobs);
     app->add_option("INPUT", args->input, "The class's score sheet, or '-'.")->type_name("");
     AddSheetOptions(*app, args->sheet);
     app->allow_extras();

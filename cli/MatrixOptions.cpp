@@ -23,16 +23,21 @@ std::optional<int> OrderFor(std::size_t count, bool wholeMatrix) {
 
 } // namespace
 
+double ReadListValue(std::string_view prefix, std::string_view text) {
+    const NumberReading value = ReadNumberOrFraction(text);
+    if (value.status == NumberStatus::OutOfRange)
+        throw CCliError(std::string(prefix) + Quoted(text) + " is out of range");
+    if (value.status != NumberStatus::Number)
+        throw CCliError(std::string(prefix) + Quoted(text) + " is not a plain decimal number");
+    return value.value;
+}
+
 CliMatrix ReadCliMatrix(std::string_view command, const std::vector<std::string>& values,
                         bool wholeMatrix, const CLI::App& app) {
     const std::string prefix = std::string(command) + ": ";
     std::vector<double> numbers;
-    for (const std::string& arg : values) {
-        const std::optional<double> value = ParseNumber(arg);
-        if (!value)
-            throw CCliError(prefix + Quoted(arg) + " is not a plain decimal number");
-        numbers.push_back(*value);
-    }
+    for (const std::string& arg : values)
+        numbers.push_back(ReadListValue(prefix, arg));
     // Values such as "-Infinity" look like options to the parser.
     for (const std::string& extra : app.remaining())
         if (extra.starts_with("--"))

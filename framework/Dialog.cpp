@@ -289,6 +289,19 @@ std::unique_ptr<WindowState> CreateDialogWindow(CDialog* dialog, const DialogTem
         cs->parent = dialog;
         cs->widget = CreateControl(*state, c, base, &icon);
         Register(cs);
+        if (auto* edit = qobject_cast<QLineEdit*>(cs->widget)) {
+            // Only the user's own edits notify: a dialog writing its fields
+            // must not take that for the user's input.
+            const HWND dialogHandle = HandleOf(widget);
+            const HWND editHandle = HandleOf(edit);
+            const int id = c.id;
+            QObject::connect(edit, &QLineEdit::textEdited, edit, [=] {
+                WindowState* ds = StateOf(dialogHandle);
+                if (ds && ds->wnd)
+                    WindowState::Send(ds->wnd, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE),
+                                      reinterpret_cast<LPARAM>(editHandle));
+            });
+        }
         if (auto* button = qobject_cast<QPushButton*>(cs->widget)) {
             // A click is the button's BN_CLICKED to its dialog.
             const HWND dialogHandle = HandleOf(widget);
@@ -371,6 +384,8 @@ int CDialog::DoModal() {
     std::unique_ptr<WindowState> state = afx::CreateDialogWindow(this, *t, owner);
     QWidget* widget = state->widget;
     widget->setWindowModality(Qt::ApplicationModal);
+    QWidget* ownerWidget = AfxWidgetOf(owner);
+    afx::HintTransientParent(widget, ownerWidget ? ownerWidget : afx::WindowToOpenOver());
 
     bool ownerWasEnabled = false;
     if (owner)
@@ -398,6 +413,14 @@ int CDialog::DoModal() {
     }
 
     if (!m_ending) {
+        // The caption as it stands once the dialog has set it, whole also
+        // where the toolkit draws the title bar; the controls keep their
+        // places and the extra room is on the right.
+        if (afx::OnWayland() && (t->style & WS_CAPTION) == WS_CAPTION) {
+            const int needed = afx::WaylandCaptionWidth(widget->windowTitle());
+            if (widget->width() < needed)
+                widget->setFixedWidth(needed);
+        }
         QWidget* focus = widget->focusWidget();
         widget->show();
         widget->activateWindow();

@@ -20,6 +20,9 @@ std::string_view CCsvReader::Peek() {
     return std::string_view(m_pos, static_cast<std::size_t>(m_end - m_pos));
 }
 
+CCsvReader::CCsvReader(std::string_view data, std::string source, bool atStart)
+    : m_source(std::move(source)), m_started(!atStart), m_memory(data), m_fromMemory(true) {}
+
 bool CCsvReader::Fill() {
     if (m_eof)
         return false;
@@ -30,20 +33,24 @@ bool CCsvReader::Fill() {
         m_bytesRead = m_memory.size();
         return m_pos != m_end;
     }
-    const std::string_view text = m_decoder->Next();
+    const std::string_view text = NextDecoded(m_line);
     if (text.empty()) {
-        // Every byte before the bad one has been parsed: the line being read
-        // is the one that holds it.
-        if (!m_decoder->Problem().empty())
-            throw CInputError(m_source + ":" + std::to_string(m_line) + ": " +
-                              m_decoder->Problem() + " (read as " + m_decoder->HowRead() +
-                              "; --encoding chooses another)");
         m_eof = true;
         return false;
     }
     m_pos = text.data();
     m_end = text.data() + text.size();
     return true;
+}
+
+std::string_view CCsvReader::NextDecoded(std::size_t line) {
+    const std::string_view text = m_decoder->Next();
+    // Every byte before the bad one has been parsed: `line` is the one that
+    // holds it.
+    if (text.empty() && !m_decoder->Problem().empty())
+        throw CInputError(m_source + ":" + std::to_string(line) + ": " + m_decoder->Problem() +
+                          " (read as " + m_decoder->HowRead() + "; --encoding chooses another)");
+    return text;
 }
 
 void CCsvReader::EndField() {

@@ -73,6 +73,23 @@ public:
             m_decoder->OnBlockRead(std::move(observer));
     }
 
+    // Reads `data` in memory with the same parser: as a whole input, or
+    // (atStart false) as a part of one that starts at a row start, where a
+    // byte-order mark is text.
+    CCsvReader(std::string_view data, std::string source, bool atStart = true);
+
+    // Where the reader stands between rows, for a caller that takes the rest
+    // of the input over after the first rows: the bytes read but not parsed
+    // yet, whether a LF right after them still belongs to the last row (it
+    // ended with a CR), and the line the next row starts on.
+    std::string_view Unparsed() const { return {m_pos, static_cast<std::size_t>(m_end - m_pos)}; }
+    bool SkipsLf() const { return m_skipLf; }
+    std::size_t Line() const { return m_line; }
+    // The rest of the decoded input after Unparsed(), a block at a time:
+    // empty at the end. A byte that is not of the encoding is the CInputError
+    // that Next() would give on `line`, the line it is on.
+    std::string_view NextDecoded(std::size_t line);
+
     // Parses `data` as a whole input, calling `onRow` for each row: the same
     // parser without a file, for tests, the fuzzer and the benchmark.
     template <class F> static void ParseAll(std::string_view data, F&& onRow, char separator = ',');
@@ -80,7 +97,6 @@ public:
 private:
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
-    explicit CCsvReader(std::string source) : m_source(std::move(source)) {}
     bool Fill();
     // A whole row without quotes inside the block, split in place.
     bool FastRow(CsvRow& row);
@@ -121,10 +137,8 @@ private:
 void AppendCsvField(std::string& out, std::string_view field);
 
 template <class F> void CCsvReader::ParseAll(std::string_view data, F&& onRow, char separator) {
-    CCsvReader reader("memory");
+    CCsvReader reader(data, "memory");
     reader.m_separator = separator;
-    reader.m_memory = data;
-    reader.m_fromMemory = true;
     CsvRow row;
     while (reader.Next(row))
         onRow(row);

@@ -4,6 +4,7 @@
 #include "grading/Input.h"
 #include "grading/InputError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -18,7 +19,7 @@ namespace {
 // The encoding is decided on this much of the input, or all of a shorter one.
 constexpr std::size_t kDecideBytes = 64 * 1024;
 // One read; the raw buffer holds a read and a character cut off before it.
-constexpr std::size_t kReadBytes = 64 * 1024;
+constexpr std::size_t kReadBytes = kIoBlockSize;
 
 iconv_t NoIconv() {
     return reinterpret_cast<iconv_t>(-1);
@@ -126,7 +127,9 @@ bool CTextDecoder::ReadMore() {
 
 void CTextDecoder::Decide() {
     m_decided = true;
-    const std::string_view data(m_raw.data(), m_end);
+    // The decision is the first kDecideBytes' alone, however much one read
+    // brought.
+    const std::string_view data(m_raw.data(), std::min(m_end, kDecideBytes));
     // A zip's signature: a workbook given without its name (on the standard
     // input, or under another ending), which would otherwise be refused as
     // text that is not GB18030.
@@ -158,7 +161,7 @@ void CTextDecoder::Decide() {
         // UTF-8 text into other Chinese characters without a word.
         bool cutOff = false;
         const std::size_t valid = ValidUtf8Prefix(data, cutOff);
-        const bool utf8 = valid == data.size() || (cutOff && !m_eof);
+        const bool utf8 = valid == data.size() || (cutOff && (!m_eof || data.size() < m_end));
         m_encoding = utf8 ? SheetEncoding::Utf8 : SheetEncoding::Gb18030;
         m_how = utf8 ? How::ValidUtf8 : How::NotUtf8;
     }

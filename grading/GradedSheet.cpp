@@ -21,7 +21,12 @@ void CGradedSheetWriter::Header() {
 }
 
 void CGradedSheetWriter::Row(const CsvRow& row, const RowGrade& grade) {
-    std::string& out = m_out.Buffer();
+    AppendRow(m_out.Buffer(), row, grade);
+    m_out.Commit();
+}
+
+void CGradedSheetWriter::AppendRow(std::string& out, const CsvRow& row,
+                                   const RowGrade& grade) const {
     if (row.isPlain) {
         out.append(row.plain);
         out += ',';
@@ -52,7 +57,6 @@ void CGradedSheetWriter::Row(const CsvRow& row, const RowGrade& grade) {
         AppendCsvField(out, JoinProblems(grade));
     }
     out += m_lineEnd;
-    m_out.Commit();
 }
 
 bool GradedSheetWantsBom(BomChoice choice, const CSheetReader& sheet) {

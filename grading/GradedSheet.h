@@ -25,6 +25,9 @@ public:
     void Header();
     // One graded or bad row.
     void Row(const CsvRow& row, const RowGrade& grade);
+    // The same row appended to `out` instead, so that a worker of a parallel
+    // pass can write its rows into its own chunk.
+    void AppendRow(std::string& out, const CsvRow& row, const RowGrade& grade) const;
 
 private:
     CBufferedOutput& m_out;

@@ -230,10 +230,15 @@ std::string JoinProblems(const RowGrade& grade) {
 
 void AppendProblemLines(std::string& out, std::string_view source, const CsvRow& row,
                         const RowGrade& grade) {
+    AppendProblemLines(out, source, row.line, grade);
+}
+
+void AppendProblemLines(std::string& out, std::string_view source, std::size_t line,
+                        const RowGrade& grade) {
     for (const std::string& problem : grade.problems) {
         out.append(source);
         out += ':';
-        out += std::to_string(row.line);
+        out += std::to_string(line);
         out += ": ";
         out += problem;
         out += '\n';

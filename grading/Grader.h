@@ -123,6 +123,8 @@ public:
     const std::string& Source() const { return m_sheet->Source(); }
     CSheetReader& Sheet() { return *m_sheet; }
     const CSheetReader& Sheet() const { return *m_sheet; }
+    // The CSV reader of a CSV sheet, null for a workbook.
+    CCsvReader* CsvReader() { return m_sheet->Csv(); }
     const CClassGrader& Grader() const { return m_grader; }
     // The line end to answer the sheet's header in kind.
     std::string_view LineEnd() const { return m_sheet->LineEnd(); }
@@ -151,6 +153,10 @@ std::string JoinProblems(const RowGrade& grade);
 // error stream: "SOURCE:LINE: problem\n".
 void AppendProblemLines(std::string& out, std::string_view source, const CsvRow& row,
                         const RowGrade& grade);
+// The same for a row that started on `line`.
+void AppendProblemLines(std::string& out, std::string_view source, std::size_t line,
+                        const RowGrade& grade);
+
 // The same with each problem at its place in `sheet` ("class.xlsx:成绩!D7").
 void AppendProblemLines(std::string& out, const CSheetReader& sheet, const CsvRow& row,
                         const RowGrade& grade);

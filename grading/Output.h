@@ -3,6 +3,8 @@
 // that a failed write is never taken for a success.
 #pragma once
 
+#include "grading/Input.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,7 +29,7 @@ public:
     int Error() const { return m_error; }
 
 private:
-    static constexpr std::size_t kBlock = 1 << 16;
+    static constexpr std::size_t kBlock = kIoBlockSize;
 
     int m_fd;
     std::string* m_text;

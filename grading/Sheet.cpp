@@ -30,6 +30,7 @@ public:
     }
 
     bool Next(CsvRow& row) override { return m_reader.Next(row); }
+    CCsvReader* Csv() override { return &m_reader; }
     std::uint64_t BytesRead() const override { return m_reader.BytesRead(); }
     std::string Where(const CsvRow& row, std::size_t) const override {
         return m_source + ":" + std::to_string(row.line);

@@ -37,6 +37,9 @@ public:
     virtual std::string_view LineEnd() const = 0;
     // Whether it is a workbook's sheet, whose rows carry cell types.
     virtual bool IsWorkbook() const { return false; }
+    // The CSV reader underneath, for a pass that takes the rest of its text
+    // over (CParallelPass); null for a workbook.
+    virtual CCsvReader* Csv() { return nullptr; }
     // Its name in messages.
     const std::string& Source() const { return m_source; }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <csignal>
@@ -22,6 +23,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -176,6 +178,79 @@ TEST(Grade, HostileCellsAreEscaped) {
     EXPECT_TRUE(run.out.ends_with(",,,\"" + quoted + "\"\n")) << run.out;
 }
 
+// --jobs: the graded sheet, the error lines and the exit status of one
+// thread, byte for byte, on sixteen; from the file with every shape, from a
+// class of a million rows with bad and quoted rows among them, and through a
+// pipe. report's page is the same too.
+TEST(Grade, AnyNumberOfJobsGivesTheSameBytes) {
+    const auto grade = [](const std::string& input, const char* jobs,
+                          const clitest::ProgramOptions& options = {}) {
+        return RunProgram({"grade", "--jobs", jobs, "--judgements", kJudgements, input}, options);
+    };
+    const ProgramRun shapes = grade(kShapes, "1");
+    const ProgramRun shapes16 = grade(kShapes, "16");
+    EXPECT_EQ(shapes16.status, shapes.status);
+    EXPECT_EQ(shapes16.out, shapes.out);
+    EXPECT_EQ(shapes16.err, shapes.err);
+
+    CTempDir dir;
+    const std::string large = dir / "large.csv";
+    {
+        std::string text = kHeader + "\n";
+        text.reserve(40'000'000);
+        for (int r = 0; r < 1'000'000; ++r) {
+            if (r % 99'991 == 17)
+                text += "\"line\nbreak, and \"\"quotes\"\"\"";
+            else
+                text += std::to_string(2026'000'000 + r);
+            for (int m = 0; m < 12; ++m) {
+                const int v = (r * 31 + m * 7) % 101;
+                text += ',' + std::to_string(v / 10);
+                if (v % 3 == 0)
+                    text += '.' + std::to_string(v % 10);
+            }
+            if (r % 77'773 == 5)
+                text += ",extra";
+            text += r % 3 == 0 ? "\r\n" : "\n";
+        }
+        WriteFile(large, text);
+    }
+    const ProgramRun one = grade(large, "1");
+    const ProgramRun sixteen = grade(large, "16");
+    EXPECT_EQ(one.status, 2);
+    EXPECT_EQ(sixteen.status, one.status);
+    EXPECT_EQ(sixteen.out.size(), one.out.size());
+    EXPECT_TRUE(sixteen.out == one.out);
+    EXPECT_EQ(sixteen.err, one.err);
+    EXPECT_TRUE(one.err.starts_with(large + ":7: 14 fields, the header has 13\n")) << one.err;
+
+    // Through a pipe, which is read as it comes.
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        const std::string text = Slurp(large);
+        for (std::size_t at = 0; fd >= 0 && at < text.size();) {
+            const ssize_t wrote =
+                write(fd, text.data() + at, std::min<std::size_t>(100'003, text.size() - at));
+            if (wrote <= 0)
+                break;
+            at += static_cast<std::size_t>(wrote);
+        }
+        close(fd);
+    });
+    const ProgramRun piped = grade("-", "16", clitest::StdinFrom(fifo));
+    writer.join();
+    EXPECT_EQ(piped.status, one.status);
+    EXPECT_TRUE(piped.out == one.out);
+    std::string pipedErr = one.err;
+    for (std::size_t at = 0; (at = pipedErr.find(large + ":", at)) != std::string::npos;) {
+        pipedErr.replace(at, large.size(), "standard input");
+        at += std::string("standard input").size();
+    }
+    EXPECT_EQ(piped.err, pipedErr);
+}
+
 // Interrupted while writing: the temporary file goes with the process.
 TEST(Grade, SignalLeavesNoFile) {
     CTempDir dir;
@@ -269,6 +344,12 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
         {{"--judgements", kJudgements, dir / "class.xls"},
          2,
          dir / "class.xls: save it as .xlsx or .csv"},
+        {{"--jobs", "0", "--judgements", kJudgements, kShapes},
+         2,
+         "grade: --jobs: \"0\" is not a whole number from 1 to 1024"},
+        {{"--jobs", "two", "--judgements", kJudgements, kShapes},
+         2,
+         "grade: --jobs: \"two\" is not a whole number from 1 to 1024"},
         {{"--judgements", "-"},
          2,
          "grade: the judgements and the class cannot both come from "
