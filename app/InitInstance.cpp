@@ -5,19 +5,39 @@
 
 #include "app/SplashDlg.h"
 #include "app/StartOptions.h"
+#include "desktop/ClassWindowStart.h"
 #include "dialogs/CriteriaDlg.h"
 #include "dialogs/JudgementsFiles.h"
+#include "framework/PageCommands.h"
+#include "res/resource.h"
 
 BOOL CEvalApp::InitInstance() {
     AfxEnableControlContainer();
     Enable3dControls();
 
+    // 班级评分… on every page: the class window, modal over the page, with
+    // the judgements the pages hold. Once, however often this runs.
+    static const bool added = [this] {
+        AfxAddPageCommand(IDM_CLASSWINDOW, "班级评分…", "Ctrl+G", [this](QWidget* owner) {
+            RunClassWindow(owner, {&m_model, {}, {}});
+        });
+        return true;
+    }();
+    (void)added;
+
     CSplashDlg splash;
     splash.DoModal();
 
+    const StartOptions& options = TheStartOptions();
+    if (options.classWindow) {
+        // The class window alone: closing it ends the program.
+        RunClassWindow(nullptr, {nullptr, options.judgementsFile, options.sheetFile});
+        return FALSE;
+    }
+
     // A judgements file named on the command line: the pages open with it,
     // or, when the reader refuses it, after its box with their defaults.
-    if (const std::string& file = TheStartOptions().judgementsFile; !file.empty())
+    if (const std::string& file = options.judgementsFile; !file.empty())
         OpenJudgementsFile(file, PageIndexOf(Node::Criteria), nullptr);
 
     CCriteriaDlg dlg;

@@ -23,12 +23,22 @@ constexpr OptionEntry kOptions[] = {
     {"--version", "show the version and exit", PrintVersion},
 };
 
+// The options that set how the program runs rather than end it.
+constexpr std::string_view kClassOption = "--class";
+constexpr std::string_view kJudgementsOption = "--judgements";
+
 void PrintHelp(std::FILE* out) {
     std::fputs("Usage: ostrel [OPTION] [FILE]\n"
+               "   or: ostrel --class [--judgements FILE] [SHEET]\n"
                "Rates a college student's programming-design ability with the Analytic\n"
                "Hierarchy Process, page by page.\n"
                "FILE is a judgements file (the format of ostrel-cli evaluate); the pages\n"
-               "open with its judgements.\n",
+               "open with its judgements. With --class the class window opens alone, with\n"
+               "FILE's judgements and the score sheet SHEET (CSV) when given.\n",
+               out);
+    std::fputs("  --class    grade a class in the class window instead of the pages\n"
+               "  --judgements FILE\n"
+               "             with --class: the judgements file to grade with\n",
                out);
     for (const OptionEntry& option : kOptions)
         std::fprintf(out, "  %-11.*s%.*s\n", static_cast<int>(option.name.size()),
@@ -45,10 +55,24 @@ int UsageError(std::FILE* err, const std::string& what) {
 int ReadStartOptions(int argc, const char* const* argv, StartOptions& options, std::FILE* out,
                      std::FILE* err) {
     bool optionsEnd = false;
+    bool judgementsOption = false;
+    std::string positional;
+    bool positionalGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!optionsEnd && arg == "--") {
             optionsEnd = true;
+            continue;
+        }
+        if (!optionsEnd && arg == kClassOption) {
+            options.classWindow = true;
+            continue;
+        }
+        if (!optionsEnd && arg == kJudgementsOption) {
+            if (i + 1 >= argc)
+                return UsageError(err, "--judgements needs a FILE");
+            options.judgementsFile = argv[++i];
+            judgementsOption = true;
             continue;
         }
         if (!optionsEnd && arg.size() > 1 && arg.front() == '-') {
@@ -61,9 +85,17 @@ int ReadStartOptions(int argc, const char* const* argv, StartOptions& options, s
             found->print(out);
             return std::fflush(out) == 0 ? 0 : 1;
         }
-        if (!options.judgementsFile.empty())
-            return UsageError(err, "one judgements file at most");
-        options.judgementsFile = arg;
+        if (positionalGiven)
+            return UsageError(err, "one file at most");
+        positional = arg;
+        positionalGiven = true;
+    }
+    if (options.classWindow) {
+        options.sheetFile = positional;
+    } else {
+        if (judgementsOption)
+            return UsageError(err, "--judgements goes with --class");
+        options.judgementsFile = positional;
     }
     return -1;
 }

@@ -1,4 +1,6 @@
-// The program's command line: `ostrel [FILE]`, with --help and --version.
+// The program's command line: `ostrel [FILE]` for the pages, `ostrel --class
+// [--judgements FILE] [SHEET]` for the class window alone, with --help and
+// --version.
 // Read before anything else happens, so that a question about the program
 // needs no display, no start-up picture and no window.
 #pragma once
@@ -7,7 +9,11 @@
 #include <string>
 
 struct StartOptions {
-    std::string judgementsFile; // opened in the pages at start; empty: none
+    // Opened at start, in the pages or (with classWindow) in the class
+    // window; empty: none.
+    std::string judgementsFile;
+    bool classWindow = false; // --class: the class window instead of the pages
+    std::string sheetFile;    // with --class: the score sheet chosen at start
 };
 
 // What the command line asks for. --help and --version print on `out` and

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool WriteClassFile(const std::string& path, std::uint64_t rows, std::uint64_t seed) {
@@ -37,8 +38,21 @@ bool WriteClassFile(const std::string& path, std::uint64_t rows, std::uint64_t s
     return std::fclose(file) == 0 && ok;
 }
 
-std::string BenchTempName(const char* bench, const char* what) {
+bool WriteAndDescribeClassFile(const std::string& path, std::uint64_t rows, std::uint64_t seed) {
+    if (!WriteClassFile(path, rows, seed)) {
+        std::perror(path.c_str());
+        return false;
+    }
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    std::printf("class file: %llu rows, %lld bytes, seed %llu\n",
+                static_cast<unsigned long long>(rows), static_cast<long long>(st.st_size),
+                static_cast<unsigned long long>(seed));
+    return true;
+}
+
+std::string BenchTempName(const std::string& program, const std::string& what) {
     const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/" + bench + "-" +
+    return std::string(dir && *dir ? dir : "/tmp") + "/" + program + "-" +
            std::to_string(::getpid()) + "-" + what;
 }

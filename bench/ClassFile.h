@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <string>
 
-// A scratch file of one benchmark run: $TMPDIR (or /tmp), the benchmark's
-// name, the process id and `what`.
-std::string BenchTempName(const char* bench, const char* what);
-
 // Writes the file; false when it cannot be written.
 bool WriteClassFile(const std::string& path, std::uint64_t rows, std::uint64_t seed);
+
+// Writes the file and says so in one line ("class file: ROWS rows, BYTES
+// bytes, seed SEED"), or why it could not; false then.
+bool WriteAndDescribeClassFile(const std::string& path, std::uint64_t rows, std::uint64_t seed);
+
+// A name in $TMPDIR (or /tmp) for the file `what` of benchmark `program`,
+// private to this process.
+std::string BenchTempName(const std::string& program, const std::string& what);

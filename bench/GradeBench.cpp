@@ -230,15 +230,8 @@ int main(int argc, char** argv) {
         return 2;
     g_classFile = BenchTempName("ostrel-grade-bench", "class.csv");
     g_outFile = BenchTempName("ostrel-grade-bench", "graded.csv");
-    if (!WriteClassFile(g_classFile, kRows, kSeed)) {
-        std::perror(g_classFile.c_str());
+    if (!WriteAndDescribeClassFile(g_classFile, kRows, kSeed))
         return 1;
-    }
-    struct stat st {};
-    ::stat(g_classFile.c_str(), &st);
-    std::printf("class file: %llu rows, %lld bytes, seed %llu\n",
-                static_cast<unsigned long long>(kRows), static_cast<long long>(st.st_size),
-                static_cast<unsigned long long>(kSeed));
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -5,6 +5,7 @@
 #include "cli/TeamOptions.h"
 #include "cli/Version.h"
 
+#include "grading/ClassReport.h"
 #include "grading/ClassStats.h"
 #include "grading/Echo.h"
 #include "grading/Evaluation.h"
@@ -38,40 +39,30 @@ struct ReportArgs {
 // as grade reports them.
 ClassStats ReadClass(const std::string& path, const SheetOptions& options, const CAhpModel& model,
                      CliIo& io, std::string& sha256, StabilityStats& stability) {
-    ClassStats stats;
     CSha256 sha;
     CClassPass pass(path, io.inFd, options, model,
                     [&sha](std::string_view block) { sha.Add(block); });
-    stats.ListStudents(pass.Grader().Header());
-    const StudentColumns columns = FindStudentColumns(pass.Grader().Header());
-    CStabilityCalculator calculator(model, StabilityLevel::Criteria);
-    RowStability rowStability;
+    CClassReportGatherer gatherer(pass.Grader().Header(), model);
     CBufferedOutput errors(io.errFd, &io.err);
     std::string lines;
     pass.Run([&](const CsvRow& row, const RowGrade& grade) {
         if (!grade.Bad()) {
-            stats.Add(grade, {}, &row);
-            if (!grade.graded)
-                return;
-            calculator.Compute(grade, rowStability);
-            const auto field = [&](std::optional<std::size_t> at) {
-                return at && *at < row.fields.size() ? row.fields[*at] : std::string_view();
-            };
-            stability.Add(row.line, field(columns.id), field(columns.name), grade, rowStability);
+            gatherer.Add(row, grade);
             return;
         }
         lines.clear();
         AppendProblemLines(lines, pass.Sheet(), row, grade);
         errors.Buffer() += lines;
         errors.Commit();
-        stats.Add(grade, lines);
+        gatherer.Add(row, grade, lines);
     });
     errors.Flush();
+    gatherer.Finish();
     // The reader has seen the end of the input: the checksum is the whole
     // file's.
     sha256 = sha.Hex();
-    stability.Finish();
-    return stats;
+    stability = std::move(gatherer.Stability());
+    return std::move(gatherer.Stats());
 }
 
 int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {

@@ -12,9 +12,11 @@
 #   res         the resource data, in the framework's template vocabulary
 #   appobject   the application object: the model and the start-up picture
 #   dialogs     the program's windows (judgements files through the core)
+#   desktop     new windows in plain Qt over the grading core (the class window)
 #   app         the program: InitInstance, the splash, theApp, main()
 #
-# Qt is the framework's alone: a Qt header anywhere else fails as well, and
+# Qt is the framework's and the desktop windows': a Qt header anywhere else
+# fails as well, and
 # so does an include that climbs out of its folder ("../cli/CliCore.h"),
 # which would hide the layer it reaches. The argument parser is the command
 # line's alone.
@@ -22,7 +24,7 @@
 # ostrel_check_links, called once every target is defined, holds each
 # layer's targets to the same table: a target may link the targets of its
 # own layer and of the layers it may include, Qt only in the framework and
-# CLI11 only in cli.
+# desktop, and CLI11 only in cli.
 #
 # Also a script: cmake -DOSTREL_LAYERS_ROOT=<source tree> -P Layers.cmake
 
@@ -30,7 +32,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
 endif()
 
-set(OSTREL_LAYERS engine grading cli framework picture res appobject dialogs app)
+set(OSTREL_LAYERS engine grading cli framework picture res appobject dialogs desktop app)
+# The layers that may include and link Qt.
+set(OSTREL_QT_LAYERS framework desktop)
 set(OSTREL_LAYER_engine_MAY_INCLUDE "")
 set(OSTREL_LAYER_grading_MAY_INCLUDE engine)
 set(OSTREL_LAYER_cli_MAY_INCLUDE grading engine)
@@ -39,7 +43,8 @@ set(OSTREL_LAYER_picture_MAY_INCLUDE framework engine)
 set(OSTREL_LAYER_res_MAY_INCLUDE framework engine)
 set(OSTREL_LAYER_appobject_MAY_INCLUDE picture framework engine)
 set(OSTREL_LAYER_dialogs_MAY_INCLUDE appobject res picture framework grading engine)
-set(OSTREL_LAYER_app_MAY_INCLUDE dialogs appobject res picture framework grading engine)
+set(OSTREL_LAYER_desktop_MAY_INCLUDE grading engine)
+set(OSTREL_LAYER_app_MAY_INCLUDE desktop dialogs appobject res picture framework grading engine)
 
 function(ostrel_check_layers root)
   set(_wrong "")
@@ -72,10 +77,10 @@ function(ostrel_check_layers root)
           string(STRIP "${line}" line)
           list(APPEND _wrong "${_rel}: ${line} (CLI11 is included by cli/ only)")
         endif()
-        if(NOT layer STREQUAL "framework" AND line MATCHES "#[ \t]*include[ \t]*<(Q[A-Za-z]*)[/>]")
+        if(NOT layer IN_LIST OSTREL_QT_LAYERS AND line MATCHES "#[ \t]*include[ \t]*<(Q[A-Za-z]*)[/>]")
           file(RELATIVE_PATH _rel ${root} ${src})
           string(STRIP "${line}" line)
-          list(APPEND _wrong "${_rel}: ${line} (Qt is included by framework/ only)")
+          list(APPEND _wrong "${_rel}: ${line} (Qt is included by framework/ and desktop/ only)")
         endif()
       endforeach()
     endforeach()
@@ -126,8 +131,8 @@ function(ostrel_check_links root)
         if(NOT link OR link MATCHES "^\\$<")
           continue()
         endif()
-        if(link MATCHES "^Qt[0-9]*::" AND NOT layer STREQUAL "framework")
-          list(APPEND _wrong "${target} (${layer}/) links ${link} (Qt is linked by framework/ only)")
+        if(link MATCHES "^Qt[0-9]*::" AND NOT layer IN_LIST OSTREL_QT_LAYERS)
+          list(APPEND _wrong "${target} (${layer}/) links ${link} (Qt is linked by framework/ and desktop/ only)")
         elseif(link MATCHES "^CLI11::" AND NOT layer STREQUAL "cli")
           list(APPEND _wrong "${target} (${layer}/) links ${link} (CLI11 is linked by cli/ only)")
         elseif(TARGET ${link})

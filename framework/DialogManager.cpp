@@ -65,6 +65,12 @@ bool HandleDialogKey(WindowState* dialog, QWidget* receiver, QKeyEvent* key) {
         SendCommand(dialog->wnd, static_cast<int>(ID_HELP));
         return true;
     }
+    // The keys of the program's page commands, as their menu entries say.
+    if (const UINT command = PageCommandOfKey(*key);
+        command != 0 && dialog->wnd->GetSystemMenu(FALSE)) {
+        WindowState::Send(dialog->wnd, WM_SYSCOMMAND, command, 0);
+        return true;
+    }
     // Most window managers keep Alt+Space for their own window menu, so F10,
     // the platform's key for the menu of a window without a menu bar, opens
     // it as well.

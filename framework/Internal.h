@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QKeyEvent;
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -153,6 +155,15 @@ bool ChooseSystemMenuKey(CWnd* wnd, const QKeySequence& key);
 // Whether file choosers may be the desktop's own; the tests' scripted user
 // answers only the toolkit's.
 void UseNativeChoosers(bool native);
+
+// The program's page commands (PageCommands.h): their entries in a new
+// system menu, the opener of a command that reaches a page's default
+// handling (false when `id` is none of them), and the command of a key
+// (0 when none).
+bool HasPageCommands();
+void AppendPageCommands(CMenu& menu);
+bool RunPageCommand(CWnd* page, UINT id);
+UINT PageCommandOfKey(const QKeyEvent& key);
 
 // Failures of the picture service that a test asks for (ScriptedUser.h): every
 // GlobalAlloc gives nullptr, every IPicture::Render fails.

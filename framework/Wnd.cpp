@@ -178,6 +178,12 @@ CMenu* CWnd::GetSystemMenu(BOOL revert) const {
         if (minimizable)
             menu->AppendMenu(MF_STRING, SC_MINIMIZE, "最小化(&N)");
         menu->AppendMenu(MF_SEPARATOR);
+        // The program's own windows come before Close, as a window menu's
+        // further commands do.
+        if (afx::HasPageCommands() && dynamic_cast<const CDialog*>(this)) {
+            afx::AppendPageCommands(*menu);
+            menu->AppendMenu(MF_SEPARATOR);
+        }
         menu->AppendMenu(MF_STRING, SC_CLOSE, "关闭(&C)");
         state->systemMenu = std::move(menu);
     }
@@ -267,6 +273,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 window->startSystemMove();
             break;
         default:
+            if (dynamic_cast<CDialog*>(this) && GetSystemMenu(FALSE))
+                afx::RunPageCommand(this, static_cast<UINT>(wParam));
             break;
         }
         return 0;

@@ -96,3 +96,26 @@ double ClassStats::Median() {
         median = (*std::max_element(totals.begin(), middle) + median) / 2;
     return median;
 }
+
+TotalsHistogram HistogramOfTotals(const std::vector<double>& totals, double largest) {
+    constexpr std::array<double, 10> kWidths = {0.25, 0.5, 1, 2, 5, 10, 20, 50, 100, 200};
+    constexpr std::size_t kMaxBins = 40;
+    const double top = std::max(largest, 8.0);
+    TotalsHistogram histogram;
+    histogram.width = kWidths.back();
+    for (const double w : kWidths)
+        if (std::ceil(top / w) <= kMaxBins) {
+            histogram.width = w;
+            break;
+        }
+    const double width = histogram.width;
+    auto bins = static_cast<std::size_t>(std::ceil(top / width));
+    if (bins * width <= largest) // the largest total on the last edge
+        ++bins;
+    histogram.counts.assign(bins, 0);
+    for (const double total : totals) {
+        auto bin = static_cast<std::size_t>(std::max(0.0, std::floor(total / width)));
+        histogram.counts[std::min(bin, bins - 1)] += 1;
+    }
+    return histogram;
+}

@@ -94,3 +94,13 @@ struct ClassStats {
     double Largest() const;
     double Median();
 };
+
+// The totals counted in bins of one width from 0, the width a round one
+// that gives at most 40 bins up to the largest total (at least 8); the last
+// bin also takes the largest total when it falls on its upper edge. The
+// report's histogram and the class window's draw the same bins.
+struct TotalsHistogram {
+    double width = 1;
+    std::vector<std::size_t> counts;
+};
+TotalsHistogram HistogramOfTotals(const std::vector<double>& totals, double largest);

@@ -58,9 +58,12 @@ void CCsvReader::EndField() {
     m_state = State::FieldStart;
 }
 
-void CCsvReader::Problem(std::string_view what) {
+void CCsvReader::Problem(CsvProblem kind) {
     if (m_problem.empty()) {
-        m_problem = what;
+        m_problem = kind == CsvProblem::QuoteNotClosed
+                        ? "a quoted field is not closed"
+                        : "text after the closing quote of a quoted field";
+        m_problemKind = kind;
         m_problemField = m_ends.size();
     }
 }
@@ -137,7 +140,7 @@ bool CCsvReader::Scan() {
                 continue;
             }
             // "ab"c: the text is kept as it stands, and the row is marked.
-            Problem("text after the closing quote of a quoted field");
+            Problem(CsvProblem::TextAfterClosingQuote);
             m_state = State::Unquoted;
             continue;
         }
@@ -159,6 +162,8 @@ void CCsvReader::Finish(CsvRow& row) {
     row.problem.swap(m_problem);
     m_problem.clear();
     row.problemField = m_problemField;
+    row.problemKind = m_problemKind;
+    m_problemKind = CsvProblem::None;
     m_rowsSeen = true;
 }
 
@@ -216,6 +221,7 @@ bool CCsvReader::FastRow(CsvRow& row) {
         row.isPlain = m_separator == ',';
         row.line = m_line++;
         row.problem.clear();
+        row.problemKind = CsvProblem::None;
         if (!m_rowsSeen)
             m_firstCrLf = c == '\r';
         m_rowsSeen = true;
@@ -254,7 +260,7 @@ bool CCsvReader::Next(CsvRow& row) {
     if (!m_inRow)
         return false;
     if (m_state == State::Quoted)
-        Problem("a quoted field is not closed");
+        Problem(CsvProblem::QuoteNotClosed);
     EndField();
     m_inRow = false;
     Finish(row);

@@ -20,6 +20,8 @@
 
 // What a workbook's cell held, for a writer that keeps the cell types.
 enum class CellKind : unsigned char { Empty, Text, Number, Boolean };
+// How a row's CSV is malformed.
+enum class CsvProblem { None, TextAfterClosingQuote, QuoteNotClosed };
 
 struct CsvRow {
     std::size_t line = 0;                 // where the row starts, from 1
@@ -36,6 +38,7 @@ struct CsvRow {
     // Each field's cell type when the row comes from a workbook; empty for
     // CSV, whose fields are all text.
     std::vector<CellKind> kinds;
+    CsvProblem problemKind = CsvProblem::None;
 };
 
 class CCsvReader {
@@ -103,7 +106,7 @@ private:
     // Consumes input up to the end of one row; true when a row is complete.
     bool Scan();
     void EndField();
-    void Problem(std::string_view what);
+    void Problem(CsvProblem kind);
     void Finish(CsvRow& row);
 
     std::string m_source;
@@ -124,6 +127,7 @@ private:
     std::vector<std::size_t> m_ends; // end of each finished field in m_text
     std::string m_problem;
     std::size_t m_problemField = 0;
+    CsvProblem m_problemKind = CsvProblem::None;
 
     std::uint64_t m_bytesRead = 0;
 

@@ -19,9 +19,10 @@ namespace {
 CClassGrader GraderOf(CSheetReader& sheet, CsvRow& row, const SheetOptions& options,
                       const CAhpModel& model) {
     if (!sheet.Next(row))
-        throw CInputError(sheet.Source() + ": no header row");
+        throw CInputError(sheet.Source() + ": no header row", InputErrorKind::NoHeader,
+                          {.file = sheet.Source()});
     return CClassGrader(model, row, sheet.Where(row, std::string_view::npos), options.columns,
-                        sheet.HowRead());
+                        sheet.HowRead(), sheet.Source());
 }
 
 // "EX" (excused), "-" and "N/A" (no score): a student left out on purpose.
@@ -50,7 +51,8 @@ bool IsPointsPossibleRow(const CsvRow& row) {
 } // namespace
 
 CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::string_view where,
-                           std::span<const ColumnMapping> mappings, std::string_view howRead)
+                           std::span<const ColumnMapping> mappings, std::string_view howRead,
+                           std::string_view file)
     : m_model(model), m_header(header.fields.begin(), header.fields.end()) {
     const std::string at = std::string(where) + ": ";
     const MeasureTargets targets = TargetsOf(mappings);
@@ -73,7 +75,10 @@ CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::st
         if (missingFirst)
             message += "; --column " + std::string(kMeasureLabels[m]) +
                        "=HEADER reads it from another column";
-        throw CMeasureColumnsError(message, std::move(found), m_header);
+        throw CMeasureColumnsError(
+            message, missingFirst ? InputErrorKind::MissingColumn : InputErrorKind::RepeatedColumn,
+            {.file = std::string(file), .line = header.line, .column = kMeasureLabels[m]},
+            std::move(found), m_header);
     }
     m_columns = found.columns;
 }
@@ -139,6 +144,7 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     grade.grade.clear();
     grade.problems.clear();
     grade.problemColumns.clear();
+    grade.details.clear();
 
     if (IsPointsPossibleRow(row)) {
         grade.copied = true;
@@ -146,15 +152,18 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     }
     if (!row.problem.empty()) {
         const std::size_t at = row.problemField;
-        const std::string column =
-            at < m_header.size() ? EchoText(m_header[at]) : std::to_string(at + 1);
+        std::string column = at < m_header.size() ? EchoText(m_header[at]) : std::to_string(at + 1);
         grade.problems.push_back("column " + column + ": " + row.problem);
         grade.problemColumns.push_back(at);
+        grade.details.push_back({.kind = RowProblemKind::Malformed,
+                                 .column = std::move(column),
+                                 .csvProblem = row.problemKind});
     }
     if (row.fields.size() != m_header.size()) {
         grade.problems.push_back(std::to_string(row.fields.size()) + " fields, the header has " +
                                  std::to_string(m_header.size()));
         grade.problemColumns.push_back(std::string_view::npos);
+        grade.details.push_back({.kind = RowProblemKind::FieldCount, .fields = row.fields.size()});
         return;
     }
 
@@ -168,20 +177,30 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
             continue;
         }
         std::string problem;
+        RowProblem detail{.column = kMeasureLabels[m]};
         if (!value && IsExcusedCell(cell)) {
             const std::string_view word = TrimBlanks(cell);
             problem = (word.size() == 2 ? "excused (" : "no score (") + Quoted(word) + ")";
+            detail.kind = RowProblemKind::Excused;
+            detail.value = EchoText(word);
             ++excused;
         } else if (!value) {
-            if (cell.find_first_not_of(" \t") == std::string_view::npos)
+            if (cell.find_first_not_of(" \t") == std::string_view::npos) {
                 problem = "empty";
-            else
+                detail.kind = RowProblemKind::Empty;
+            } else {
                 problem = Quoted(cell) + " is not a plain decimal number";
+                detail.kind = RowProblemKind::NotANumber;
+                detail.value = EchoText(cell);
+            }
         } else {
             problem = FormatNumber(*value) + " is outside 0..1000";
+            detail.kind = RowProblemKind::OutOfRange;
+            detail.value = FormatNumber(*value);
         }
         grade.problems.push_back(std::string("column ") + kMeasureLabels[m] + ": " + problem);
         grade.problemColumns.push_back(m_columns[m]);
+        grade.details.push_back(std::move(detail));
     }
     if (!grade.problems.empty()) {
         if (grade.problems.size() == excused) {
@@ -197,6 +216,7 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     if (!std::isfinite(total)) {
         grade.problems.push_back("the total overflows (" + FormatNumber(total) + ")");
         grade.problemColumns.push_back(std::string_view::npos);
+        grade.details.push_back({.kind = RowProblemKind::Overflow, .value = FormatNumber(total)});
         return;
     }
     grade.graded = true;

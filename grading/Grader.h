@@ -31,6 +31,26 @@ std::optional<double> ParseScoreCell(std::string_view cell);
 // The word in the grade column of a student left ungraded on purpose.
 inline constexpr std::string_view kUngradedText = "未评分";
 
+// What is wrong with a bad row, in parts, beside the English line of each
+// problem (`RowGrade::problems`), for a front that words it itself.
+enum class RowProblemKind {
+    Malformed,  // column: the CSV is malformed there; csvProblem says how
+    FieldCount, // fields: the row's number of fields differs from the header's
+    Empty,      // column: a score cell is empty
+    NotANumber, // column, value: a score cell is not a plain decimal number
+    OutOfRange, // column, value: a score outside 0..1000
+    Overflow,   // value: the total is not finite
+    Excused,    // column, value: the student is excused or has no score ("EX", "-", "N/A")
+};
+
+struct RowProblem {
+    RowProblemKind kind = RowProblemKind::Malformed;
+    std::string column{}; // a header field (echo-safe) or a field number from 1
+    std::string value{};  // echo-safe
+    std::size_t fields = 0;
+    CsvProblem csvProblem = CsvProblem::None;
+};
+
 struct RowGrade {
     bool graded = false; // false: the row is bad, excused or copied, `problems` says why
     // Not graded, and not an error: a score cell says the student is excused
@@ -49,6 +69,8 @@ struct RowGrade {
     // (npos for the row as a whole).
     std::vector<std::string> problems;
     std::vector<std::size_t> problemColumns;
+    // The same problems in parts, one for one.
+    std::vector<RowProblem> details;
 
     // A row in error: what makes grade's exit status 2.
     bool Bad() const { return !graded && !excused && !copied; }
@@ -78,8 +100,10 @@ public:
     // header's place, "class.csv:1"), with `howRead` saying how the sheet
     // was read. `model` holds the weights (only its weight vectors are read)
     // and must outlive the grader.
+    // `file` names the sheet in the error's details.
     CClassGrader(const CAhpModel& model, const CsvRow& header, std::string_view where,
-                 std::span<const ColumnMapping> mappings = {}, std::string_view howRead = {});
+                 std::span<const ColumnMapping> mappings = {}, std::string_view howRead = {},
+                 std::string_view file = {});
 
     std::size_t FieldCount() const { return m_header.size(); }
     std::string_view HeaderField(std::size_t i) const { return m_header[i]; }

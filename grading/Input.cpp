@@ -19,6 +19,16 @@ std::string ErrorText(int code) {
     return std::strerror(code);
 }
 
+CInputError CannotOpen(const std::string& name, int code) {
+    return CInputError(name + ": cannot open: " + ErrorText(code), InputErrorKind::CannotOpen,
+                       {.file = name, .systemError = code});
+}
+
+CInputError CannotRead(const std::string& name, int code) {
+    return CInputError(name + ": cannot read: " + ErrorText(code), InputErrorKind::CannotRead,
+                       {.file = name, .systemError = code});
+}
+
 CInputFd::CInputFd(const std::string& path, int standardInput) {
     if (path == "-") {
         m_fd = standardInput;
@@ -26,7 +36,7 @@ CInputFd::CInputFd(const std::string& path, int standardInput) {
     }
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
-        throw CInputError(EchoText(path) + ": cannot open: " + ErrorText(errno));
+        throw CannotOpen(EchoText(path), errno);
     m_owned = true;
 }
 
@@ -39,7 +49,7 @@ std::string ReadWholeInput(const std::string& path, int standardInput, std::size
     const bool fromStandardInput = path == "-";
     const int fd = fromStandardInput ? standardInput : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw CInputError(InputName(path) + ": cannot open: " + ErrorText(errno));
+        throw CannotOpen(InputName(path), errno);
     std::string text;
     std::array<char, 65536> block;
     int error = 0;
@@ -62,8 +72,9 @@ std::string ReadWholeInput(const std::string& path, int standardInput, std::size
     if (!fromStandardInput)
         ::close(fd);
     if (error == EFBIG)
-        throw CInputError(InputName(path) + ": larger than " + std::to_string(limit) + " bytes");
+        throw CInputError(InputName(path) + ": larger than " + std::to_string(limit) + " bytes",
+                          InputErrorKind::TooLarge, {.file = InputName(path), .limit = limit});
     if (error != 0)
-        throw CInputError(InputName(path) + ": cannot read: " + ErrorText(error));
+        throw CannotRead(InputName(path), error);
     return text;
 }

@@ -1,6 +1,8 @@
 // Reading a named input: a file, or the standard input for "-".
 #pragma once
 
+#include "grading/InputError.h"
+
 #include <cstddef>
 #include <string>
 
@@ -35,3 +37,8 @@ std::string InputName(const std::string& path);
 
 // The text of errno's `code`, in English whatever the locale.
 std::string ErrorText(int code);
+
+// "NAME: cannot open: TEXT" and "NAME: cannot read: TEXT" of errno's `code`,
+// with their kinds.
+CInputError CannotOpen(const std::string& name, int code);
+CInputError CannotRead(const std::string& name, int code);

@@ -28,6 +28,20 @@ std::string ValueText(const Json& value) {
     return EchoText(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+CInputError NotJudgements(const std::string& what, std::string_view source, std::string key) {
+    return CInputError(what, InputErrorKind::NotJudgements,
+                       {.file = std::string(source), .key = std::move(key)});
+}
+
+CInputError BadJudgement(const std::string& what, std::string_view source, std::string key,
+                         std::size_t index, std::string value) {
+    return CInputError(what, InputErrorKind::BadJudgement,
+                       {.file = std::string(source),
+                        .key = std::move(key),
+                        .index = index,
+                        .value = std::move(value)});
+}
+
 } // namespace
 
 std::string NodeLabel(Node node) {
@@ -48,19 +62,22 @@ Judgements ParseJudgements(std::string_view text, std::string_view source) {
         [&](int depth, nlohmann::detail::parse_event_t event, Json& parsed) {
             if (depth == 1 && event == nlohmann::detail::parse_event_t::key &&
                 !topKeys.insert(parsed.get<std::string>()).second)
-                throw CInputError(where + EchoText(parsed.get<std::string>()) + ": given twice");
+                throw NotJudgements(where + EchoText(parsed.get<std::string>()) + ": given twice",
+                                    source, EchoText(parsed.get<std::string>()));
             return true;
         };
     Json doc;
     try {
         doc = Json::parse(text, noDuplicates, true, false);
     } catch (const Json::parse_error& e) {
-        throw CInputError(where + "not valid JSON (at byte " + std::to_string(e.byte) + ")");
+        throw CInputError(where + "not valid JSON (at byte " + std::to_string(e.byte) + ")",
+                          InputErrorKind::NotJson, {.file = std::string(source), .limit = e.byte});
     } catch (const Json::exception&) {
-        throw CInputError(where + "not valid JSON (a number beyond the double range)");
+        throw CInputError(where + "not valid JSON (a number beyond the double range)",
+                          InputErrorKind::NotJson, {.file = std::string(source)});
     }
     if (!doc.is_object())
-        throw CInputError(where + "not a JSON object");
+        throw NotJudgements(where + "not a JSON object", source, "");
 
     Judgements judgements;
     std::array<bool, kNodeCount> seen{};
@@ -69,21 +86,24 @@ Judgements ParseJudgements(std::string_view text, std::string_view source) {
     for (const auto& [key, value] : doc.items()) {
         if (key == "format") {
             if (!value.is_string() || value.get<std::string>() != kFormat)
-                throw CInputError(where + "format: " + ValueText(value) + " is not \"" +
-                                  std::string(kFormat) + "\"");
+                throw NotJudgements(where + "format: " + ValueText(value) + " is not \"" +
+                                        std::string(kFormat) + "\"",
+                                    source, "format");
             sawFormat = true;
             continue;
         }
         if (key == "version") {
             if (!value.is_number_integer() || value.get<std::int64_t>() != 1)
-                throw CInputError(where + "version: " + ValueText(value) +
-                                  " is not a version this program reads (1)");
+                throw NotJudgements(where + "version: " + ValueText(value) +
+                                        " is not a version this program reads (1)",
+                                    source, "version");
             sawVersion = true;
             continue;
         }
         if (key == "name") {
             if (!value.is_string())
-                throw CInputError(where + "name: " + ValueText(value) + " is not a string");
+                throw NotJudgements(where + "name: " + ValueText(value) + " is not a string",
+                                    source, "name");
             judgements.name = value.get<std::string>();
             continue;
         }
@@ -91,37 +111,42 @@ Judgements ParseJudgements(std::string_view text, std::string_view source) {
         while (node < kNodeCount && key != kNodeKeys[node])
             ++node;
         if (node == kNodeCount)
-            throw CInputError(where + EchoText(key) +
-                              ": unknown key (the keys are format, version, name, criteria, "
-                              "education, practice and appraisal)");
+            throw NotJudgements(where + EchoText(key) +
+                                    ": unknown key (the keys are format, version, name, "
+                                    "criteria, education, practice and appraisal)",
+                                source, EchoText(key));
         const std::size_t count = UpperCount(kNodes[node].order);
         if (!value.is_array())
-            throw CInputError(where + key + ": not a list of " + std::to_string(count) +
-                              " numbers");
+            throw NotJudgements(
+                where + key + ": not a list of " + std::to_string(count) + " numbers", source, key);
         if (value.size() != count)
-            throw CInputError(where + key + ": " + std::to_string(value.size()) +
-                              " values, it takes " + std::to_string(count) +
-                              " (the upper triangle, row by row)");
+            throw NotJudgements(where + key + ": " + std::to_string(value.size()) +
+                                    " values, it takes " + std::to_string(count) +
+                                    " (the upper triangle, row by row)",
+                                source, key);
         std::vector<double>& upper = judgements.upper[node];
         for (std::size_t i = 0; i < count; ++i) {
             const Json& item = value[i];
             const std::string at = where + key + "[" + std::to_string(i) + "]: ";
             if (!item.is_number())
-                throw CInputError(at + ValueText(item) + " is not a number");
+                throw BadJudgement(at + ValueText(item) + " is not a number", source, key, i,
+                                   ValueText(item));
             const double v = item.get<double>();
             if (!(v >= kJudgementMin && v <= kJudgementMax))
-                throw CInputError(at + FormatNumber(v) + " is outside 0.001..1000");
+                throw BadJudgement(at + FormatNumber(v) + " is outside 0.001..1000", source, key, i,
+                                   FormatNumber(v));
             upper.push_back(v);
         }
         seen[node] = true;
     }
     if (!sawFormat)
-        throw CInputError(where + "format: missing (it is \"" + std::string(kFormat) + "\")");
+        throw NotJudgements(where + "format: missing (it is \"" + std::string(kFormat) + "\")",
+                            source, "format");
     if (!sawVersion)
-        throw CInputError(where + "version: missing (it is 1)");
+        throw NotJudgements(where + "version: missing (it is 1)", source, "version");
     for (std::size_t node = 0; node < kNodeCount; ++node)
         if (!seen[node])
-            throw CInputError(where + kNodeKeys[node] + ": missing");
+            throw NotJudgements(where + kNodeKeys[node] + ": missing", source, kNodeKeys[node]);
     return judgements;
 }
 

@@ -47,9 +47,10 @@ MeasureColumns FindMeasureColumns(std::span<const std::string> header,
 // that lets the user choose the columns, and as the one-line message.
 class CMeasureColumnsError : public CInputError {
 public:
-    CMeasureColumnsError(const std::string& message, MeasureColumns found,
-                         std::vector<std::string> header)
-        : CInputError(message), m_found(std::move(found)), m_header(std::move(header)) {}
+    CMeasureColumnsError(const std::string& message, InputErrorKind kind, InputErrorDetails details,
+                         MeasureColumns found, std::vector<std::string> header)
+        : CInputError(message, kind, std::move(details)), m_found(std::move(found)),
+          m_header(std::move(header)) {}
     // The measures missing or repeated, and every header of the sheet.
     const MeasureColumns& Found() const { return m_found; }
     const std::vector<std::string>& Header() const { return m_header; }

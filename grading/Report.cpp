@@ -356,23 +356,10 @@ void AppendGlobalWeights(std::string& out, const std::array<double, kMeasureCoun
 // The totals' histogram: bins of a round width with the band limits on bin
 // edges, from 0 to past the largest total, and the limits drawn in.
 void AppendHistogram(std::string& out, const std::vector<double>& totals, double largest) {
-    constexpr std::array<double, 10> kWidths = {0.25, 0.5, 1, 2, 5, 10, 20, 50, 100, 200};
-    constexpr std::size_t kMaxBins = 40;
-    const double top = std::max(largest, 8.0);
-    double width = kWidths.back();
-    for (const double w : kWidths)
-        if (std::ceil(top / w) <= kMaxBins) {
-            width = w;
-            break;
-        }
-    auto bins = static_cast<std::size_t>(std::ceil(top / width));
-    if (bins * width <= largest) // the largest total on the last edge
-        ++bins;
-    std::vector<std::size_t> counts(bins, 0);
-    for (const double total : totals) {
-        auto bin = static_cast<std::size_t>(std::max(0.0, std::floor(total / width)));
-        counts[std::min(bin, bins - 1)] += 1;
-    }
+    const TotalsHistogram histogram = HistogramOfTotals(totals, largest);
+    const double width = histogram.width;
+    const std::vector<std::size_t>& counts = histogram.counts;
+    const std::size_t bins = counts.size();
     const std::size_t most = *std::max_element(counts.begin(), counts.end());
     const double hi = bins * width;
 

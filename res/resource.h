@@ -25,6 +25,10 @@ inline constexpr int IDR_MAINFRAME = 128;
 // four bits masked off, so it must keep them clear.
 inline constexpr UINT IDM_ABOUTBOX = 0x0010;
 static_assert((IDM_ABOUTBOX & 0x000F) == 0);
+// System-menu command of 班级评分… on every page (Ctrl+G): the class window.
+// Clear of About's 0x0010-0x001F and of the window's own SC_* commands.
+inline constexpr UINT IDM_CLASSWINDOW = 0x0060;
+static_assert((IDM_CLASSWINDOW & 0x000F) == 0);
 
 // System-menu commands of the judgements files: open one, save the pages'
 // judgements, open the ones kept after the last successful Compute. Like

@@ -52,10 +52,17 @@ if [ ! -f "$desktop" ]; then
     fail "no launcher entry"
 else
     desktop-file-validate "$desktop" || fail "launcher entry does not validate"
-    key() { sed -n "s/^$1=//p" "$desktop"; }
+    # A key of the entry's main group, or of the group named $2.
+    key() { sed -n "/^\[${2:-Desktop Entry}\]/,/^\[/ s/^$1=//p" "$desktop"; }
     [ "$(key Exec)" = "$bindir/ostrel %f" ] || fail "Exec= is '$(key Exec)'"
     [ "$(key MimeType)" = "application/x-ostrel-judgements;" ] ||
         fail "MimeType= is '$(key MimeType)'"
+    # The launcher's action 班级评分 starts the class window alone.
+    [ "$(key Actions)" = "class;" ] || fail "Actions= is '$(key Actions)'"
+    [ "$(key 'Name\[zh_CN\]' 'Desktop Action class')" = 班级评分 ] ||
+        fail "the action is named '$(key 'Name\[zh_CN\]' 'Desktop Action class')'"
+    [ "$(key Exec 'Desktop Action class')" = "$bindir/ostrel --class" ] ||
+        fail "the action's Exec= is '$(key Exec 'Desktop Action class')'"
     [ "$(key Path)" = "$datadir/ostrel" ] || fail "Path= is '$(key Path)'"
     [ -f "$root$(key Path)/st.jpg" ] || fail "no st.jpg in the entry's working directory"
     [ "$(key Icon)" = ostrel ] || fail "Icon= is '$(key Icon)'"
@@ -109,7 +116,7 @@ for prefix in "$scratch/home/.local" "$scratch/home/Wang Li/.local"; do
     desktop=$prefix/share/applications/ostrel.desktop
     [ -f "$desktop" ] || { fail "no launcher entry under $prefix"; continue; }
     desktop-file-validate "$desktop" || fail "the entry under $prefix does not validate"
-    key() { sed -n "s/^$1=//p" "$desktop"; }
+    key() { sed -n "/^\[Desktop Entry\]/,/^\[/ s/^$1=//p" "$desktop"; }
     # A program path with a space is quoted in Exec=, never in Path=.
     expect=$prefix/bin/ostrel
     [[ "$prefix" != *" "* ]] || expect="\"$expect\""

@@ -9,6 +9,7 @@
 #include "grading/InputError.h"
 #include "grading/Judgements.h"
 #include "grading/Output.h"
+#include "grading/StudentColumns.h"
 
 #include "engine/Score.h"
 
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -39,8 +41,10 @@ std::string ReadFile(const fs::path& path) {
 // A sheet of `rows` students with the twelve measures and an id column.
 std::string Sheet(int rows) {
     std::string text = "学号";
-    for (const char* label : kMeasureLabels)
-        text += std::string(",") + label;
+    for (const char* label : kMeasureLabels) {
+        text += ',';
+        text += label;
+    }
     text += "\n";
     for (int r = 0; r < rows; ++r) {
         text += std::to_string(1000 + r);
@@ -181,7 +185,138 @@ TEST_F(GradingFiles, ASheetWithoutItsColumnsIsAnInputError) {
                   "bad.csv:1: the header has no column 考试成绩 (it needs all twelve measure "
                   "labels); read as UTF-8 (no byte-order mark, valid UTF-8) with comma "
                   "separators; --column 考试成绩=HEADER reads it from another column");
+        // The same in parts, for a front that words it itself.
+        EXPECT_EQ(e.Kind(), InputErrorKind::MissingColumn);
+        EXPECT_EQ(e.Details().file, "bad.csv");
+        EXPECT_EQ(e.Details().line, 1u);
+        EXPECT_EQ(e.Details().column, "考试成绩");
     }
+}
+
+// Each error keeps its English line as the command line prints it, and says
+// the same in its kind and details.
+TEST_F(GradingFiles, InputErrorsCarryTheirKindAndDetails) {
+    struct Case {
+        std::string text; // a judgements file's content, or "" for a missing file
+        InputErrorKind kind;
+        std::string what;
+        std::string key;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {"", InputErrorKind::CannotOpen, "j.json: cannot open: No such file or directory", "", ""},
+        {"{", InputErrorKind::NotJson, "j.json: not valid JSON (at byte 2)", "", ""},
+        {"[]", InputErrorKind::NotJudgements, "j.json: not a JSON object", "", ""},
+        {R"({"format": "ostrel-judgements", "version": 1, "criteria": [2, 3]})",
+         InputErrorKind::NotJudgements,
+         "j.json: criteria: 2 values, it takes 3 (the upper triangle, row by row)", "criteria", ""},
+        {R"({"format": "ostrel-judgements", "version": 1, "practice": [1, 1, 1, "x", 1, 1, 1, 1, 1, 1]})",
+         InputErrorKind::BadJudgement, R"(j.json: practice[3]: \"x\" is not a number)", "practice",
+         R"(\"x\")"},
+        {R"({"format": "ostrel-judgements", "version": 1, "education": [1, 0, 1]})",
+         InputErrorKind::BadJudgement, "j.json: education[1]: 0 is outside 0.001..1000",
+         "education", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = m_dir / "j.json";
+        fs::remove(file);
+        if (!c.text.empty())
+            std::ofstream(file, std::ios::binary) << c.text;
+        const fs::path cwd = fs::current_path();
+        fs::current_path(m_dir);
+        try {
+            ReadJudgementsFile("j.json", 0);
+            ADD_FAILURE() << "no error";
+        } catch (const CInputError& e) {
+            EXPECT_EQ(std::string(e.what()), c.what);
+            EXPECT_EQ(e.Kind(), c.kind);
+            EXPECT_EQ(e.Details().file, "j.json");
+            EXPECT_EQ(e.Details().key, c.key);
+            EXPECT_EQ(e.Details().value, c.value);
+        }
+        fs::current_path(cwd);
+    }
+}
+
+// A bad row's problems in parts, one for each English line, in column order.
+TEST(RowProblems, EachLineHasItsParts) {
+    const Evaluation evaluation = Evaluate(Example());
+    std::string sheet = "学号";
+    for (const char* label : kMeasureLabels)
+        sheet += std::string(",") + label;
+    sheet += "\n1,,abc,1001,1,1,1,1,1,1,1,1,1\n2,1\n3,\"1\"x,1,1,1,1,1,1,1,1,1,1,1\n";
+    std::vector<std::vector<RowProblem>> details;
+    std::vector<std::vector<std::string>> lines;
+    std::optional<CClassGrader> grader;
+    CCsvReader::ParseAll(sheet, [&](const CsvRow& row) {
+        if (!grader) {
+            grader.emplace(evaluation.model, row, "s.csv");
+            return;
+        }
+        RowGrade grade;
+        grader->Grade(row, grade);
+        details.push_back(grade.details);
+        lines.push_back(grade.problems);
+    });
+    ASSERT_EQ(details.size(), 3u);
+    for (std::size_t r = 0; r < details.size(); ++r)
+        EXPECT_EQ(details[r].size(), lines[r].size());
+    ASSERT_EQ(details[0].size(), 3u);
+    EXPECT_EQ(details[0][0].kind, RowProblemKind::Empty);
+    EXPECT_EQ(details[0][0].column, "作业成绩");
+    EXPECT_EQ(details[0][1].kind, RowProblemKind::NotANumber);
+    EXPECT_EQ(details[0][1].value, "abc");
+    EXPECT_EQ(details[0][2].kind, RowProblemKind::OutOfRange);
+    EXPECT_EQ(details[0][2].value, "1001");
+    ASSERT_EQ(details[1].size(), 1u);
+    EXPECT_EQ(details[1][0].kind, RowProblemKind::FieldCount);
+    EXPECT_EQ(details[1][0].fields, 2u);
+    ASSERT_GE(details[2].size(), 1u);
+    EXPECT_EQ(details[2][0].kind, RowProblemKind::Malformed);
+    EXPECT_EQ(details[2][0].csvProblem, CsvProblem::TextAfterClosingQuote);
+    EXPECT_EQ(details[2][0].column, "作业成绩");
+}
+
+// The student columns: at most one identifier and one name, by the first
+// label of the one list the header has, blanks and Latin case aside.
+TEST(StudentColumns, OneIdentifierAndOneNameByTheList) {
+    struct Case {
+        std::vector<std::string> header;
+        std::vector<std::size_t> found;
+    };
+    const std::vector<Case> cases = {
+        {{"学号", "姓名", "作业成绩"}, {0, 1}},
+        {{"作业成绩", "姓名", "学号"}, {2, 1}},
+        {{"Name", "SIS User ID", "ID"}, {2, 0}}, // ID comes before SIS User ID in the list
+        {{" student id ", "STUDENT"}, {0, 1}},
+        {{"工号"}, {0}},
+        {{"Username", "备注"}, {0}},
+        {{"班级", "作业成绩"}, {}},
+        {{"学号码", "Names"}, {}},
+    };
+    for (const Case& c : cases) {
+        const StudentColumns found = FindStudentColumns(c.header);
+        std::vector<std::size_t> columns; // the ID column, then the name column
+        for (const std::optional<std::size_t> column : {found.id, found.name})
+            if (column)
+                columns.push_back(*column);
+        EXPECT_EQ(columns, c.found) << testing::PrintToString(c.header);
+    }
+}
+
+// The report's histogram and the window's count the same bins.
+TEST(TotalsHistogram, RoundWidthsAndTheLargestOnTheLastEdge) {
+    const TotalsHistogram small = HistogramOfTotals({0.1, 2, 7.9}, 7.9);
+    EXPECT_EQ(small.width, 0.25);
+    EXPECT_EQ(small.counts.size(), 32u);
+    EXPECT_EQ(small.counts[0], 1u);
+    EXPECT_EQ(small.counts[8], 1u);
+    EXPECT_EQ(small.counts[31], 1u);
+    const TotalsHistogram edge = HistogramOfTotals({0, 10}, 10);
+    EXPECT_EQ(edge.width, 0.25);
+    EXPECT_EQ(edge.counts.size(), 41u); // 10 itself needs a bin past 40 x 0.25
+    EXPECT_EQ(edge.counts.back(), 1u);
 }
 
 TEST_F(GradingFiles, PendingOutputsAreRemovedForASignalHandler) {

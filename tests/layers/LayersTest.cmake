@@ -31,6 +31,12 @@ set(cases
   "app/Down.cpp|#include \"dialogs/CriteriaDlg.h\"|pass"
   "dialogs/Down.cpp|#include \"appobject/EvalApp.h\"|pass"
   "framework/Qt.cpp|#include <QWidget>|pass"
+  "desktop/Qt.cpp|#include <QWidget>|pass"
+  "desktop/Core.cpp|#include \"grading/Grader.h\"|pass"
+  "desktop/Pages.cpp|#include \"framework/Wnd.h\"|fail"
+  "desktop/Up.cpp|#include \"app/SplashDlg.h\"|fail"
+  "grading/Window.cpp|#include \"desktop/ClassWindow.h\"|fail"
+  "app/Class.cpp|#include \"desktop/ClassWindow.h\"|pass"
   "engine/Std.cpp|#include <vector>|pass"
 )
 foreach(case IN LISTS cases)
@@ -60,6 +66,7 @@ set(link_cases
   "grading|CLI11::CLI11|fail"
   "dialogs|Qt6::Widgets|fail"
   "framework|Qt6::Widgets|pass"
+  "desktop|Qt6::Widgets|pass"
   "framework|ostrel_engine|pass"
   "engine|m|pass"
 )

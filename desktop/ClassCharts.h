@@ -1,0 +1,43 @@
+// The class window's two drawings of the grades: the count of each grade
+// band as bars, and a histogram of the totals with the band limits marked.
+// Both are painted from figures the grading job computed, in the window's
+// own palette and font, and grow with the window.
+#pragma once
+
+#include "grading/ClassStats.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+class CBandChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit CBandChart(QWidget* parent = nullptr);
+    void SetCounts(const std::array<std::size_t, 4>& counts);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::array<std::size_t, 4> m_counts{};
+};
+
+class CHistogramChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit CHistogramChart(QWidget* parent = nullptr);
+    void SetHistogram(TotalsHistogram histogram);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TotalsHistogram m_histogram;
+};

@@ -1,0 +1,110 @@
+// Grading a class for the class window, off the user-interface thread: one
+// pass of the grading core over the score sheet that writes the graded
+// sheet (to a temporary file, until the teacher saves it), gathers the
+// statistics, keeps the rows the window's tables show and ends with the
+// report page. No widget is touched here.
+#pragma once
+
+#include "grading/ClassStats.h"
+#include "grading/Evaluation.h"
+#include "grading/InputError.h"
+#include "grading/Judgements.h"
+#include "grading/Report.h"
+#include "grading/Stability.h"
+
+#include <QPromise>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a class is graded with: consistent judgements, their weights, and
+// how the report names where they came from.
+struct ClassJudgements {
+    Judgements judgements;
+    Evaluation evaluation;
+    ReportSource source; // 判断文件 with its checksum, or 页面输入 without
+};
+
+struct ClassJobInput {
+    std::shared_ptr<const ClassJudgements> judgements;
+    std::string sheetPath;
+    std::string program;    // the report's program line, "ostrel 1.0"
+    std::string tempFolder; // where the graded sheet waits to be saved
+};
+
+// One problem of a bad row, worded for the window.
+struct ClassErrorRow {
+    std::size_t line = 0;
+    std::string column;
+    std::string message;
+};
+
+// One graded student: the cells of the sheet's student columns, then the
+// total and its band.
+struct ClassStudentRow {
+    std::size_t line = 0;
+    std::array<std::string, 2> cells;
+    double total = 0;
+    std::size_t band = 0;
+};
+
+// The graded sheet as `ostrel-cli grade` writes it, in a temporary file that
+// has no name (it goes when the result goes).
+class CGradedSheetFile {
+public:
+    explicit CGradedSheetFile(int fd) : m_fd(fd) {}
+    ~CGradedSheetFile();
+    CGradedSheetFile(const CGradedSheetFile&) = delete;
+    CGradedSheetFile& operator=(const CGradedSheetFile&) = delete;
+
+    int Fd() const { return m_fd; }
+    // Copies the whole sheet to `path` through the atomic output: the name
+    // gets all of it or keeps what it held. A CInputError on failure.
+    void SaveAs(const std::string& path) const;
+
+private:
+    int m_fd;
+};
+
+struct ClassJobResult {
+    enum class Outcome { Graded, Cancelled, Failed };
+    Outcome outcome = Outcome::Failed;
+    std::string failure; // Failed: what went wrong, worded for the window
+
+    ClassStats stats;
+    StabilityStats stability;                               // the report's 成绩稳定性
+    double mean = 0, median = 0, smallest = 0, largest = 0; // when stats.graded > 0
+    TotalsHistogram histogram;
+
+    // The sheet's student columns by their header names (none, one or two).
+    std::vector<std::string> studentColumns;
+    // The rows the tables show: the first kMaxStudents students and the
+    // first kMaxErrors problems; the others are only counted.
+    static constexpr std::size_t kMaxStudents = 50000;
+    static constexpr std::size_t kMaxErrors = ClassStats::kMaxProblemLines;
+    std::vector<ClassStudentRow> students;
+    std::vector<ClassErrorRow> errors;
+    std::size_t errorCount = 0;
+
+    std::unique_ptr<CGradedSheetFile> gradedSheet;
+    std::string reportPage;
+};
+
+using ClassJobPromise = QPromise<std::shared_ptr<ClassJobResult>>;
+
+// The whole job: progress as a share of the sheet's size (0..kProgressSteps),
+// and a cancel seen by the core between rows. Always adds one result.
+inline constexpr int kProgressSteps = 1000;
+void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input);
+
+// The judgements of a file: read, checked and evaluated. A CInputError when
+// the file cannot be used; an inconsistent file is returned as it is.
+std::shared_ptr<ClassJudgements> JudgementsFromFile(const std::string& path);
+// The judgements the pages left in `model` (the upper triangles as the
+// pages assembled them), to be used when all four pass.
+std::shared_ptr<ClassJudgements> JudgementsFromPages(const CAhpModel& model);

@@ -1,0 +1,25 @@
+#include "grading/ClassReport.h"
+
+#include <optional>
+
+CClassReportGatherer::CClassReportGatherer(const std::vector<std::string>& header,
+                                           const CAhpModel& model)
+    : m_columns(FindStudentColumns(header)), m_calculator(model, StabilityLevel::Criteria) {
+    m_stats.ListStudents(header);
+}
+
+void CClassReportGatherer::Add(const CsvRow& row, const RowGrade& grade,
+                               std::string_view problemLines) {
+    if (grade.Bad()) {
+        m_stats.Add(grade, problemLines);
+        return;
+    }
+    m_stats.Add(grade, {}, &row);
+    if (!grade.graded)
+        return;
+    m_calculator.Compute(grade, m_rowStability);
+    const auto field = [&](std::optional<std::size_t> at) {
+        return at && *at < row.fields.size() ? row.fields[*at] : std::string_view();
+    };
+    m_stability.Add(row.line, field(m_columns.id), field(m_columns.name), grade, m_rowStability);
+}

@@ -1,0 +1,39 @@
+// What the report says of a class, gathered row by row in the one pass that
+// grades the sheet: its statistics and class list, and how firm each
+// student's grade is. The command line's report and the class window's
+// gather it the same way, so that their pages agree.
+#pragma once
+
+#include "grading/ClassStats.h"
+#include "grading/Csv.h"
+#include "grading/Grader.h"
+#include "grading/Stability.h"
+#include "grading/StudentColumns.h"
+
+#include "engine/AhpModel.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CClassReportGatherer {
+public:
+    // For a sheet with `header`, graded with `model`'s weights.
+    CClassReportGatherer(const std::vector<std::string>& header, const CAhpModel& model);
+
+    // One row; `problemLines` is a bad row's text as AppendProblemLines
+    // gives it.
+    void Add(const CsvRow& row, const RowGrade& grade, std::string_view problemLines = {});
+    // Once every row has been added.
+    void Finish() { m_stability.Finish(); }
+
+    ClassStats& Stats() { return m_stats; }
+    StabilityStats& Stability() { return m_stability; }
+
+private:
+    ClassStats m_stats;
+    StabilityStats m_stability;
+    StudentColumns m_columns;
+    CStabilityCalculator m_calculator;
+    RowStability m_rowStability;
+};

@@ -1,0 +1,128 @@
+// The class window rendered offscreen before, during and after grading, and
+// each picture compared with its reference in tests/desktop/reference/ (the
+// same tolerance as the pages' screenshots). Run with QT_SCALE_FACTOR=2 the
+// pictures are named NAME@2x, for a look at the window at double scale.
+// scripts/screenshots renders and lists them; --update keeps new ones.
+#include "../dialogs/ImageCompare.h"
+
+#include "desktop/ClassWindow.h"
+
+#include "engine/Hierarchy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+constexpr imagecompare::Tolerance kTolerance{16, 0.00005};
+
+// The inputs lie in a fixed folder, since the window shows their paths.
+const QString kInputs = QStringLiteral("/tmp/ostrel-class-shots");
+
+QString Suffix() {
+    return qEnvironmentVariableIsSet("QT_SCALE_FACTOR") &&
+                   qEnvironmentVariable("QT_SCALE_FACTOR") != QLatin1String("1")
+               ? QStringLiteral("@%1x").arg(qEnvironmentVariable("QT_SCALE_FACTOR"))
+               : QString();
+}
+
+} // namespace
+
+class ClassWindowShots : public QObject {
+    Q_OBJECT
+
+    // What differed from its reference, checked once every picture is taken.
+    QStringList m_failures;
+
+    // `hold` runs once the pending events are in, just before the picture.
+    void Shot(QWidget& window, const QString& name, const std::function<void()>& hold = {}) {
+        const QString file = name + Suffix();
+        // The layout as the event loop would have it by the next paint.
+        QCoreApplication::sendPostedEvents();
+        if (hold)
+            hold();
+        QDir().mkpath("screenshots");
+        const QString path = QDir("screenshots").absoluteFilePath(file + ".png");
+        if (!window.grab().toImage().save(path)) {
+            m_failures << path + ": cannot be written";
+            return;
+        }
+        const std::string failure = imagecompare::CheckAgainstReference(
+            QDir(QStringLiteral(OSTREL_DESKTOP_REFERENCES)).filePath(file + ".png").toStdString(),
+            path.toStdString(), kTolerance);
+        if (!failure.empty())
+            m_failures << file + ": " + QString::fromStdString(failure);
+    }
+
+private slots:
+    void initTestCase() {
+        QDir(kInputs).removeRecursively();
+        QVERIFY(QDir().mkpath(kInputs));
+        QVERIFY(QFile::copy(QStringLiteral(OSTREL_EXAMPLES "/judgements.json"),
+                            kInputs + "/judgements.json"));
+        QVERIFY(QFile::copy(QStringLiteral(OSTREL_EXAMPLES "/class.csv"), kInputs + "/class.csv"));
+        QVERIFY(QFile::copy(QStringLiteral(OSTREL_CLI_DATA "/judgements-inconsistent.json"),
+                            kInputs + "/draft.json"));
+        QFile large(kInputs + "/large.csv");
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QByteArray data = "学号,姓名";
+        for (const char* label : kMeasureLabels)
+            data += QByteArray(",") + label;
+        data += '\n';
+        for (int r = 0; r < 400000; ++r) {
+            data += QByteArray::number(20260000 + r) + ",学生";
+            for (int m = 0; m < kMeasureCount; ++m)
+                data += ',' + QByteArray::number((r * 7 + m) % 11);
+            data += '\n';
+        }
+        large.write(data);
+    }
+
+    void cleanupTestCase() { QDir(kInputs).removeRecursively(); }
+
+    void beforeDuringAfter() {
+        CClassWindow window(nullptr);
+        window.resize(960, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.OpenJudgementsFile(kInputs + "/judgements.json"));
+        window.SetSheetFile(kInputs + "/class.csv");
+        Shot(window, "class-before");
+
+        // During: the bar held at half way for the picture, the buttons as
+        // the work leaves them.
+        window.SetSheetFile(kInputs + "/large.csv");
+        QSignalSpy ended(&window, &CClassWindow::gradingEnded);
+        bool shot = false;
+        connect(&window.Watcher(), &QFutureWatcherBase::progressValueChanged, this, [&](int value) {
+            if (shot || value <= 0 || !window.IsGrading())
+                return;
+            shot = true;
+            Shot(window, "class-during", [&] { window.findChild<QProgressBar*>()->setValue(500); });
+            window.CancelGrading();
+        });
+        QVERIFY(window.StartGrading());
+        QVERIFY(ended.wait(60000));
+        QVERIFY(shot);
+
+        window.SetSheetFile(kInputs + "/class.csv");
+        QVERIFY(window.StartGrading());
+        QVERIFY(ended.wait(60000));
+        Shot(window, "class-after");
+
+        // A file that fails the consistency test, as the window says so.
+        QVERIFY(!window.OpenJudgementsFile(kInputs + "/draft.json"));
+        Shot(window, "class-inconsistent");
+        QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join('\n')));
+    }
+};
+
+QTEST_MAIN(ClassWindowShots)
+#include "ClassWindowShots.moc"

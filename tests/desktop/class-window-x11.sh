@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The class window on a real X server under a window manager, with real keys
+# and clicks (XTEST), run under xvfb-run:
+#   1. ostrel --class --judgements FILE SHEET: the splash, then the class
+#      window alone; Enter grades (评分 is the default button), a click on
+#      保存评分表… and the file name typed into the chooser save the graded
+#      sheet, which is ostrel-cli grade's to the byte; Esc closes the window
+#      and the program ends with status 0;
+#   2. Ctrl+G on the main window opens the class window over it; Esc closes
+#      it and the main window is there again.
+# Usage: class-window-x11.sh PROGRAM CLI ST_JPG EXAMPLES
+set -euo pipefail
+program=$1 cli=$2 picture=$3 examples=$4
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no display; run under xvfb-run"; exit 1; }
+command -v openbox >/dev/null || { echo "FAIL: openbox is not installed"; exit 1; }
+export QT_QPA_PLATFORM=xcb
+scratch=$(mktemp -d)
+openbox >/dev/null 2>&1 &
+wm=$!
+app=
+cleanup() {
+    [ -z "$app" ] || kill "$app" 2>/dev/null || true
+    kill "$wm" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL ($case): $*"; failures=$((failures + 1)); }
+# The visible window of the program whose name starts with $1, if any.
+# (xdotool's own --name pattern does not match Chinese names here, so the
+# names are compared in the shell.)
+named() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$app" --name '.' 2>/dev/null || true); do
+        [[ "$(xdotool getwindowname "$w" 2>/dev/null || true)" == "$1"* ]] && { echo "$w"; return 0; }
+    done
+    return 1
+}
+# The same, waiting up to 20 s.
+window() {
+    for _ in $(seq 200); do
+        named "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+active_name() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
+# Waits up to 10 s for the active window's name to start with $1.
+wait_active() {
+    for _ in $(seq 100); do
+        [[ "$(active_name)" == "$1"* ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+gone() {
+    for _ in $(seq 100); do
+        named "$1" >/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+mkdir -p "$scratch/run"
+cp "$picture" "$scratch/run/st.jpg"
+cp "$examples/judgements.json" "$examples/class.csv" "$scratch/run/"
+sleep 1 # the window manager takes over the screen
+
+case=class-alone
+(cd "$scratch/run" && exec "$program" --class --judgements judgements.json class.csv) &
+app=$!
+if win=$(window "班级评分"); then
+    sleep 1
+    xdotool windowactivate --sync "$win" 2>/dev/null || true
+    wait_active "班级评分" || fail "the class window never became active"
+    xdotool key --clearmodifiers Return
+    sleep 2
+    # 保存评分表… is the first button of the bottom row, at the left.
+    height=$(xdotool getwindowgeometry "$win" | awk '/Geometry:/ { split($2, s, "x"); print s[2] }')
+    xdotool mousemove --window "$win" 60 $((height - 22)) click 1
+    if wait_active "保存评分表"; then
+        sleep 0.5
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 20 "$scratch/run/window.csv"
+        xdotool key --clearmodifiers Return
+        for _ in $(seq 100); do [ -f "$scratch/run/window.csv" ] && break; sleep 0.1; done
+    else
+        fail "the click on 保存评分表… opened no chooser (active: $(active_name))"
+    fi
+    "$cli" grade --judgements "$scratch/run/judgements.json" --output "$scratch/run/cli.csv" \
+        "$scratch/run/class.csv" || fail "ostrel-cli grade failed"
+    cmp -s "$scratch/run/window.csv" "$scratch/run/cli.csv" ||
+        fail "the window's graded sheet differs from ostrel-cli grade's"
+    wait_active "班级评分" || true
+    sleep 1
+    xdotool key --clearmodifiers Escape
+    status=0
+    for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$app" 2>/dev/null; then
+        fail "the program still runs after the class window closed"
+    else
+        wait "$app" || status=$?
+        [ "$status" = 0 ] || fail "the program ended with status $status"
+    fi
+else
+    fail "no class window"
+fi
+kill "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
+app=
+
+case=from-the-page
+(cd "$scratch/run" && exec "$program") &
+app=$!
+sleep 3 # the splash goes after three seconds
+if main=$(window "Kestrova"); then
+    sleep 1
+    xdotool windowactivate --sync "$main" 2>/dev/null || true
+    wait_active "Kestrova" || fail "the main window never became active"
+    xdotool key --clearmodifiers ctrl+g
+    if window "班级评分" >/dev/null; then
+        wait_active "班级评分" || fail "the class window is not the active one"
+        sleep 1 # laid out and given the focus
+        xdotool key --clearmodifiers Escape
+        gone "班级评分" || fail "Esc left the class window open"
+        kill -0 "$app" 2>/dev/null || fail "closing the class window ended the program"
+        window "Kestrova" >/dev/null || fail "the main window is gone"
+    else
+        fail "Ctrl+G opened no class window"
+    fi
+else
+    fail "no main window"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "class-window-x11: $failures failure(s)"
+    exit 1
+fi
+echo "class-window-x11: PASS"
