@@ -24,17 +24,15 @@
 namespace {
 
 // The project's fontconfig file, which ties "宋体" to AR PL UMing CN: next to
-// the program, in its installed share folder, or in the build tree.
+// the program (where the build puts a copy for every test program), or in its
+// installed share folder.
 std::string FindFontsConf() {
     const std::filesystem::path exe = afx::ExecutablePath();
     std::vector<std::filesystem::path> candidates;
     if (!exe.empty()) {
         candidates.push_back(exe.parent_path() / "ostrel-fonts.conf");
-        candidates.push_back(exe.parent_path() / ".." / "share" / "ostrel" / "ostrel-fonts.conf");
+        candidates.emplace_back(static_cast<LPCSTR>(AfxGetInstalledDataPath("ostrel-fonts.conf")));
     }
-#ifdef OSTREL_BUILD_FONTS_CONF
-    candidates.emplace_back(OSTREL_BUILD_FONTS_CONF);
-#endif
     for (const auto& path : candidates) {
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error))
@@ -133,6 +131,13 @@ std::string afx::ExecutablePath() {
     std::error_code error;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string() : exe.string();
+}
+
+CString AfxGetInstalledDataPath(LPCSTR name) {
+    const std::filesystem::path exe = afx::ExecutablePath();
+    if (exe.empty())
+        return CString();
+    return CString((exe.parent_path() / ".." / "share" / "ostrel" / name).string());
 }
 
 // Once per process, before the toolkit exists; a process whose toolkit some

@@ -41,6 +41,11 @@ CWinApp* AfxGetApp();
 // there is no container to enable. Kept for the start-up's sake.
 void AfxEnableControlContainer(void* manager = nullptr);
 
+// The path of `name` in the program's installed data folder, <exe>/../share/ostrel,
+// found from the program's own file wherever it was installed; "" when that
+// file cannot be read. Whether `name` exists there is the caller's question.
+CString AfxGetInstalledDataPath(LPCSTR name);
+
 // Starts the toolkit if it has not started yet. Anything that shows a window
 // calls this first, so a message box during static construction works; the
 // toolkit then lives until the process ends.

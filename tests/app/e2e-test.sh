@@ -7,7 +7,12 @@
 #   2. without st.jpg: the picture's error box comes before any window, then
 #      the (blank) splash and the main window;
 #   3. installed into a DESTDIR and started as the launcher entry says
-#      (its Exec= in its Path=): the splash, without any box.
+#      (its Exec= in its Path=): the splash, without any box;
+#   4. the installed program started in a folder without st.jpg, as from a
+#      terminal: it reads its installed copy, so again no box;
+#   5. the installed program beside a st.jpg that cannot be read (a folder of
+#      that name): that is the picture, so its error box comes first; the
+#      installed copy is only for a folder without one.
 # Usage: e2e-test.sh XWATCH PROGRAM ST_JPG BUILD_DIR FULL_DATADIR
 set -euo pipefail
 xwatch=$1 program=$2 picture=$3 build=$4 datadir=$5
@@ -88,6 +93,22 @@ watch "$root$path_line" --close 2 -- "$root$exec_line"
 [ "$(windows)" -eq 2 ] || fail "$(windows) windows, not the splash and the main window"
 check_splash 1
 check_main 2 1
+ended_with 0 || fail "did not end with status 0"
+
+case=installed-elsewhere
+mkdir -p "$scratch/elsewhere"
+watch "$scratch/elsewhere" --close 2 -- "$root$exec_line"
+[ "$(windows)" -eq 2 ] || fail "$(windows) windows, not the splash and the main window"
+check_splash 1
+check_main 2 1
+ended_with 0 || fail "did not end with status 0"
+
+case=installed-broken-picture
+mkdir -p "$scratch/broken"
+mkdir -p "$scratch/broken/st.jpg"
+watch "$scratch/broken" --close 1 --close 3 -- "$root$exec_line"
+[ "$(windows)" -eq 3 ] || fail "$(windows) windows, not the box, the splash and the main window"
+[ "$(name 1)" = "CPicture Error" ] || fail "the first window is '$(name 1)', not the error box"
 ended_with 0 || fail "did not end with status 0"
 
 if [ "$failures" -ne 0 ]; then

@@ -17,7 +17,12 @@ import zipfile
 import openpyxl
 
 CLI, JUDGEMENTS, SCRATCH = sys.argv[1], sys.argv[2], sys.argv[3]
+CLI, JUDGEMENTS = os.path.abspath(CLI), os.path.abspath(JUDGEMENTS)
 os.makedirs(SCRATCH, exist_ok=True)
+# The workbooks are named from inside the scratch folder, as a user there
+# names them: the messages the test compares then hold the name whole, while
+# the program shortens a long path, and the build folder may be deep.
+os.chdir(SCRATCH)
 LABELS = ("作业成绩,考试成绩,教育学历,实践次数,课题难度,完成程度,出错几率,纠错能力,"
           "老师评价,工作评价,获得证书,获得奖励").split(",")
 failures = []
@@ -36,7 +41,7 @@ def grade(*args):
 
 
 def path(name):
-    return os.path.join(SCRATCH, name)
+    return name
 
 
 def rows_of_csv(data):
