@@ -21,6 +21,8 @@ struct EvaluateArgs {
 
 int RunEvaluate(const EvaluateArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "evaluate");
+    if (args.file.empty())
+        throw CCliError("FILE is required");
     const WeightingOptions weighting = WeightingOf("evaluate", args.weighting);
     const Judgements judgements = ReadJudgementsFile(args.file, io.inFd);
     const Evaluation evaluation = Evaluate(judgements, weighting);
@@ -90,7 +92,16 @@ CliCommand AddEvaluateCommand(CLI::App& program) {
                 "unreadable file.");
     app->add_flag("--json", args->json, "One JSON object instead of text.");
     AddWeightingOptions(*app, args->weighting);
-    app->add_option("FILE", args->file, "The judgements file, or '-'.")->type_name("")->required();
+    // Not required of the parser: FILE may follow "--", which RunCli hands on.
+    app->add_option("FILE", args->file, "The judgements file, or '-'.")->type_name("");
     app->allow_extras();
-    return {app, [args, app](CliIo& io) { return RunEvaluate(*args, *app, io); }};
+    return {app, [args, app](CliIo& io) { return RunEvaluate(*args, *app, io); },
+            [args](const std::string& word) {
+                if (!args->file.empty())
+                    return false;
+                if (word.empty())
+                    throw CCliError("evaluate: FILE: an empty value");
+                args->file = word;
+                return true;
+            }};
 }

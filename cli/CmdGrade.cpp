@@ -27,6 +27,7 @@ struct GradeArgs {
     std::string judgements;
     std::string output;
     std::string input = "-";
+    bool inputGiven = false; // after "--"
 };
 
 int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
@@ -100,5 +101,14 @@ CliCommand AddGradeCommand(CLI::App& program) {
         ->type_name("OUT");
     app->add_option("INPUT", args->input, "The class's CSV, or '-'.")->type_name("");
     app->allow_extras();
-    return {app, [args, app](CliIo& io) { return RunGrade(*args, *app, io); }};
+    return {app, [args, app](CliIo& io) { return RunGrade(*args, *app, io); },
+            [args, app](const std::string& word) {
+                if (args->inputGiven || app->count("INPUT") > 0)
+                    return false;
+                if (word.empty())
+                    throw CCliError("grade: INPUT: an empty value");
+                args->input = word;
+                args->inputGiven = true;
+                return true;
+            }};
 }

@@ -128,5 +128,5 @@ CliCommand AddReportCommand(CLI::App& program) {
         ->type_name("OUT");
     app->add_option("--date", args->date, "A date to print on the page.")->type_name("TEXT");
     app->allow_extras();
-    return {app, [args, app](CliIo& io) { return RunReport(*args, *app, io); }};
+    return {app, [args, app](CliIo& io) { return RunReport(*args, *app, io); }, {}};
 }

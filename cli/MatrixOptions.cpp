@@ -31,6 +31,12 @@ CliMatrix ReadCliMatrix(std::string_view command, const std::vector<std::string>
         const std::optional<double> value = ParseNumber(arg);
         if (!value)
             throw CCliError(prefix + Quoted(arg) + " is not a plain decimal number");
+        // The pages' and the judgements file's range: far outside it the
+        // computations lose all precision (1e308 everywhere passed as
+        // consistent). A value of 0 or below stays a result, a matrix that
+        // is no judgement matrix, as it has always been.
+        if (*value > 0 && !(*value >= kJudgementMin && *value <= kJudgementMax))
+            throw CCliError(prefix + FormatNumber(*value) + " is outside 0.001..1000");
         numbers.push_back(*value);
     }
     // Values such as "-Infinity" look like options to the parser.

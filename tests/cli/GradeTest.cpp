@@ -327,6 +327,10 @@ TEST(Grade, GradeTextsAreFormatGrades) {
                                   std::nan(""), std::numeric_limits<double>::infinity()};
     for (int i = 0; i < 200000; ++i)
         totals.push_back(i * 0.00005);
+    // Either side of how far below a limit a total still reaches it.
+    for (const double limit : {2.0, 4.0, 6.0})
+        for (const double below : {0.5e-12, 0.99e-12, 1.01e-12, 2e-12})
+            totals.push_back(limit - limit * below);
     for (int i = 0; i < 2; ++i) // the second time from the remembered texts
         for (const double total : totals)
             ASSERT_EQ(texts.Text(total), FormatGrade(total)) << total;
