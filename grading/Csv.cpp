@@ -42,9 +42,37 @@ bool CCsvReader::Fill() {
     }
 }
 
+void CCsvReader::FillFirstBlock(std::size_t want) {
+    while (!m_fromMemory && !m_eof && static_cast<std::size_t>(m_end - m_pos) < want) {
+        char* const at = m_block.data() + (m_end - m_block.data());
+        const std::size_t room = m_block.size() - static_cast<std::size_t>(at - m_block.data());
+        const ssize_t got = ::read(m_fd, at, room);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw CInputError(m_source + ": cannot read: " + ErrorText(errno));
+        if (got == 0) {
+            m_eof = true;
+            break;
+        }
+        m_end = at + got;
+        m_bytesRead += static_cast<std::uint64_t>(got);
+        if (m_onBlock)
+            m_onBlock(std::string_view(at, static_cast<std::size_t>(got)));
+    }
+}
+
 void CCsvReader::EndField() {
     m_ends.push_back(m_text.size());
     m_state = State::FieldStart;
+    CheckRowLength(m_ends.size() - 1);
+}
+
+void CCsvReader::CheckRowLength(std::size_t commas) const {
+    // The fields' text and its commas: the row as read, but for its quotes.
+    if (m_text.size() + commas > kCsvMaxRowBytes)
+        throw CInputError(m_source + ":" + std::to_string(m_rowLine) +
+                          ": the row is longer than 1 MiB (the most a row or a field may hold)");
 }
 
 void CCsvReader::Problem(std::string_view what) {
@@ -83,6 +111,7 @@ bool CCsvReader::Scan() {
                 ++stop;
             m_text.append(m_pos, static_cast<std::size_t>(stop - m_pos));
             m_pos = stop;
+            CheckRowLength(m_ends.size());
             if (m_pos == m_end)
                 return false;
             const char c = *m_pos++;
@@ -106,6 +135,7 @@ bool CCsvReader::Scan() {
             }
             m_text.append(m_pos, static_cast<std::size_t>(stop - m_pos));
             m_pos = stop;
+            CheckRowLength(m_ends.size());
             if (m_pos == m_end)
                 return false;
             ++m_pos;
@@ -196,6 +226,10 @@ bool CCsvReader::FastRow(CsvRow& row) {
         else if (c != '\n')
             return false;
         const char* stop = c == '\r' ? p - 1 : p;
+        // Only a row held in memory can be this long here; the full
+        // parser refuses it.
+        if (static_cast<std::size_t>(stop - m_pos) > kCsvMaxRowBytes)
+            return false;
         row.fields.emplace_back(field, static_cast<std::size_t>(stop - field));
         row.plain = std::string_view(m_pos, static_cast<std::size_t>(stop - m_pos));
         row.isPlain = true;
@@ -221,6 +255,7 @@ bool CCsvReader::Next(CsvRow& row) {
             // A byte-order mark, which spreadsheet programs write, is not
             // part of the first column's name.
             static constexpr std::string_view kBom = "\xef\xbb\xbf";
+            FillFirstBlock(kBom.size());
             if (static_cast<std::size_t>(m_end - m_pos) >= kBom.size() &&
                 std::string_view(m_pos, kBom.size()) == kBom)
                 m_pos += kBom.size();

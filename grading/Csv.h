@@ -13,6 +13,11 @@
 #include <utility>
 #include <vector>
 
+// The longest row, and so the longest field, that is read: a score sheet's
+// rows are a few hundred bytes, and a file with no line end (/dev/zero)
+// would otherwise grow one row without limit.
+inline constexpr std::size_t kCsvMaxRowBytes = 1 << 20;
+
 struct CsvRow {
     std::size_t line = 0;                 // where the row starts, from 1
     std::vector<std::string_view> fields; // valid until the next Next()
@@ -32,8 +37,9 @@ public:
     // Reads `fd` (not closed here). `source` names it in messages.
     CCsvReader(int fd, std::string source);
 
-    // The next row into `row`; false at the end of the input. A read error
-    // is a CInputError naming the source.
+    // The next row into `row`; false at the end of the input. A read error,
+    // and a row longer than kCsvMaxRowBytes, is a CInputError naming the
+    // source (and the row's line: "SOURCE:LINE: ...").
     bool Next(CsvRow& row);
 
     // Whether the first row ended with CR (LF), so that a writer can answer
@@ -58,11 +64,16 @@ private:
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
     bool Fill();
+    // Reads on after the bytes of the first block until it holds `want`
+    // bytes or the input ends: a pipe may deliver the first bytes one by one.
+    void FillFirstBlock(std::size_t want);
     // A whole row without quotes inside the block, split in place.
     bool FastRow(CsvRow& row);
     // Consumes input up to the end of one row; true when a row is complete.
     bool Scan();
     void EndField();
+    // Refuses the row being read once it has grown past kCsvMaxRowBytes.
+    void CheckRowLength(std::size_t commas) const;
     void Problem(std::string_view what);
     void Finish(CsvRow& row);
 

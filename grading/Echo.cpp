@@ -1,5 +1,6 @@
 #include "grading/Echo.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace {
@@ -91,6 +92,12 @@ std::string EchoText(std::string_view text, std::size_t maxChars) {
         text.remove_prefix(length);
     }
     return out;
+}
+
+std::string PathText(std::string_view path) {
+    if (path.empty())
+        return "\"\"";
+    return EchoText(path, PATH_MAX);
 }
 
 std::string Quoted(std::string_view text) {

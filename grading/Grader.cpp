@@ -28,6 +28,11 @@ void ReadHeader(CCsvReader& reader, CsvRow& row, const std::string& source,
 CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::string_view source)
     : m_model(model), m_header(header.fields.begin(), header.fields.end()) {
     const std::string where = std::string(source) + ":" + std::to_string(header.line) + ": ";
+    // A malformed header names no column for sure: "x"y would be refused in
+    // a cell, and an unclosed quote swallows the rest of the file.
+    if (!header.problem.empty())
+        throw CInputError(where + "header field " + std::to_string(header.problemField + 1) + ": " +
+                          header.problem);
     for (std::size_t m = 0; m < kMeasureCount; ++m) {
         std::size_t found = m_header.size();
         for (std::size_t i = 0; i < m_header.size(); ++i) {

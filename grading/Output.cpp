@@ -88,7 +88,7 @@ COutputFile::COutputFile(const std::string& path) : m_path(path) {
     if (exists && !S_ISREG(st.st_mode)) {
         m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         if (m_fd < 0)
-            throw CInputError(EchoText(path) + ": cannot open: " + ErrorText(errno));
+            throw CInputError(PathText(path) + ": cannot open: " + ErrorText(errno));
         return;
     }
     const std::size_t slash = path.rfind('/');
@@ -99,7 +99,7 @@ COutputFile::COutputFile(const std::string& path) : m_path(path) {
     if (m_fd < 0) {
         const int error = errno;
         m_temp.clear();
-        throw CInputError(EchoText(path) + ": cannot create a file beside it: " + ErrorText(error));
+        throw CInputError(PathText(path) + ": cannot create a file beside it: " + ErrorText(error));
     }
     m_pendingSlot = HoldPending(m_temp);
     // mkostemp makes the file private; the result gets the mode the name
@@ -146,7 +146,7 @@ void COutputFile::Commit(int writeError) {
         error = errno;
     if (error != 0) {
         Abandon();
-        throw CInputError(EchoText(m_path) + ": cannot write: " + ErrorText(error));
+        throw CInputError(PathText(m_path) + ": cannot write: " + ErrorText(error));
     }
     m_done = true;
     ReleasePending(m_pendingSlot);

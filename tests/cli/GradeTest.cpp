@@ -4,6 +4,7 @@
 #include "cli/RunCli.h"
 #include "grading/Csv.h"
 #include "grading/Grader.h"
+#include "grading/InputError.h"
 
 #include "engine/NumberText.h"
 #include "engine/Score.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -376,6 +379,130 @@ TEST(Csv, ReaderEdges) {
         out += '|';
     }
     EXPECT_EQ(out, "plain|\"a,b\"|\"say \"\"hi\"\"\"|\"two\nlines\"|\"cr\r\"||");
+}
+
+} // namespace
+
+namespace {
+
+// The rows of `data` as the reader gives them from a file, or the message
+// that refused it.
+std::string ReadAllRows(const std::string& dir, const std::string& data) {
+    const std::string path = dir + "/sheet.csv";
+    WriteFile(path, data);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string rows;
+    try {
+        CCsvReader reader(fd, "sheet.csv");
+        CsvRow row;
+        while (reader.Next(row))
+            rows +=
+                std::to_string(row.line) + ": " + std::to_string(row.fields.size()) + " fields\n";
+    } catch (const CInputError& e) {
+        rows += e.what();
+    }
+    ::close(fd);
+    return rows;
+}
+
+// One row, and so one field, is at most a megabyte: a file with no line end
+// is refused there, from a file and from memory alike.
+TEST(Csv, RowsPastAMegabyteAreRefused) {
+    const CTempDir dir;
+    const std::string refused =
+        ": the row is longer than 1 MiB (the most a row or a field may hold)";
+    const std::string mib(kCsvMaxRowBytes, '0');
+    const struct {
+        const char* shape;
+        std::string data;
+        std::string gives;
+    } cases[] = {
+        {"at the limit", "a\n" + mib + "\nb\n", "1: 1 fields\n2: 1 fields\n3: 1 fields\n"},
+        {"one past", "a\n" + mib + "0\nb\n", "1: 1 fields\nsheet.csv:2" + refused},
+        {"no line end", "a\n" + mib + mib, "1: 1 fields\nsheet.csv:2" + refused},
+        {"header", mib + mib, "sheet.csv:1" + refused},
+        {"quoted field", "a\n\"" + mib + "0\"\n", "1: 1 fields\nsheet.csv:2" + refused},
+        {"quoted lines", "a\n\"" + std::string(kCsvMaxRowBytes + 1, '\n') + "\"\n",
+         "1: 1 fields\nsheet.csv:2" + refused},
+        {"commas", "a\n" + std::string(kCsvMaxRowBytes + 1, ','),
+         "1: 1 fields\nsheet.csv:2" + refused},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadAllRows(dir.Path(), c.data), c.gives) << c.shape;
+        std::string fromMemory;
+        try {
+            CCsvReader::ParseAll(c.data, [](const CsvRow&) {});
+        } catch (const CInputError& e) {
+            fromMemory = e.what();
+        }
+        if (c.gives.find("longer") == std::string::npos)
+            EXPECT_EQ(fromMemory, "") << c.shape;
+        else
+            EXPECT_EQ(fromMemory, "memory" + c.gives.substr(c.gives.find("csv:") + 3)) << c.shape;
+    }
+
+    // grade on endless zeros stops at the megabyte, leaves no file and
+    // keeps the old output.
+    const std::string out = dir.Path() + "/graded.csv";
+    WriteFile(out, "old\n");
+    clitest::ProgramOptions options = clitest::StdinFrom("/dev/zero");
+    const ProgramRun run =
+        RunProgram({"grade", "--judgements", kJudgements, "--output", out, "-"}, options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "ostrel-cli: standard input:1" + refused + "\n");
+    EXPECT_EQ(Slurp(out), "old\n");
+    EXPECT_EQ(Entries(dir.Path()).size(), 2u); // sheet.csv and graded.csv
+}
+
+// A byte-order mark split across reads (a pipe that delivers its first
+// byte alone) is still a byte-order mark.
+TEST(Csv, ByteOrderMarkSplitAcrossReads) {
+    for (const std::size_t split : {1u, 2u}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const std::string data = "\xef\xbb\xbf"
+                                 "a,b\n1,2\n";
+        std::thread writer([&] {
+            // The reader's first read returns what is in the pipe then.
+            ::write(fds[1], data.data(), split);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ::write(fds[1], data.data() + split, data.size() - split);
+            ::close(fds[1]);
+        });
+        CCsvReader reader(fds[0], "pipe");
+        std::string seen;
+        reader.OnBlockRead([&](std::string_view block) { seen += block; });
+        CsvRow row;
+        ASSERT_TRUE(reader.Next(row));
+        ASSERT_EQ(row.fields.size(), 2u);
+        EXPECT_EQ(row.fields[0], "a") << split;
+        ASSERT_TRUE(reader.Next(row));
+        EXPECT_FALSE(reader.Next(row));
+        writer.join();
+        ::close(fds[0]);
+        EXPECT_EQ(seen, data); // every byte reaches the checksum once
+    }
+}
+
+// A header is held to what a cell is: "x"y or an unclosed quote is named as
+// what it is, not as a missing column.
+TEST(Grade, MalformedHeadersAreNamed) {
+    const CTempDir dir;
+    const struct {
+        std::string header;
+        std::string err;
+    } cases[] = {
+        {"\"x\"y," + kHeader, "sheet.csv:1: header field 1: text after the closing quote of a "
+                              "quoted field"},
+        {kHeader + ",\"open", "sheet.csv:1: header field 14: a quoted field is not closed"},
+    };
+    for (const auto& c : cases) {
+        const std::string sheet = dir.Path() + "/sheet.csv";
+        WriteFile(sheet, c.header + "\n");
+        const ProgramRun run = RunProgram({"grade", "--judgements", kJudgements, sheet});
+        EXPECT_EQ(run.status, 2) << c.header;
+        EXPECT_EQ(run.err, "ostrel-cli: " + dir.Path() + "/" + c.err + "\n") << c.header;
+    }
 }
 
 } // namespace
