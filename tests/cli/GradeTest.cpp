@@ -11,16 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -134,13 +137,21 @@ TEST(Grade, HostileCellsAreEscaped) {
     EXPECT_TRUE(run.out.ends_with(",,,\"" + quoted + "\"\n")) << run.out;
 }
 
-// Interrupted while writing: the temporary file goes with the process.
-TEST(Grade, SignalLeavesNoFile) {
-    CTempDir dir;
-    const std::string fifo = dir / "in.csv";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+// A grade writing `out` that has read the header and a row of a fifo and
+// waits for more, its temporary file made; `writer` keeps the fifo open.
+struct BlockedGrade {
+    pid_t pid = 0;
+    int writer = -1;
+};
+
+BlockedGrade StartBlockedGrade(const CTempDir& dir, const std::string& fifo,
+                               const std::string& out) {
+    BlockedGrade grade;
+    if (access(fifo.c_str(), F_OK) != 0) {
+        EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    }
     std::vector<std::string> args = {
-        OSTREL_CLI_PATH, "grade", "--judgements", kJudgements, "--output", dir / "out.csv", fifo};
+        OSTREL_CLI_PATH, "grade", "--judgements", kJudgements, "--output", out, fifo};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -148,27 +159,106 @@ TEST(Grade, SignalLeavesNoFile) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, OSTREL_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&grade.pid, OSTREL_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    const int writer = open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
+    grade.writer = open(fifo.c_str(), O_WRONLY);
+    EXPECT_GE(grade.writer, 0);
     const std::string rows = kHeader + "\n1,1,2,3,4,5,6,7,8,9,10,11,12\n";
-    ASSERT_EQ(write(writer, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
-    // The temporary file appears once the header has been read.
+    EXPECT_EQ(write(grade.writer, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+    // The temporary file, named with the process id, appears once the
+    // header has been read.
     bool started = false;
     for (int i = 0; i < 500 && !started; ++i) {
-        started = Entries(dir.Path()).size() == 2;
+        for (const std::string& name : Entries(dir.Path()))
+            started =
+                started || name.find("." + std::to_string(grade.pid) + ".") != std::string::npos;
         if (!started)
             usleep(10000);
     }
     EXPECT_TRUE(started);
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(writer);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"in.csv"});
+    return grade;
+}
+
+// Interrupted while writing: the temporary file goes with the process, for
+// every signal that ends it and that it can catch.
+TEST(Grade, SignalLeavesNoFile) {
+    // Some of them dump core by default; none is wanted here.
+    const rlimit noCore = {0, 0};
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+    CTempDir dir;
+    const std::string fifo = dir / "in.csv";
+    for (const int signal :
+         {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+          SIGPROF, SIGABRT, SIGXCPU, SIGIO, SIGSYS, SIGRTMIN, SIGRTMAX}) {
+        const BlockedGrade grade = StartBlockedGrade(dir, fifo, dir / "out.csv");
+        kill(grade.pid, signal);
+        int status = 0;
+        waitpid(grade.pid, &status, 0);
+        close(grade.writer);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
+        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"in.csv"}) << strsignal(signal);
+    }
+}
+
+// SIGKILL cannot be caught: its file names the process, and the next run
+// writing the same name removes it, but never the file of a run still going.
+TEST(Grade, LeftoverOfAKilledRunIsRemovedByTheNext) {
+    CTempDir dir;
+    const std::string fifo = dir / "in.csv";
+    const std::string out = dir / "out.csv";
+    const BlockedGrade killed = StartBlockedGrade(dir, fifo, out);
+    kill(killed.pid, SIGKILL);
+    waitpid(killed.pid, nullptr, 0);
+    close(killed.writer);
+    std::vector<std::string> left = Entries(dir.Path());
+    std::erase(left, "in.csv");
+    ASSERT_EQ(left.size(), 1u);
+    const std::string name = ".out.csv." + std::to_string(killed.pid) + ".";
+    EXPECT_EQ(left[0].substr(0, name.size()), name);
+    EXPECT_EQ(left[0].size(), name.size() + 6);
+
+    const BlockedGrade running = StartBlockedGrade(dir, fifo, out);
+    EXPECT_EQ(access((dir / left[0]).c_str(), F_OK), -1) << "the killed run's file is still there";
+    const ProgramRun next =
+        RunProgram({"grade", "--judgements", kJudgements, "--output", out, kShapes});
+    EXPECT_EQ(next.status, 2); // the shapes hold bad rows
+    std::vector<std::string> now = Entries(dir.Path());
+    std::sort(now.begin(), now.end());
+    ASSERT_EQ(now.size(), 3u) << "the running grade's file was removed";
+    const std::string runningName = ".out.csv." + std::to_string(running.pid) + ".";
+    EXPECT_EQ(now[0].substr(0, runningName.size()), runningName);
+    kill(running.pid, SIGTERM);
+    waitpid(running.pid, nullptr, 0);
+    close(running.writer);
+    now = Entries(dir.Path());
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, (std::vector<std::string>{"in.csv", "out.csv"}));
+}
+
+// The temporary name stays within NAME_MAX: an output name of any length
+// that the file system takes can be written.
+TEST(Grade, OutputNamesUpToTheLimit) {
+    CTempDir dir;
+    for (const std::size_t length : {200u, 247u, 250u, 255u}) {
+        const std::string out = dir / std::string(length, 'o');
+        const ProgramRun run = RunProgram(
+            {"grade", "--judgements", kJudgements, "--output", out, OSTREL_EXAMPLES "/class.csv"});
+        EXPECT_EQ(run.status, 0) << length << ": " << run.err;
+        EXPECT_EQ(Slurp(out).substr(0, 6), "学号") << length;
+        // Names of characters of several bytes are cut at a character.
+        const std::string wide = dir / [&] {
+            std::string name;
+            while (name.size() + 3 <= length)
+                name += "名";
+            return name;
+        }();
+        EXPECT_EQ(RunProgram({"grade", "--judgements", kJudgements, "--output", wide,
+                              OSTREL_EXAMPLES "/class.csv"})
+                      .status,
+                  0)
+            << length;
+    }
+    EXPECT_EQ(Entries(dir.Path()).size(), 8u);
 }
 
 // Problems found before the first row: nothing written, no file made.
