@@ -155,41 +155,6 @@ Judgements ReadJudgementsFile(const std::string& path, int standardInput) {
     return ParseJudgements(text, InputName(path));
 }
 
-namespace {
-
-// A JSON string: quotes, backslashes and every control (C0, DEL, C1) and
-// bidirectional control escaped as \uXXXX, so that the file shows in any
-// viewer as it reads; invalid UTF-8 as U+FFFD.
-void AppendJsonString(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    while (!text.empty()) {
-        char32_t code = 0;
-        std::size_t length = DecodeUtf8(text, code);
-        if (length == 0) {
-            code = 0xFFFD;
-            length = 1;
-        }
-        const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F) ||
-                             (code >= 0x202A && code <= 0x202E) ||
-                             (code >= 0x2066 && code <= 0x2069) || code == 0xFFFD;
-        if (code == '"' || code == '\\') {
-            out += '\\';
-            out += static_cast<char>(code);
-        } else if (control) {
-            out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4)
-                out += kHex[(code >> shift) & 0xf];
-        } else {
-            out.append(text.substr(0, length));
-        }
-        text.remove_prefix(length);
-    }
-    out += '"';
-}
-
-} // namespace
-
 std::string JudgementsText(const Judgements& judgements) {
     std::string out = "{\n  \"format\": \"";
     out += kFormat;

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -124,6 +126,31 @@ TEST(Audit, WordsAfterTheMarkArePositionals) {
     }
     // The limits themselves are judgements.
     EXPECT_NE(RunWords({"weights", "0.001", "1000", "1"}).status, kCliUsageError);
+}
+
+// The name of a judgements file reaches the JSON outputs with DEL, C1 and
+// bidirectional controls escaped, as every other control is.
+TEST(Audit, JsonOutputsEscapeEveryControl) {
+    char path[] = "/tmp/ostrel-audit-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string doc =
+        R"({"format": "ostrel-judgements", "version": 1, "name": "a\u007f\u0085\u202e\u2066b\n",)"
+        R"( "criteria": [2, 3, 2], "education": [2, 3, 2],)"
+        R"( "practice": [2, 3, 4, 5, 2, 3, 4, 2, 3, 2], "appraisal": [2, 3, 4, 2, 3, 2]})";
+    ASSERT_EQ(write(fd, doc.data(), doc.size()), static_cast<ssize_t>(doc.size()));
+    close(fd);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"evaluate", "--json", path},
+          std::vector<std::string>{"advise", "--json", "--judgements", path}}) {
+        const CliRun run = RunWords(args);
+        EXPECT_NE(run.status, kCliUsageError) << run.err;
+        EXPECT_NE(run.out.find(R"("name": "a\u007f\u0085\u202e\u2066b\u000a")"), std::string::npos)
+            << run.out;
+        for (const char* raw : {"\x7f", "\xc2\x85", "\xe2\x80\xae", "\xe2\x81\xa6"})
+            EXPECT_EQ(run.out.find(raw), std::string::npos) << args[0];
+    }
+    unlink(path);
 }
 
 } // namespace

@@ -135,7 +135,8 @@ TEST(Report, SameInputsSameBytes) {
     std::vector<std::string> dated = args;
     dated.insert(dated.end(), {"--date", "2026 年 12 月 22 日"});
     const ProgramRun withDate = RunProgram(dated);
-    EXPECT_TRUE(Contains(withDate.out, "<th class=\"row\">日期</th><td>2026 年 12 月 22 日</td>"));
+    EXPECT_TRUE(Contains(withDate.out,
+                         "<th class=\"row\">日期</th><td><bdi>2026 年 12 月 22 日</bdi></td>"));
 }
 
 // Markup in the name, in a file name and in the CSV's fields shows as the
@@ -272,6 +273,49 @@ TEST(Report, RendersAndPrintsInChromium) {
          {"2026 秋 程序设计", "作业成绩", "纠错能力", "获得奖励", "验证成功。", "0.2905", "0.5390",
           "λmax", "中位数", "各措施的平均分"})
         EXPECT_TRUE(Contains(pdf, squeezed(part))) << part << "\n" << pdf;
+}
+
+// Bidirectional controls in the name or the date show as their codes and
+// reorder nothing, and a name of 10,000 characters wraps on paper: every one
+// of them is printed.
+TEST(Report, BidiControlsAndLongNames) {
+    CTempDir dir;
+    const auto judgementsNamed = [&](const std::string& name) {
+        const std::string path = dir / "j.json";
+        WriteFile(path, R"({"format": "ostrel-judgements", "version": 1, "name": ")" + name +
+                            R"(", "criteria": [2, 3, 2], "education": [2, 3, 2],
+ "practice": [2, 3, 4, 5, 2, 3, 4, 2, 3, 2], "appraisal": [2, 3, 4, 2, 3, 2]})");
+        return path;
+    };
+    const std::string page = dir / "bidi.html";
+    ASSERT_EQ(RunProgram({"report", "--judgements", judgementsNamed("abc\\u202etxt.exe"), "--date",
+                          "\u2067x\u2069 2026", "--output", page})
+                  .status,
+              0);
+    const std::string html = Slurp(page);
+    EXPECT_FALSE(Contains(html, "\u202e"));
+    EXPECT_FALSE(Contains(html, "\u2067"));
+    const std::string text = CheckedText(page);
+    EXPECT_TRUE(Contains(text, "abc\\u202etxt.exe")) << text;
+    EXPECT_TRUE(Contains(text, "\\u2067x\\u2069 2026")) << text;
+    EXPECT_TRUE(Contains(html, "<h1><bdi>abc\\u202etxt.exe</bdi></h1>"));
+
+    const std::string longPage = dir / "long.html";
+    ASSERT_EQ(RunProgram({"report", "--judgements", judgementsNamed(std::string(10000, 'W')),
+                          "--output", longPage})
+                  .status,
+              0);
+    std::string chromium = "HOME=" + dir.Path() +
+                           " chromium --headless --disable-gpu --no-first-run "
+                           "--disable-background-networking --disable-component-update "
+                           "--disable-sync --user-data-dir=" +
+                           Quote(dir / "profile");
+    if (geteuid() == 0)
+        chromium += " --no-sandbox";
+    RunShell(chromium + " --no-pdf-header-footer --print-to-pdf=" + Quote(dir / "long.pdf") + " " +
+             Quote("file://" + longPage));
+    const std::string pdf = RunShell("pdftotext " + Quote(dir / "long.pdf") + " -").out;
+    EXPECT_EQ(std::count(pdf.begin(), pdf.end(), 'W'), 10000);
 }
 
 } // namespace
