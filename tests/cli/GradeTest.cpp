@@ -329,9 +329,15 @@ TEST(Grade, FailedWritesLeaveNoFile) {
     const std::string locked = dir / "locked";
     ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
-    // Root writes into a read-only folder all the same.
-    run = RunProgram({"grade", "--judgements", kJudgements, "--output", locked + "/out.csv",
-                      OSTREL_EXAMPLES "/class.csv"},
+    // Root writes into a read-only folder all the same. nobody may not read
+    // the checkout (a clone in a private folder): its inputs are copied.
+    const std::string judgements = dir / "judgements.json";
+    const std::string sheet = dir / "class.csv";
+    WriteFile(judgements, Slurp(kJudgements));
+    WriteFile(sheet, Slurp(OSTREL_EXAMPLES "/class.csv"));
+    ASSERT_EQ(chmod(judgements.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(sheet.c_str(), 0644), 0);
+    run = RunProgram({"grade", "--judgements", judgements, "--output", locked + "/out.csv", sheet},
                      clitest::AsNobody());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "ostrel-cli: " + locked +
