@@ -4,6 +4,7 @@
 // fields (a row with a malformed quote is read as best it can and marked, so
 // it is left out of the round trip).
 #include "grading/Csv.h"
+#include "grading/InputError.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,29 +32,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Rows rows;
     std::string written;
     std::size_t lastLine = 0;
-    CCsvReader::ParseAll(input, [&](const CsvRow& row) {
-        if (row.fields.empty())
-            Fault("a row without fields");
-        if (row.line <= lastLine)
-            Fault("line numbers went back");
-        lastLine = row.line;
-        if (row.isPlain) {
-            std::string joined;
-            for (std::size_t i = 0; i < row.fields.size(); ++i)
-                joined.append(i ? "," : "").append(row.fields[i]);
-            if (joined != row.plain)
-                Fault("a plain row is not its fields joined");
-        }
-        if (!row.problem.empty())
-            return;
-        rows.emplace_back(row.fields.begin(), row.fields.end());
-        for (std::size_t i = 0; i < row.fields.size(); ++i) {
-            if (i)
-                written += ',';
-            AppendCsvField(written, row.fields[i]);
-        }
-        written += '\n';
-    });
+    try {
+        CCsvReader::ParseAll(input, [&](const CsvRow& row) {
+            if (row.fields.empty())
+                Fault("a row without fields");
+            if (row.line <= lastLine)
+                Fault("line numbers went back");
+            lastLine = row.line;
+            if (row.isPlain) {
+                std::string joined;
+                for (std::size_t i = 0; i < row.fields.size(); ++i)
+                    joined.append(i ? "," : "").append(row.fields[i]);
+                if (joined != row.plain)
+                    Fault("a plain row is not its fields joined");
+            }
+            if (!row.problem.empty())
+                return;
+            rows.emplace_back(row.fields.begin(), row.fields.end());
+            for (std::size_t i = 0; i < row.fields.size(); ++i) {
+                if (i)
+                    written += ',';
+                AppendCsvField(written, row.fields[i]);
+            }
+            written += '\n';
+        });
+    } catch (const CInputError& e) {
+        // The one refusal: a row past the limit, which only a longer input
+        // can hold.
+        if (size <= kCsvMaxRowBytes ||
+            std::string_view(e.what()).find("the row is longer than 1 MiB") ==
+                std::string_view::npos)
+            Fault("a refusal other than a row past the limit");
+        return 0;
+    }
     Rows again;
     CCsvReader::ParseAll(written, [&](const CsvRow& row) {
         if (!row.problem.empty())
