@@ -73,6 +73,14 @@ private:
     CGradeTexts m_gradeTexts;
 };
 
+// What a long pass over a sheet reports and how it is stopped. `progress`
+// gets the bytes read so far whenever they grow (a block at a time) and once
+// at the end; `stop` is looked at between rows.
+struct ClassPassControl {
+    std::function<void(std::uint64_t bytesRead)> progress;
+    const std::atomic<bool>* stop = nullptr;
+};
+
 // A whole score sheet graded in one pass: the header read and its columns
 // found as the pass is made, then every row graded and handed on.
 class CClassPass {
@@ -90,13 +98,7 @@ public:
     // The line end to answer the sheet's header in kind.
     std::string_view LineEnd() const { return m_reader.FirstRowEndedWithCrLf() ? "\r\n" : "\n"; }
 
-    // What a long pass reports and how it is stopped. `progress` gets the
-    // bytes read so far whenever they grow (a block at a time) and once at
-    // the end; `stop` is looked at between rows.
-    struct Control {
-        std::function<void(std::uint64_t bytesRead)> progress;
-        const std::atomic<bool>* stop = nullptr;
-    };
+    using Control = ClassPassControl;
 
     // Grades every row to the end of the sheet, calling onRow(row, grade) for
     // each, graded or bad. False when `control.stop` ended it first.

@@ -386,9 +386,9 @@ void AppendHistogram(std::string& out, const std::vector<double>& totals, double
     for (std::size_t b = 0; b < bins; ++b) {
         const double h = most > 0 ? (kBottom - kTop) * counts[b] / most : 0;
         const double from = b * width;
-        std::string title = "[" + FormatNumber(from) + ", " + FormatNumber(from + width) + ") ";
-        title += std::to_string(counts[b]);
-        title += " 人";
+        std::string title;
+        Append(title, "[", FormatNumber(from), ", ", FormatNumber(from + width), ") ",
+               std::to_string(counts[b]), " 人");
         AppendSvgRect(out, xOf(from) + 1, kBottom - h, xOf(width) - kLeft - 2, h, "bar", title);
     }
     AppendSvgLine(out, kLeft, kBottom, kRight, kBottom, "axis");

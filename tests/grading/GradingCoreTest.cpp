@@ -44,8 +44,10 @@ std::string Sheet(int rows) {
     text += "\n";
     for (int r = 0; r < rows; ++r) {
         text += std::to_string(1000 + r);
-        for (int m = 0; m < kMeasureCount; ++m)
-            text += "," + std::to_string((r + m) % 10);
+        for (int m = 0; m < kMeasureCount; ++m) {
+            text += ',';
+            text += std::to_string((r + m) % 10);
+        }
         text += "\n";
     }
     return text;
