@@ -602,3 +602,39 @@ TEST(Grade, MalformedHeadersAreNamed) {
 }
 
 } // namespace
+
+namespace {
+
+// The example's weights sum to one only within rounding: twelve scores of 6
+// total 5.999999999999998, which is 6 and 优秀 for grade and report alike.
+TEST(Grade, TotalsShortOfALimitByRoundingReachIt) {
+    const CTempDir dir;
+    const std::string sheet = dir / "limits.csv";
+    std::string rows = "作业成绩,考试成绩,教育学历,实践次数,课题难度,完成程度,出错几率,纠错能力,"
+                       "老师评价,工作评价,获得证书,获得奖励\n";
+    for (const char* score : {"2", "4", "6", "1.996", "5.999"}) {
+        for (int i = 0; i < 12; ++i)
+            rows.append(i ? "," : "").append(score);
+        rows += '\n';
+    }
+    WriteFile(sheet, rows);
+    const ProgramRun run = RunProgram({"grade", "--judgements", kJudgements, sheet});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* line :
+         {",2,及格（2.00）,", ",4,良好（4.00）,", ",5.999999999999998,优秀（6.00）,",
+          ",不及格（2.00）,", ",良好（6.00）,"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+
+    const std::string page = dir / "report.html";
+    ASSERT_EQ(
+        RunProgram({"report", "--judgements", kJudgements, "--scores", sheet, "--output", page})
+            .status,
+        0);
+    // The report's band counts are grade's: 4 and 5.999 in 良好, 6's total in 优秀.
+    const std::string html = Slurp(page);
+    for (const char* count : {"<title>不及格 1</title>", "<title>及格 1</title>",
+                              "<title>良好 2</title>", "<title>优秀 1</title>"})
+        EXPECT_NE(html.find(count), std::string::npos) << count;
+}
+
+} // namespace
