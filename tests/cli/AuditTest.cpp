@@ -64,7 +64,7 @@ TEST(Audit, UsageErrors) {
         {{"report", "--judgements", J, "--", "--scores", kClass},
          "report: unexpected argument \"--scores\" after --"},
         {Score({"--", "--json", "foo"}), "score: unexpected argument \"--json\" after --"},
-        {{"evaluate", J, "--", J}, "evaluate: unexpected argument \"" + J + "\" after --"},
+        {{"evaluate", J, "--", "x.json"}, "evaluate: unexpected argument \"x.json\" after --"},
         {{"grade", "--judgements", J, kClass, "--", "x"},
          "grade: unexpected argument \"x\" after --"},
         {{"evaluate", "--", ""}, "evaluate: FILE: an empty value"},
