@@ -23,29 +23,14 @@ bool CCsvReader::Fill() {
         m_bytesRead = m_memory.size();
         return m_pos != m_end;
     }
-    while (true) {
-        const ssize_t got = ::read(m_fd, m_block.data(), m_block.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw CInputError(m_source + ": cannot read: " + ErrorText(errno));
-        if (got == 0) {
-            m_eof = true;
-            return false;
-        }
-        m_pos = m_block.data();
-        m_end = m_block.data() + got;
-        m_bytesRead += static_cast<std::uint64_t>(got);
-        if (m_onBlock)
-            m_onBlock(std::string_view(m_pos, static_cast<std::size_t>(got)));
-        return true;
-    }
+    const std::size_t got = ReadInto(m_block.data(), m_block.size());
+    m_pos = m_block.data();
+    m_end = m_block.data() + got;
+    return got > 0;
 }
 
-void CCsvReader::FillFirstBlock(std::size_t want) {
-    while (!m_fromMemory && !m_eof && static_cast<std::size_t>(m_end - m_pos) < want) {
-        char* const at = m_block.data() + (m_end - m_block.data());
-        const std::size_t room = m_block.size() - static_cast<std::size_t>(at - m_block.data());
+std::size_t CCsvReader::ReadInto(char* at, std::size_t room) {
+    while (true) {
         const ssize_t got = ::read(m_fd, at, room);
         if (got < 0 && errno == EINTR)
             continue;
@@ -53,12 +38,19 @@ void CCsvReader::FillFirstBlock(std::size_t want) {
             throw CInputError(m_source + ": cannot read: " + ErrorText(errno));
         if (got == 0) {
             m_eof = true;
-            break;
+            return 0;
         }
-        m_end = at + got;
         m_bytesRead += static_cast<std::uint64_t>(got);
         if (m_onBlock)
             m_onBlock(std::string_view(at, static_cast<std::size_t>(got)));
+        return static_cast<std::size_t>(got);
+    }
+}
+
+void CCsvReader::FillFirstBlock(std::size_t want) {
+    while (!m_fromMemory && !m_eof && static_cast<std::size_t>(m_end - m_pos) < want) {
+        char* const at = m_block.data() + (m_end - m_block.data());
+        m_end = at + ReadInto(at, m_block.size() - static_cast<std::size_t>(at - m_block.data()));
     }
 }
 

@@ -64,6 +64,9 @@ private:
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
     bool Fill();
+    // One read of up to `room` bytes into `at`, counted and shown to the
+    // block observer; 0 at the end of the input.
+    std::size_t ReadInto(char* at, std::size_t room);
     // Reads on after the bytes of the first block until it holds `want`
     // bytes or the input ends: a pipe may deliver the first bytes one by one.
     void FillFirstBlock(std::size_t want);

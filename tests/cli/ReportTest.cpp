@@ -59,6 +59,19 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
+// Headless Chromium with a profile of its own in `dir`, as a shell command's
+// start.
+std::string Chromium(const CTempDir& dir) {
+    std::string chromium = "HOME=" + dir.Path() +
+                           " chromium --headless --disable-gpu --no-first-run "
+                           "--disable-background-networking --disable-component-update "
+                           "--disable-sync --user-data-dir=" +
+                           Quote(dir / "profile");
+    if (geteuid() == 0)
+        chromium += " --no-sandbox";
+    return chromium;
+}
+
 // The page's text, one text node a line, once the page has passed the strict
 // parse and the reference check; empty (and a failure) otherwise.
 std::string CheckedText(const std::string& page) {
@@ -243,13 +256,7 @@ TEST(Report, RendersAndPrintsInChromium) {
         RunProgram({"report", "--judgements", kJudgements, "--scores", kClass, "--output", page})
             .status,
         0);
-    std::string chromium = "HOME=" + dir.Path() +
-                           " chromium --headless --disable-gpu --no-first-run "
-                           "--disable-background-networking --disable-component-update "
-                           "--disable-sync --user-data-dir=" +
-                           Quote(dir / "profile");
-    if (geteuid() == 0)
-        chromium += " --no-sandbox";
+    const std::string chromium = Chromium(dir);
     const std::string url = Quote("file://" + page);
     RunShell(chromium + " --window-size=900,2400 --screenshot=" + Quote(dir / "page.png") + " " +
              url);
@@ -305,13 +312,7 @@ TEST(Report, BidiControlsAndLongNames) {
                           "--output", longPage})
                   .status,
               0);
-    std::string chromium = "HOME=" + dir.Path() +
-                           " chromium --headless --disable-gpu --no-first-run "
-                           "--disable-background-networking --disable-component-update "
-                           "--disable-sync --user-data-dir=" +
-                           Quote(dir / "profile");
-    if (geteuid() == 0)
-        chromium += " --no-sandbox";
+    const std::string chromium = Chromium(dir);
     RunShell(chromium + " --no-pdf-header-footer --print-to-pdf=" + Quote(dir / "long.pdf") + " " +
              Quote("file://" + longPage));
     const std::string pdf = RunShell("pdftotext " + Quote(dir / "long.pdf") + " -").out;
