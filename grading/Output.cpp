@@ -61,7 +61,12 @@ std::string TempPrefix(const std::string& base) {
     while (keep > 0 && keep < base.size() &&
            (static_cast<unsigned char>(base[keep]) & 0xc0) == 0x80)
         --keep;
-    return "." + base.substr(0, keep) + ".";
+    // Appended piece by piece: "." + std::string trips GCC 12's -Wrestrict
+    // at -O3 with a false positive.
+    std::string prefix = ".";
+    prefix.append(base, 0, keep);
+    prefix += '.';
+    return prefix;
 }
 
 // A process that ends on SIGKILL leaves its temporary file. The next run

@@ -144,6 +144,15 @@ struct BlockedGrade {
     int writer = -1;
 };
 
+// ".PID.", as a temporary name holds it; appended piece by piece, as
+// "." + std::string trips GCC 12's -Wrestrict at -O3 with a false positive.
+std::string PidPart(pid_t pid) {
+    std::string part = ".";
+    part += std::to_string(pid);
+    part += '.';
+    return part;
+}
+
 BlockedGrade StartBlockedGrade(const CTempDir& dir, const std::string& fifo,
                                const std::string& out) {
     BlockedGrade grade;
@@ -170,8 +179,7 @@ BlockedGrade StartBlockedGrade(const CTempDir& dir, const std::string& fifo,
     bool started = false;
     for (int i = 0; i < 500 && !started; ++i) {
         for (const std::string& name : Entries(dir.Path()))
-            started =
-                started || name.find("." + std::to_string(grade.pid) + ".") != std::string::npos;
+            started = started || name.find(PidPart(grade.pid)) != std::string::npos;
         if (!started)
             usleep(10000);
     }
@@ -213,7 +221,7 @@ TEST(Grade, LeftoverOfAKilledRunIsRemovedByTheNext) {
     std::vector<std::string> left = Entries(dir.Path());
     std::erase(left, "in.csv");
     ASSERT_EQ(left.size(), 1u);
-    const std::string name = ".out.csv." + std::to_string(killed.pid) + ".";
+    const std::string name = ".out.csv" + PidPart(killed.pid);
     EXPECT_EQ(left[0].substr(0, name.size()), name);
     EXPECT_EQ(left[0].size(), name.size() + 6);
 
@@ -225,7 +233,7 @@ TEST(Grade, LeftoverOfAKilledRunIsRemovedByTheNext) {
     std::vector<std::string> now = Entries(dir.Path());
     std::sort(now.begin(), now.end());
     ASSERT_EQ(now.size(), 3u) << "the running grade's file was removed";
-    const std::string runningName = ".out.csv." + std::to_string(running.pid) + ".";
+    const std::string runningName = ".out.csv" + PidPart(running.pid);
     EXPECT_EQ(now[0].substr(0, runningName.size()), runningName);
     kill(running.pid, SIGTERM);
     waitpid(running.pid, nullptr, 0);
@@ -560,9 +568,11 @@ TEST(Csv, ByteOrderMarkSplitAcrossReads) {
                                  "a,b\n1,2\n";
         std::thread writer([&] {
             // The reader's first read returns what is in the pipe then.
-            ::write(fds[1], data.data(), split);
+            const bool first = ::write(fds[1], data.data(), split) == static_cast<ssize_t>(split);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            ::write(fds[1], data.data() + split, data.size() - split);
+            const bool rest = ::write(fds[1], data.data() + split, data.size() - split) ==
+                              static_cast<ssize_t>(data.size() - split);
+            EXPECT_TRUE(first && rest);
             ::close(fds[1]);
         });
         CCsvReader reader(fds[0], "pipe");
