@@ -59,7 +59,7 @@ namespace {
 // next word as its value instead.
 void RejectEmptyAssignments(std::span<const std::string_view> args) {
     const std::string prefix =
-        args.empty() || args.front().starts_with('-') ? "" : std::string(args.front()) + ": ";
+        args.empty() || args.front().starts_with('-') ? "" : EchoText(args.front()) + ": ";
     for (const std::string_view arg : args)
         if (arg.size() > 3 && arg.starts_with("--") && arg.ends_with('='))
             throw CCliError(prefix + EchoText(arg.substr(0, arg.size() - 1)) + ": an empty value");

@@ -83,6 +83,7 @@ TEST(Audit, UsageErrors) {
         {{"evaluate", ""}, "evaluate: FILE: an empty value"},
         {{"evaluate", "--method=", J}, "evaluate: --method: an empty value"},
         {{"weights", "--ri=", "2", "3", "4"}, "weights: --ri: an empty value"},
+        {{"\x1b[2J", "--ri="}, "\\x1b[2J: --ri: an empty value"}, // echoed safely
         {{"report", "--judgements", J, "--date", "--output"},
          "report: --date: no value given (\"--output\" is an option)"},
         {{"report", "--judgements", J, "--output", "--date=x"},
