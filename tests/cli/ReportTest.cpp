@@ -315,8 +315,17 @@ TEST(Report, BidiControlsAndLongNames) {
     const std::string chromium = Chromium(dir);
     RunShell(chromium + " --no-pdf-header-footer --print-to-pdf=" + Quote(dir / "long.pdf") + " " +
              Quote("file://" + longPage));
-    const std::string pdf = RunShell("pdftotext " + Quote(dir / "long.pdf") + " -").out;
-    EXPECT_EQ(std::count(pdf.begin(), pdf.end(), 'W'), 10000);
+    // The name is the one run of W's once the lines are joined (the folder's
+    // random name may hold a W of its own).
+    std::string pdf = RunShell("pdftotext " + Quote(dir / "long.pdf") + " -").out;
+    std::erase_if(pdf, [](char c) { return c == ' ' || c == '\n' || c == '\f'; });
+    std::size_t longest = 0;
+    for (std::size_t at = pdf.find('W'); at != std::string::npos; at = pdf.find('W', at)) {
+        const std::size_t end = std::min(pdf.find_first_not_of('W', at), pdf.size());
+        longest = std::max(longest, end - at);
+        at = end;
+    }
+    EXPECT_EQ(longest, 10000u);
 }
 
 } // namespace
