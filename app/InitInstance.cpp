@@ -4,7 +4,9 @@
 #include "appobject/EvalApp.h"
 
 #include "app/SplashDlg.h"
+#include "app/StartOptions.h"
 #include "dialogs/CriteriaDlg.h"
+#include "dialogs/JudgementsFiles.h"
 
 BOOL CEvalApp::InitInstance() {
     AfxEnableControlContainer();
@@ -12,6 +14,11 @@ BOOL CEvalApp::InitInstance() {
 
     CSplashDlg splash;
     splash.DoModal();
+
+    // A judgements file named on the command line: the pages open with it,
+    // or, when the reader refuses it, after its box with their defaults.
+    if (const std::string& file = TheStartOptions().judgementsFile; !file.empty())
+        OpenJudgementsFile(file, PageIndexOf(Node::Criteria), nullptr);
 
     CCriteriaDlg dlg;
     m_pMainWnd = &dlg;

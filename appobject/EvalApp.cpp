@@ -7,9 +7,11 @@ BEGIN_MESSAGE_MAP(CEvalApp, CWinApp)
 ON_COMMAND(ID_HELP, CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
-CEvalApp::CEvalApp() : CWinApp(nullptr) {
-    // This runs during static construction, so a box about the picture comes
-    // before any window and has no owner. The splash copes with no picture.
+CEvalApp::CEvalApp() : CWinApp(nullptr) {}
+
+void CEvalApp::LoadStartupPicture() {
+    // Before any window, so a box about the picture has no owner. The splash
+    // copes with no picture.
     m_picture.Load("./st.jpg");
 }
 

@@ -16,6 +16,11 @@ public:
     // the model the pages reach sits here, below them.
     BOOL InitInstance() override;
 
+    // Loads ./st.jpg into m_picture, showing the loader's box when it fails.
+    // The program calls it once it has read its command line, before any
+    // window exists.
+    void LoadStartupPicture();
+
     CAhpModel m_model;
     CPicture m_picture;
 

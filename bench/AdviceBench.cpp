@@ -3,8 +3,10 @@
 //
 // Bars: the ranked single changes of an order-15 matrix on the Saaty scale
 // within 2x the time of the 105 x 17 ComputeWeights calls they consist of,
-// and the eigenvector at order 15 within 50x one call. The free scale and
-// the whole path are reported, with no bar.
+// and the eigenvector at order 15 within 50x one call; the whole free-scale
+// advice (ranking and path) of the eigen and the geometric method within 10x
+// that of the column method. The other free-scale and path times are
+// reported, with no bar.
 #include "bench/RatioReporter.h"
 
 #include "engine/Advice.h"
@@ -79,6 +81,32 @@ BENCHMARK(BM_AdvisePath15)
     ->Repetitions(3)
     ->Apply(WithSpread);
 
+// The whole free-scale advice (the ranking and the path) by each method:
+// column, eigen, geometric. Eigen and geometric within 10x column.
+void BM_AdviseFree15(benchmark::State& state) {
+    constexpr WeightMethod kMethods[] = {WeightMethod::Column, WeightMethod::Eigen,
+                                         WeightMethod::Geometric};
+    const AdviceOptions options{{kMethods[state.range(0)], RandomIndexTable::Seed},
+                                AdviceScale::Free};
+    const std::vector<double>& a = Order15();
+    Advice advice;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(a.data());
+        benchmark::DoNotOptimize(AdviseMatrix(kOrder, a.data(), options, &advice));
+        benchmark::ClobberMemory();
+    }
+    state.counters["steps"] = static_cast<double>(advice.path.size());
+}
+BENCHMARK(BM_AdviseFree15)
+    ->ArgName("method")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Apply(WithSpread);
+
 void BM_Eigenvector(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<double> a = testmatrices::SeededMatrix(n, 5);
@@ -140,7 +168,17 @@ int main(int argc, char** argv) {
         in("BM_RankSingleChanges15/free:1", 1e6, "%.2f").c_str(),
         in("BM_AdvisePath15/free:0", 1e6, "%.2f").c_str(),
         in("BM_AdvisePath15/free:1", 1e6, "%.1f").c_str());
-    const bool meets = rank && eigen;
+    const bool freeEigen =
+        CheckBar(reporter, "free-scale advice(15), eigen / column", "BM_AdviseFree15/method:1",
+                 "BM_AdviseFree15/method:0", 1.0, 10.0);
+    const bool freeGeometric =
+        CheckBar(reporter, "free-scale advice(15), geometric / column", "BM_AdviseFree15/method:2",
+                 "BM_AdviseFree15/method:0", 1.0, 10.0);
+    std::printf("reported: free-scale advice(15) column %s ms, eigen %s ms, geometric %s ms\n",
+                in("BM_AdviseFree15/method:0", 1, "%.0f").c_str(),
+                in("BM_AdviseFree15/method:1", 1, "%.0f").c_str(),
+                in("BM_AdviseFree15/method:2", 1, "%.0f").c_str());
+    const bool meets = rank && eigen && freeEigen && freeGeometric;
     std::printf("%s\n", meets ? "within the bars" : "OVER A BAR");
     return reporter.m_failed || !meets ? 1 : 0;
 }

@@ -3,7 +3,9 @@
 #include "engine/Hierarchy.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <unistd.h>
 
 bool WriteClassFile(const std::string& path, std::uint64_t rows, std::uint64_t seed) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -33,4 +35,10 @@ bool WriteClassFile(const std::string& path, std::uint64_t rows, std::uint64_t s
         ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
     }
     return std::fclose(file) == 0 && ok;
+}
+
+std::string BenchTempName(const char* bench, const char* what) {
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/" + bench + "-" +
+           std::to_string(::getpid()) + "-" + what;
 }

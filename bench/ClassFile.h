@@ -6,5 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// A scratch file of one benchmark run: $TMPDIR (or /tmp), the benchmark's
+// name, the process id and `what`.
+std::string BenchTempName(const char* bench, const char* what);
+
 // Writes the file; false when it cannot be written.
 bool WriteClassFile(const std::string& path, std::uint64_t rows, std::uint64_t seed);

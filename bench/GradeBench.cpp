@@ -1,16 +1,20 @@
 // ostrel-cli grade on a class of 1,000,000 students against the floor that
-// any grading of the file has to pay: reading it and parsing the twelve
-// scores of every row. Both are timed in the same run, their repetitions
-// interleaved, and the bar is their ratio (grade within 2x the floor), which
-// a noisy machine leaves alone where absolute times would not hold. The
-// run also times the two CSV readers that could sit under grade, libcsv and
-// ostrel-cli's own, on the same file, and reports grade's peak resident
-// memory.
+// any grading of the file has to pay: reading it in grade's blocks and
+// parsing the twelve scores of every row with grade's own cell parser. They
+// are timed in the same run, their repetitions interleaved, and the bar is
+// their ratio (grade on one thread within 1.5x the floor), which a noisy
+// machine leaves alone where absolute times would not hold; grade on every
+// core is timed beside them for its speed-up. The run also times the two
+// CSV readers that could sit under grade, libcsv and ostrel-cli's own, on
+// the same file, and reports grade's peak resident memory.
 #include "ClassFile.h"
 #include "bench/RatioReporter.h"
 
 #include "engine/NumberText.h"
 #include "grading/Csv.h"
+#include "grading/Grader.h"
+#include "grading/Input.h"
+#include "grading/ParallelPass.h"
 
 #include <benchmark/benchmark.h>
 #include <csv.h>
@@ -39,7 +43,7 @@ constexpr std::size_t kScores = 12;
 
 std::string g_classFile;
 std::string g_outFile;
-long g_peakKiB = 0;
+long g_peakKiB[2] = {0, 0}; // all cores, one thread
 
 int OpenClass() {
     const int fd = ::open(g_classFile.c_str(), O_RDONLY);
@@ -48,10 +52,12 @@ int OpenClass() {
     return fd;
 }
 
-// The floor: the file read in blocks, each line's score fields found and
-// parsed with from_chars; no quoting, no checks, no output.
+// The floor: the file read in blocks of grade's own size, each line's score
+// fields found and parsed with grade's own cell parser (its digit shortcut
+// included); no quoting, no checks, no output. Whatever grade does beyond
+// this is what the ratio measures.
 void BM_ParseFloor(benchmark::State& state) {
-    std::vector<char> block(1 << 20);
+    std::vector<char> block(kIoBlockSize);
     for (auto _ : state) {
         const int fd = OpenClass();
         double sum = 0;
@@ -74,11 +80,10 @@ void BM_ParseFloor(benchmark::State& state) {
                     for (const char* f = p; f < eol; ++field) {
                         const char* comma = static_cast<const char*>(std::memchr(f, ',', eol - f));
                         const char* stop = comma ? comma : eol;
-                        if (field >= kFirstScore) {
-                            double v = 0;
-                            std::from_chars(f, stop, v);
-                            sum += v;
-                        }
+                        if (field >= kFirstScore)
+                            sum += ParseScoreCell(
+                                       std::string_view(f, static_cast<std::size_t>(stop - f)))
+                                       .value_or(0);
                         f = stop + 1;
                     }
                 }
@@ -99,15 +104,20 @@ BENCHMARK(BM_ParseFloor)
     ->Iterations(1)
     ->Apply(WithSpread);
 
-// The real program, writing its output to a file.
+// The real program, writing its output to a file: on one thread (jobs:1),
+// and on every core the process may use (jobs:0, grade's default).
 void BM_Grade(benchmark::State& state) {
+    const long jobs = state.range(0);
     std::vector<std::string> args = {
         OSTREL_CLI_PATH, "grade",   "--judgements", OSTREL_EXAMPLES "/judgements.json",
         "--output",      g_outFile, g_classFile};
+    if (jobs > 0)
+        args.insert(args.begin() + 2, {"--jobs", std::to_string(jobs)});
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    long& peak = g_peakKiB[jobs > 0 ? 1 : 0];
     for (auto _ : state) {
         // The last run's output goes first, or its removal would be timed
         // as part of the rename.
@@ -122,7 +132,7 @@ void BM_Grade(benchmark::State& state) {
         int status = 0;
         rusage usage{};
         wait4(pid, &status, 0, &usage);
-        g_peakKiB = std::max(g_peakKiB, usage.ru_maxrss);
+        peak = std::max(peak, usage.ru_maxrss);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("ostrel-cli grade failed");
             break;
@@ -131,7 +141,14 @@ void BM_Grade(benchmark::State& state) {
     state.counters["rows_per_s"] = benchmark::Counter(
         static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Grade)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Apply(WithSpread);
+BENCHMARK(BM_Grade)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Apply(WithSpread);
 
 // ostrel-cli's reader: every field unquoted and split, the scores parsed as
 // grade parses them.
@@ -206,19 +223,13 @@ BENCHMARK(BM_Libcsv)
     ->Iterations(1)
     ->Apply(WithSpread);
 
-std::string TempName(const char* what) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/ostrel-grade-bench-" +
-           std::to_string(::getpid()) + "-" + what;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (!InitializeStableRun(argc, argv, 7))
         return 2;
-    g_classFile = TempName("class.csv");
-    g_outFile = TempName("graded.csv");
+    g_classFile = BenchTempName("ostrel-grade-bench", "class.csv");
+    g_outFile = BenchTempName("ostrel-grade-bench", "graded.csv");
     if (!WriteClassFile(g_classFile, kRows, kSeed)) {
         std::perror(g_classFile.c_str());
         return 1;
@@ -238,22 +249,29 @@ int main(int argc, char** argv) {
     // Each time is the median of the repetitions, with the fastest and the
     // slowest beside it.
     const auto floor = reporter.Figure("BM_ParseFloor");
-    const auto grade = reporter.Figure("BM_Grade");
+    const auto grade = reporter.Figure("BM_Grade/jobs:1");
+    const auto all = reporter.Figure("BM_Grade/jobs:0");
     const auto own = reporter.Figure("BM_OwnCsvReader");
     const auto libcsv = reporter.Figure("BM_Libcsv");
-    if (!floor || !grade || floor->median <= 0 || grade->median <= 0)
+    if (!floor || !grade || !all || floor->median <= 0 || grade->median <= 0 || all->median <= 0)
         return 1;
     const RatioFigure ratio = Ratio(*grade, *floor);
-    std::printf("grade: %s ms, parse floor: %s ms, %.0f rows/s graded\n",
-                SpreadText(*grade, 1, "%.0f").c_str(), SpreadText(*floor, 1, "%.0f").c_str(),
+    const RatioFigure speedUp = Ratio(*grade, *all);
+    std::printf("grade on one thread: %s ms, on %u cores: %s ms, parse floor: %s ms, %.0f rows/s "
+                "graded on one thread\n",
+                SpreadText(*grade, 1, "%.0f").c_str(), AvailableCores(),
+                SpreadText(*all, 1, "%.0f").c_str(), SpreadText(*floor, 1, "%.0f").c_str(),
                 static_cast<double>(kRows) / (grade->median / 1000));
-    std::printf("grade / parse floor = %.3f (bar: 2) spread %.3f-%.3f\n", ratio.median, ratio.low,
+    std::printf("grade / parse floor = %.3f (bar: 1.5) spread %.3f-%.3f\n", ratio.median, ratio.low,
                 ratio.high);
+    std::printf("all-core speed-up = %.2f (%u cores, reported) spread %.2f-%.2f\n", speedUp.median,
+                AvailableCores(), speedUp.low, speedUp.high);
     if (own && libcsv && own->median > 0 && libcsv->median > 0)
         std::printf("own CSV reader: %s ms, libcsv: %s ms, own / libcsv = %.3f\n",
                     SpreadText(*own, 1, "%.0f").c_str(), SpreadText(*libcsv, 1, "%.0f").c_str(),
                     own->median / libcsv->median);
-    std::printf("grade peak resident memory: %.1f MiB (bar: 16)\n",
-                static_cast<double>(g_peakKiB) / 1024);
+    std::printf("grade peak resident memory: %.1f MiB on one thread (bar: 16), %.1f MiB on every "
+                "core (bar: 64)\n",
+                static_cast<double>(g_peakKiB[1]) / 1024, static_cast<double>(g_peakKiB[0]) / 1024);
     return reporter.m_failed ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include "cli/RunCli.h"
 
+#include "grading/Evaluation.h"
 #include "grading/Input.h"
 #include "grading/InputError.h"
 
@@ -39,7 +40,23 @@ CliCommand AddEvaluateCommand(CLI::App& program);
 CliCommand AddGradeCommand(CLI::App& program);
 CliCommand AddAdviseCommand(CLI::App& program);
 CliCommand AddReportCommand(CLI::App& program);
+CliCommand AddCombineCommand(CLI::App& program);
+CliCommand AddStabilityCommand(CLI::App& program);
+
+// For a command that grades (grade, stability): when `evaluation` is not
+// consistent at every node, says which node fails on the error stream
+// ("ostrel-cli: grade: j.json: the practice judgements (实践经历) are not
+// consistent (AHP_INCONSISTENT); nothing graded"), empties the output and
+// gives true; nothing is graded then.
+bool RefuseInconsistent(std::string_view command, const std::string& judgements,
+                        const Evaluation& evaluation, CliIo& io);
 
 // The arguments CLI11 could not place (unknown options, stray values) as one
 // error for `command`; nothing when there are none.
 void RejectExtras(const CLI::App& app, std::string_view command);
+
+// --jobs N of the commands that grade a class, into `text`.
+void AddJobsOption(CLI::App& app, std::string& text);
+// The threads --jobs asks for: the cores the process may use when it was not
+// given, and a usage error of `command` unless it is a whole number from 1.
+unsigned JobsOf(const std::string& text, std::string_view command);

@@ -1,10 +1,15 @@
 #include "cli/CliCore.h"
 #include "cli/Version.h"
 #include "grading/Echo.h"
+#include "grading/Judgements.h"
+
+#include "engine/ResultText.h"
+#include "grading/ParallelPass.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <span>
@@ -18,14 +23,24 @@ constexpr std::string_view kFooter =
     "  ostrel-cli weights [--json] [--method M] [--ri T] [--matrix] V...\n"
     "  ostrel-cli score [--json] --criteria a,b,c --education a,b,c\n"
     "      --practice a,b,c,d,e --appraisal a,b,c,d --scores s1,...,s12\n"
-    "  ostrel-cli evaluate [--json] [--method M] [--ri T] FILE|-\n"
-    "  ostrel-cli grade --judgements FILE [--output OUT] [INPUT|-]\n"
+    "  ostrel-cli evaluate [--json] [--method M] [--ri T] [--weights W,...] FILE|-...\n"
+    "  ostrel-cli grade --judgements FILE [--output OUT] [--jobs N] [SHEET OPTIONS]\n"
+    "      [INPUT|-]\n"
     "  ostrel-cli advise [--json] [--scale S] [--top K] [--method M] [--ri T]\n"
     "      (V... | --matrix V... | --judgements FILE|-)\n"
-    "  ostrel-cli report --judgements FILE [--scores CSV] [--output OUT] [--date TEXT]\n"
+    "  ostrel-cli report --judgements FILE... [--weights W,...] [--scores SHEET]\n"
+    "      [--output OUT] [--date TEXT] [SHEET OPTIONS]\n"
+    "  ostrel-cli combine [--weights W,...] [--name TEXT] [--output OUT] J1 J2...\n"
+    "  ostrel-cli stability --judgements FILE [--json] [--level L] [SHEET OPTIONS]\n"
+    "      [SHEET|-]\n"
     "M is column (the default), eigen or geometric; T is seed (the default) or saaty.\n"
-    "Numbers are plain decimals with '.' (no NaN, infinities or hexadecimal); a\n"
-    "judgement V is from 0.001 to 1000. Words after '--' are V, FILE or INPUT.\n"
+    "L is criteria (the default) or measures.\n"
+    "SHEET OPTIONS: --encoding E, --separator S, --sheet SHEET, --column LABEL=HEADER,\n"
+    "and for grade --bom yes|no, --format csv|xlsx. A sheet is CSV (UTF-8, GB18030 or\n"
+    "UTF-16; comma, semicolon or tab) or an Excel workbook (.xlsx).\n"
+    "Numbers are plain decimals with '.' (no NaN, infinities or hexadecimal);\n"
+    "values on the command line may also be fractions such as 1/3. A judgement V\n"
+    "is from 0.001 to 1000. Words after '--' are V, FILE, J, SHEET or INPUT.\n"
     "Exit status: 0 consistent or scored, 1 inconsistent or bad matrix (or advice\n"
     "printed), 2 usage or input error (or a failed write).\n"
     "'ostrel-cli COMMAND --help' describes each command.";
@@ -40,6 +55,20 @@ int Fail(CliIo& io, std::string_view message) {
 }
 
 } // namespace
+
+bool RefuseInconsistent(std::string_view command, const std::string& judgements,
+                        const Evaluation& evaluation, CliIo& io) {
+    if (evaluation.AllConsistent())
+        return false;
+    const Node node = evaluation.FirstInconsistent();
+    const auto index = static_cast<std::size_t>(node);
+    io.out.clear();
+    io.err = std::string(kProgram) + ": " + std::string(command) + ": " + InputName(judgements) +
+             ": the " + kNodeKeys[index] + " judgements (" + NodeLabel(node) +
+             ") are not consistent (" + ResultName(evaluation.nodes[index].result) +
+             "); nothing graded\n";
+    return true;
+}
 
 void RejectExtras(const CLI::App& app, std::string_view command) {
     const std::vector<std::string> extras = app.remaining();
@@ -75,6 +104,10 @@ void CheckOptionValues(const CLI::App& app) {
             option->get_items_expected_max() > 1)
             continue;
         const std::string name = option->get_name(false, true);
+        // A team's empty weight list is refused by its reader, with what to
+        // give instead.
+        if (name == "--weights")
+            continue;
         for (const std::string& value : option->results()) {
             if (value.empty())
                 throw CCliError(prefix + EchoText(name) + ": an empty value");
@@ -89,6 +122,26 @@ void CheckOptionValues(const CLI::App& app) {
 
 } // namespace
 
+void AddJobsOption(CLI::App& app, std::string& text) {
+    app.add_option("--jobs", text, "Grade on N threads (default: every core it may use).")
+        ->type_name("N");
+}
+
+unsigned JobsOf(const std::string& text, std::string_view command) {
+    if (text.empty())
+        return AvailableCores();
+    // More threads than a machine has cores only cost memory; a thousand
+    // covers any machine this runs on.
+    constexpr unsigned kMaxJobs = 1024;
+    unsigned jobs = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, error] = std::from_chars(text.data(), end, jobs);
+    if (error != std::errc() || ptr != end || jobs < 1 || jobs > kMaxJobs)
+        throw CCliError(std::string(command) + ": --jobs: " + Quoted(text) +
+                        " is not a whole number from 1 to " + std::to_string(kMaxJobs));
+    return jobs;
+}
+
 int RunCli(std::span<const std::string_view> args, CliIo& io) {
     io.out.clear();
     io.err.clear();
@@ -100,9 +153,10 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
     program.set_version_flag("--version", std::string(kProgram) + " " + kOstrelVersion);
     program.allow_extras();
     program.require_subcommand(0, 1);
-    const std::array<CliCommand, 6> commands = {
-        AddWeightsCommand(program), AddScoreCommand(program),  AddEvaluateCommand(program),
-        AddGradeCommand(program),   AddAdviseCommand(program), AddReportCommand(program),
+    const std::array<CliCommand, 8> commands = {
+        AddWeightsCommand(program), AddScoreCommand(program),     AddEvaluateCommand(program),
+        AddGradeCommand(program),   AddAdviseCommand(program),    AddReportCommand(program),
+        AddCombineCommand(program), AddStabilityCommand(program),
     };
 
     // After "--" every word is an argument, whatever it looks like. The
@@ -141,13 +195,14 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
             return command.run(io);
         }
         if (args.empty())
-            throw CCliError("no command given (weights, score, evaluate, grade, advise or report; "
+            throw CCliError("no command given (weights, score, evaluate, grade, advise, report, "
+                            "combine or stability; "
                             "--help shows the "
                             "usage)");
         const std::vector<std::string> extras = program.remaining();
-        throw CCliError(
-            "unknown command " + Quoted(extras.empty() ? "" : extras.front()) +
-            " (weights, score, evaluate, grade, advise or report; --help shows the usage)");
+        throw CCliError("unknown command " + Quoted(extras.empty() ? "" : extras.front()) +
+                        " (weights, score, evaluate, grade, advise, report, combine or stability; "
+                        "--help shows the usage)");
     } catch (const CCliError& e) {
         return Fail(io, e.what());
     }

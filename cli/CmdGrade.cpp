@@ -1,21 +1,24 @@
 // ostrel-cli grade: a whole class's score sheet graded with one judgements
 // file, streamed row by row.
 #include "cli/CliCore.h"
+#include "cli/SheetOptions.h"
 #include "grading/Csv.h"
 #include "grading/Echo.h"
 #include "grading/Evaluation.h"
 #include "grading/GradedSheet.h"
+#include "grading/GradedWorkbook.h"
 #include "grading/Grader.h"
 #include "grading/Input.h"
 #include "grading/Judgements.h"
 #include "grading/Output.h"
+#include "grading/ParallelPass.h"
 
 #include "engine/NumberText.h"
-#include "engine/ResultText.h"
 
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -28,48 +31,125 @@ struct GradeArgs {
     std::string output;
     std::string input = "-";
     bool inputGiven = false; // after "--"
+    SheetArgs sheet;
+    std::string jobs; // empty: every core
 };
+
+// The graded sheet as a workbook. A zip is written with seeks, so it goes
+// into the output's temporary file when that is a regular file, and into a
+// scratch file copied out at the end when it is not (standard output, a
+// pipe).
+template <class Report>
+void WriteWorkbook(CClassPass& pass, std::optional<COutputFile>& file, CliIo& io,
+                   const Report& report) {
+    std::optional<COutputFile> scratch;
+    if (!file || !file->WritesTemporary()) {
+        const char* dir = std::getenv("TMPDIR");
+        scratch.emplace(std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
+                        "/ostrel-cli-graded.xlsx");
+    }
+    COutputFile& target = scratch ? *scratch : *file;
+    {
+        CGradedWorkbookWriter book(target.WritePath(), pass.Grader(), pass.Sheet().IsWorkbook());
+        book.Header();
+        pass.Run([&](const CsvRow& row, const RowGrade& grade) {
+            book.Row(row, grade);
+            report(row, grade);
+        });
+        book.Close();
+    }
+    if (!scratch) {
+        file->Commit(0);
+        return;
+    }
+    CBufferedOutput out(file ? file->Fd() : io.outFd, &io.out);
+    {
+        CInputFd made(scratch->WritePath(), -1);
+        std::array<char, 65536> block;
+        while (true) {
+            const ssize_t got = ::read(made.Fd(), block.data(), block.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw CCliError("grade: cannot read the workbook back: " + ErrorText(errno));
+            if (got == 0)
+                break;
+            out.Buffer().append(block.data(), static_cast<std::size_t>(got));
+            out.Commit();
+        }
+    }
+    scratch->Abandon();
+    out.Flush();
+    if (file)
+        file->Commit(out.Error());
+    else if (out.Error() != 0)
+        throw CCliError("grade: cannot write to standard output: " + ErrorText(out.Error()));
+}
 
 int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "grade");
+    const SheetOptions options = SheetOptionsOf("grade", args.sheet);
     if (args.judgements == "-" && args.input == "-")
         throw CCliError("grade: the judgements and the class cannot both come from the standard "
                         "input (give INPUT or a --judgements file)");
+    const unsigned jobs = JobsOf(args.jobs, "grade");
     const Evaluation evaluation = Evaluate(ReadJudgementsFile(args.judgements, io.inFd));
-    if (!evaluation.AllConsistent()) {
-        const Node node = evaluation.FirstInconsistent();
-        const auto index = static_cast<std::size_t>(node);
-        io.out.clear();
-        io.err = std::string(kProgram) + ": grade: " + InputName(args.judgements) + ": the " +
-                 kNodeKeys[index] + " judgements (" + NodeLabel(node) + ") are not consistent (" +
-                 ResultName(evaluation.nodes[index].result) + "); nothing graded\n";
+    if (RefuseInconsistent("grade", args.judgements, evaluation, io))
         return kCliNotConsistent;
-    }
 
-    CInputFd input(args.input, io.inFd);
-    CClassPass pass(input.Fd(), InputName(args.input), evaluation.model);
+    CClassPass pass(args.input, io.inFd, options, evaluation.model);
 
     // Only now, with the judgements and the header known to be good, is
     // anything written.
     std::optional<COutputFile> file;
     if (!args.output.empty())
         file.emplace(args.output);
-    CBufferedOutput out(file ? file->Fd() : io.outFd, &io.out);
-    CGradedSheetWriter sheet(out, pass.Grader(), pass.LineEnd());
-    sheet.Header();
 
     // Row problems go to the error stream as they come, so that a class of
     // bad rows does not pile up in memory.
     CBufferedOutput errors(io.errFd, &io.err);
     bool anyBad = false;
-    pass.Run([&](const CsvRow& row, const RowGrade& grade) {
-        sheet.Row(row, grade);
-        if (!grade.graded) {
+    const auto report = [&](const CsvRow& row, const RowGrade& grade) {
+        if (grade.Bad()) {
             anyBad = true;
-            AppendProblemLines(errors.Buffer(), pass.Source(), row, grade);
+            AppendProblemLines(errors.Buffer(), pass.Sheet(), row, grade);
             errors.Commit();
         }
-    });
+    };
+
+    if (WritesWorkbook(options, args.output)) {
+        WriteWorkbook(pass, file, io, report);
+        errors.Flush();
+        return anyBad ? kCliUsageError : kCliSuccess;
+    }
+
+    CBufferedOutput out(file ? file->Fd() : io.outFd, &io.out);
+    CGradedSheetWriter sheet(out, pass.Grader(), pass.LineEnd(),
+                             GradedSheetWantsBom(options.bom, pass.Sheet()));
+    sheet.Header();
+    CCsvReader* const csv = pass.CsvReader();
+    if (jobs == 1 || csv == nullptr) {
+        pass.Run([&](const CsvRow& row, const RowGrade& grade) {
+            sheet.Row(row, grade);
+            report(row, grade);
+        });
+    } else {
+        // The same rows in the same order, written on the workers from the
+        // sheet's text as decoded.
+        CParallelPass parallel(pass, DecodedByteSource(*csv), jobs);
+        parallel.Run([&sheet](const CsvRow& row, const RowGrade& grade,
+                              PassChunk& chunk) { sheet.AppendRow(chunk.text, row, grade); },
+                     [&](PassChunk& chunk) {
+                         out.Buffer() += chunk.text;
+                         out.Commit();
+                         for (const PassChunk::BadRow& bad : chunk.bad) {
+                             anyBad = true;
+                             AppendProblemLines(errors.Buffer(), pass.Source(), bad.line,
+                                                bad.grade);
+                             errors.Commit();
+                         }
+                     });
+    }
     out.Flush();
     errors.Flush();
     if (file)
@@ -84,22 +164,29 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
 CliCommand AddGradeCommand(CLI::App& program) {
     auto args = std::make_shared<GradeArgs>();
     CLI::App* app = program.add_subcommand(
-        "grade", "The total and grade of every student of a class's score sheet (CSV).");
+        "grade", "The total and grade of every student of a class's score sheet (CSV or .xlsx).");
     app->footer(
-        "INPUT is CSV (RFC 4180; UTF-8, with or without a byte-order mark; LF or CRLF) whose\n"
-        "header names the twelve measure columns by their labels, in any order, among any\n"
-        "other columns; '-' or nothing reads the standard input. Every row is written back\n"
-        "with the columns total, grade and error appended. A bad row is reported as\n"
-        "INPUT:LINE: column LABEL: message, kept with its error, and grading goes on.\n"
+        "INPUT is a score sheet whose header names the twelve measure columns by their\n"
+        "labels (or as --column maps them), in any order, among any other columns; '-' or\n"
+        "nothing reads CSV from the standard input. Every row is written back with the\n"
+        "columns total, grade and error appended. A bad row is reported as\n"
+        "INPUT:LINE: column LABEL: message, kept with its error, and grading goes on.\n" +
+        std::string(kSheetFormatsHelp) +
+        "The graded CSV is UTF-8 with commas, with a byte-order mark as --bom says; an OUT\n"
+        "ending in .xlsx (or --format xlsx) is an Excel workbook instead, its header bold\n"
+        "and frozen, the total a number with two decimals; from CSV every column is text\n"
+        "but the twelve scores and the total, from a workbook each cell keeps its type.\n"
         "OUT is written through a temporary file beside it, renamed at the end.\n"
-        "Exit status: 0 every row graded, 1 judgements not consistent (nothing graded),\n"
-        "2 a usage error, a bad row or a failed write.");
+        "Exit status: 0 every row graded (or left ungraded on purpose), 1 judgements not\n"
+        "consistent (nothing graded), 2 a usage error, a bad row or a failed write.");
     app->add_option("--judgements", args->judgements, "The judgements file (see evaluate).")
         ->type_name("FILE")
         ->required();
     app->add_option("--output", args->output, "Write to OUT instead of the standard output.")
         ->type_name("OUT");
-    app->add_option("INPUT", args->input, "The class's CSV, or '-'.")->type_name("");
+    AddJobsOption(*app, args->jobs);
+    app->add_option("INPUT", args->input, "The class's score sheet, or '-'.")->type_name("");
+    AddSheetOptions(*app, args->sheet);
     app->allow_extras();
     return {app, [args, app](CliIo& io) { return RunGrade(*args, *app, io); },
             [args, app](const std::string& word) {

@@ -1,6 +1,8 @@
 // ostrel-cli report: the grading core's report page of a judgements file
 // and, with --scores, of a class graded in the same pass.
 #include "cli/CliCore.h"
+#include "cli/SheetOptions.h"
+#include "cli/TeamOptions.h"
 #include "cli/Version.h"
 
 #include "grading/ClassStats.h"
@@ -11,7 +13,11 @@
 #include "grading/Output.h"
 #include "grading/Report.h"
 #include "grading/Sha256.h"
+#include "grading/Stability.h"
+#include "grading/StudentColumns.h"
+#include "grading/Team.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,30 +25,43 @@
 namespace {
 
 struct ReportArgs {
-    std::string judgements;
+    std::vector<std::string> judgements; // more than one: a team
+    std::string weights;
     std::string scores; // empty: no class
     std::string output;
     std::string date; // empty: no date on the page
+    SheetArgs sheet;
 };
 
-// The class graded once: its statistics and the checksum of every byte read.
-// Bad rows reach the error stream as they come, as grade reports them.
-ClassStats ReadClass(const std::string& path, const CAhpModel& model, CliIo& io,
-                     std::string& sha256) {
+// The class graded once: its statistics, each student's stability and the
+// checksum of every byte read. Bad rows reach the error stream as they come,
+// as grade reports them.
+ClassStats ReadClass(const std::string& path, const SheetOptions& options, const CAhpModel& model,
+                     CliIo& io, std::string& sha256, StabilityStats& stability) {
     ClassStats stats;
-    CInputFd input(path, io.inFd);
     CSha256 sha;
-    CClassPass pass(input.Fd(), InputName(path), model,
+    CClassPass pass(path, io.inFd, options, model,
                     [&sha](std::string_view block) { sha.Add(block); });
+    stats.ListStudents(pass.Grader().Header());
+    const StudentColumns columns = FindStudentColumns(pass.Grader().Header());
+    CStabilityCalculator calculator(model, StabilityLevel::Criteria);
+    RowStability rowStability;
     CBufferedOutput errors(io.errFd, &io.err);
     std::string lines;
     pass.Run([&](const CsvRow& row, const RowGrade& grade) {
-        if (grade.graded) {
-            stats.Add(grade);
+        if (!grade.Bad()) {
+            stats.Add(grade, {}, &row);
+            if (!grade.graded)
+                return;
+            calculator.Compute(grade, rowStability);
+            const auto field = [&](std::optional<std::size_t> at) {
+                return at && *at < row.fields.size() ? row.fields[*at] : std::string_view();
+            };
+            stability.Add(row.line, field(columns.id), field(columns.name), grade, rowStability);
             return;
         }
         lines.clear();
-        AppendProblemLines(lines, pass.Source(), row, grade);
+        AppendProblemLines(lines, pass.Sheet(), row, grade);
         errors.Buffer() += lines;
         errors.Commit();
         stats.Add(grade, lines);
@@ -51,44 +70,75 @@ ClassStats ReadClass(const std::string& path, const CAhpModel& model, CliIo& io,
     // The reader has seen the end of the input: the checksum is the whole
     // file's.
     sha256 = sha.Hex();
+    stability.Finish();
     return stats;
 }
 
 int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "report");
-    if (args.judgements == "-" && args.scores == "-")
-        throw CCliError("report: the judgements and the class cannot both come from the standard "
-                        "input");
-    const std::string judgementsText =
-        ReadWholeInput(args.judgements, io.inFd, kJudgementsMaxBytes);
-    const Judgements judgements = ParseJudgements(judgementsText, InputName(args.judgements));
-    const Evaluation evaluation = Evaluate(judgements);
-    for (std::size_t i = 0; i < kNodes.size(); ++i)
-        if (!NodeIsFinite(evaluation.nodes[i]))
-            throw CCliError("report: " + InputName(args.judgements) + ": the " + kNodeKeys[i] +
-                            " weights overflow");
-    const bool consistent = evaluation.AllConsistent();
+    for (const std::string& file : args.judgements)
+        if (file.empty())
+            throw CCliError("report: --judgements: an empty value");
+    const SheetOptions options = SheetOptionsOf("report", args.sheet);
+    const bool teamGiven = args.judgements.size() > 1;
+    if (!teamGiven && app.count("--weights") > 0)
+        throw CCliError("report: --weights weighs the files of a team (give --judgements more "
+                        "than once)");
+    for (const std::string& file : args.judgements)
+        if (file == "-" && args.scores == "-")
+            throw CCliError("report: the judgements and the class cannot both come from the "
+                            "standard input");
+    if (std::count(args.judgements.begin(), args.judgements.end(), "-") > 1)
+        throw CCliError("report: the standard input ('-') can hold only one of the judgements "
+                        "files");
+    const std::vector<double> given =
+        ParseTeamWeights("report", args.weights, app.count("--weights") > 0);
 
     ReportInput input;
     input.program = std::string(kProgram) + " " + kOstrelVersion;
-    input.judgements = &judgements;
-    input.evaluation = &evaluation;
     input.date = args.date;
     input.classGiven = !args.scores.empty();
-    {
+    std::vector<Judgements> members;
+    for (const std::string& file : args.judgements) {
+        const std::string text = ReadWholeInput(file, io.inFd, kJudgementsMaxBytes);
+        members.push_back(ParseJudgements(text, InputName(file)));
         CSha256 sha;
-        sha.Add(judgementsText);
-        input.sources.push_back(
-            {"判断文件", args.judgements == "-" ? "标准输入" : args.judgements, sha.Hex()});
+        sha.Add(text);
+        input.sources.push_back({"判断文件", file == "-" ? "标准输入" : file, sha.Hex()});
     }
+    std::optional<TeamEvaluation> team;
+    Evaluation single;
+    if (teamGiven) {
+        try {
+            team.emplace(EvaluateTeam(members, given, {}, members.front().name));
+        } catch (const CInputError& e) {
+            throw CCliError(std::string("report: ") + e.what());
+        }
+        for (std::size_t i = 0; i < members.size(); ++i)
+            input.teamFiles.push_back(args.judgements[i] == "-" ? "标准输入" : args.judgements[i]);
+        input.team = &*team;
+    } else {
+        single = Evaluate(members.front());
+    }
+    const Judgements& judgements = team ? team->combined : members.front();
+    const Evaluation& evaluation = team ? team->group : single;
+    for (std::size_t i = 0; i < kNodes.size(); ++i)
+        if (!NodeIsFinite(evaluation.nodes[i]))
+            throw CCliError("report: " + InputName(args.judgements.front()) + ": the " +
+                            kNodeKeys[i] + " weights overflow");
+    const bool consistent = evaluation.AllConsistent();
+    input.judgements = &judgements;
+    input.evaluation = &evaluation;
     // A class is graded only with judgements that pass: as grade, which
     // grades nothing then.
     std::optional<ClassStats> stats;
+    StabilityStats stability;
     if (!args.scores.empty() && consistent) {
         std::string sha256;
-        stats.emplace(ReadClass(args.scores, evaluation.model, io, sha256));
+        stats.emplace(ReadClass(args.scores, options, evaluation.model, io, sha256, stability));
         input.sources.push_back({"成绩表", args.scores == "-" ? "标准输入" : args.scores, sha256});
         input.stats = &*stats;
+        input.stability = &stability;
     }
     std::string page = BuildReportPage(input);
 
@@ -113,17 +163,28 @@ CliCommand AddReportCommand(CLI::App& program) {
         "The page holds the hierarchy with its weights, the four judgement matrices with\n"
         "their consistency test (and what to change in one that fails), the global weights\n"
         "and, with --scores, the class's grades: counts, bands, a histogram of the totals,\n"
-        "mean, median, minimum, maximum, each measure's mean and the rows with errors.\n"
+        "mean, median, minimum, maximum, each measure's mean and the rows with errors,\n"
+        "and 成绩稳定性: how many students change band if a criterion weight moves by\n"
+        "0.01, 0.02 or 0.05, the borderline students (margin under 0.05, the closest 200)\n"
+        "and a chart of the margins (see stability). --judgements given more than once is\n"
+        "a teaching team: a team section (members, weights, each one's CR per node, the\n"
+        "consensus per node) and the group's combined judgements (see combine) for the rest.\n"
         "It names the version and the SHA-256 of each input and no clock time unless\n"
         "--date is given, so the same inputs give the same bytes. OUT is written through a\n"
-        "temporary file beside it, renamed at the end.\n"
+        "temporary file beside it, renamed at the end.\n" +
+        std::string(kSheetFormatsHelp) +
         "Exit status: 0 written, 1 judgements not consistent (written, class not graded),\n"
         "2 a usage error, a bad row in the class (written, rows listed) or a failed write.");
-    app->add_option("--judgements", args->judgements, "The judgements file (see evaluate), or '-'.")
+    app->add_option("--judgements", args->judgements,
+                    "The judgements file (see evaluate), or '-'; again for each member of a team.")
         ->type_name("FILE")
         ->required();
-    app->add_option("--scores", args->scores, "The class's CSV, as grade reads it, or '-'.")
-        ->type_name("CSV");
+    app->add_option("--weights", args->weights,
+                    "A team's weights, one per --judgements, comma-separated (0.001..1000).")
+        ->type_name("W1,W2,...");
+    app->add_option("--scores", args->scores, "The class's score sheet, as grade reads it, or '-'.")
+        ->type_name("SHEET");
+    AddSheetOptions(*app, args->sheet, false);
     app->add_option("--output", args->output, "Write to OUT instead of the standard output.")
         ->type_name("OUT");
     app->add_option("--date", args->date, "A date to print on the page.")->type_name("TEXT");

@@ -1,6 +1,7 @@
 // ostrel-cli score: the composite score of twelve scores and its grade.
 #include "cli/CliCore.h"
 #include "cli/Json.h"
+#include "cli/MatrixOptions.h"
 #include "grading/Echo.h"
 
 #include "engine/AhpModel.h"
@@ -41,11 +42,7 @@ void ParseList(const ListOption& option, std::string_view text, double* target) 
         const std::string_view item = text.substr(
             start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         if (got < option.count) {
-            const std::optional<double> value = ParseNumber(item);
-            if (!value)
-                throw CCliError("score: " + std::string(option.name) + ": " + Quoted(item) +
-                                " is not a plain decimal number");
-            target[got] = *value;
+            target[got] = ReadListValue("score: " + std::string(option.name) + ": ", item);
         }
         ++got;
         if (comma == std::string_view::npos)

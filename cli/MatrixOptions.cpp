@@ -23,21 +23,28 @@ std::optional<int> OrderFor(std::size_t count, bool wholeMatrix) {
 
 } // namespace
 
+double ReadListValue(std::string_view prefix, std::string_view text) {
+    const NumberReading value = ReadNumberOrFraction(text);
+    if (value.status == NumberStatus::OutOfRange)
+        throw CCliError(std::string(prefix) + Quoted(text) + " is out of range");
+    if (value.status != NumberStatus::Number)
+        throw CCliError(std::string(prefix) + Quoted(text) + " is not a plain decimal number");
+    return value.value;
+}
+
 CliMatrix ReadCliMatrix(std::string_view command, const std::vector<std::string>& values,
                         bool wholeMatrix, const CLI::App& app) {
     const std::string prefix = std::string(command) + ": ";
     std::vector<double> numbers;
     for (const std::string& arg : values) {
-        const std::optional<double> value = ParseNumber(arg);
-        if (!value)
-            throw CCliError(prefix + Quoted(arg) + " is not a plain decimal number");
+        const double value = ReadListValue(prefix, arg);
         // The pages' and the judgements file's range: far outside it the
         // computations lose all precision (1e308 everywhere passed as
         // consistent). A value of 0 or below stays a result, a matrix that
         // is no judgement matrix, as it has always been.
-        if (*value > 0 && !(*value >= kJudgementMin && *value <= kJudgementMax))
-            throw CCliError(prefix + FormatNumber(*value) + " is outside 0.001..1000");
-        numbers.push_back(*value);
+        if (value > 0 && !(value >= kJudgementMin && value <= kJudgementMax))
+            throw CCliError(prefix + FormatNumber(value) + " is outside 0.001..1000");
+        numbers.push_back(value);
     }
     // Values such as "-Infinity" look like options to the parser.
     for (const std::string& extra : app.remaining())

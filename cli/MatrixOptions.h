@@ -16,6 +16,11 @@
 #include <string_view>
 #include <vector>
 
+// One value of a list given on the command line: a plain decimal or a
+// fraction of two ("1/3"), as the pages' fields take them. Anything else is a
+// CCliError that starts with `prefix`.
+double ReadListValue(std::string_view prefix, std::string_view text);
+
 // A matrix read from the command line, row-major.
 struct CliMatrix {
     int order = 0;
@@ -23,10 +28,11 @@ struct CliMatrix {
 };
 
 // The values given to `command` as one matrix: the strict upper triangle row
-// by row, or with `wholeMatrix` all n x n values. A value that is not a plain
-// decimal, a positive one outside 0.001..1000, a stray option or a count
-// that makes no order from 2 to 15 is a CCliError naming `command` (0 and
-// negative values make a bad matrix, a result). `app` holds what the parser could not place
+// by row, or with `wholeMatrix` all n x n values. A value ReadListValue
+// refuses (a plain decimal or a fraction such as 1/3 is read), a positive one
+// outside 0.001..1000, a stray option or a count that makes no order from 2
+// to 15 is a CCliError naming `command` (0 and negative values make a bad
+// matrix, a result). `app` holds what the parser could not place
 // ("-Infinity" looks like an option to it).
 CliMatrix ReadCliMatrix(std::string_view command, const std::vector<std::string>& values,
                         bool wholeMatrix, const CLI::App& app);

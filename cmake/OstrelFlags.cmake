@@ -20,6 +20,14 @@ if(OSTREL_SANITIZE)
   add_link_options(${_ostrel_san})
 endif()
 
+# The threads of the parallel grading under ThreadSanitizer: only its tests
+# are built this way (scripts/checks/tsan).
+if(OSTREL_TSAN)
+  set(_ostrel_tsan -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${_ostrel_tsan})
+  add_link_options(${_ostrel_tsan})
+endif()
+
 function(_ostrel_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)

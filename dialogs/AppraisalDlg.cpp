@@ -5,11 +5,14 @@
 // Next is the dialog's OK button: CDialog::OnOK reads every field and ends
 // the page only when they all pass.
 BEGIN_MESSAGE_MAP(CAppraisalDlg, CDialog)
+ON_WM_SYSCOMMAND()
+ON_WM_INITMENU()
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
+ON_CONTROL_RANGE(EN_CHANGE, IDC_CELL_FIRST, LastCellControlId(4), OnCellEdited)
 END_MESSAGE_MAP()
 
 CAppraisalDlg::CAppraisalDlg(CWnd* pParent) : CDialog(IDD_APPRAISAL, pParent) {
-    LoadGrid(m_cells, kAppraisalDefaultGrid);
+    LoadOpeningGrid<Node::Appraisal>(m_cells);
 }
 
 void CAppraisalDlg::DoDataExchange(CDataExchange* pDX) {
@@ -19,4 +22,23 @@ void CAppraisalDlg::DoDataExchange(CDataExchange* pDX) {
 
 void CAppraisalDlg::OnCompute() {
     RunComputeCycle<Node::Appraisal>(*this, m_cells, m_status, m_result, IDOK);
+}
+
+void CAppraisalDlg::OnCellEdited(UINT) {
+    ForgetComputeResult(*this, m_status, StatusControlId(4), IDOK);
+}
+
+BOOL CAppraisalDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    AppendJudgementsMenu(*this, PageIndexOf(Node::Appraisal));
+    return TRUE;
+}
+
+void CAppraisalDlg::OnSysCommand(UINT nID, LPARAM) {
+    if (!RunJudgementsCommand<Node::Appraisal>(*this, nID & 0xFFF0, m_cells, m_status, IDOK))
+        Default();
+}
+
+void CAppraisalDlg::OnInitMenu(CMenu* pMenu) {
+    RefreshJudgementsMenu(pMenu);
 }

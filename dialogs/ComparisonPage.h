@@ -11,6 +11,7 @@
 #pragma once
 
 #include "appobject/EvalApp.h"
+#include "dialogs/JudgementsFiles.h"
 #include "engine/Advice.h"
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"
@@ -64,6 +65,17 @@ template <int N> void LoadGrid(double (&cells)[N][N + 1], const double (&from)[N
     for (int i = 0; i < N; ++i)
         for (int j = 0; j <= N; ++j)
             cells[i][j] = from[i][j];
+}
+
+template <Node kNode> constexpr const auto& DefaultGridOf() {
+    if constexpr (kNode == Node::Criteria)
+        return kCriteriaDefaultGrid;
+    else if constexpr (kNode == Node::Education)
+        return kEducationDefaultGrid;
+    else if constexpr (kNode == Node::Practice)
+        return kPracticeDefaultGrid;
+    else
+        return kAppraisalDefaultGrid;
 }
 
 // ---------------------------------------------------------------------------
@@ -138,6 +150,110 @@ inline std::string ConsistencyToolTip(Node node, const double* matrix, int resul
     return tip;
 }
 
+// The last cell field of an order-n page, for the message maps' ranges.
+constexpr int LastCellControlId(int order) {
+    return CellControlId(order, order - 1, order);
+}
+
+// After the user's own edit of a cell, what the last Compute showed no
+// longer stands for what the fields hold: its status and tooltip go, and
+// Next waits for a Compute of the new judgements. Nothing is read or
+// written back, so the user's typing stays as it is.
+inline void ForgetComputeResult(CDialog& page, CString& status, int statusId, int nextId) {
+    status.Empty();
+    if (CWnd* statusField = page.GetDlgItem(statusId)) {
+        statusField->SetWindowText("");
+        statusField->SetToolTip("");
+    }
+    if (CWnd* next = page.GetDlgItem(nextId))
+        next->EnableWindow(FALSE);
+}
+
+// ---------------------------------------------------------------------------
+// Judgements from a file.
+
+// The grid a page opens with from the judgements `upper` (its strict upper
+// triangle, row by row): those judgements, each lower cell its reciprocal
+// as a Compute shows it, and the diagonal and weights as the defaults have
+// them.
+template <Node kNode>
+void GridFromJudgements(const std::vector<double>& upper,
+                        double (&cells)[kOrderOf<kNode>][kOrderOf<kNode> + 1]) {
+    constexpr int n = kOrderOf<kNode>;
+    LoadGrid(cells, DefaultGridOf<kNode>());
+    std::size_t k = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n && k < upper.size(); ++j)
+            cells[i][j] = upper[k++];
+    double matrix[n * n];
+    AssembleMatrix(cells, matrix);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < i; ++j)
+            cells[i][j] = matrix[i * n + j];
+}
+
+// A page's constructor: the defaults, unless a file has given judgements.
+template <Node kNode> void LoadOpeningGrid(double (&cells)[kOrderOf<kNode>][kOrderOf<kNode> + 1]) {
+    if (const std::vector<double>* opened = OpenedJudgements(kNode))
+        GridFromJudgements<kNode>(*opened, cells);
+    else
+        LoadGrid(cells, DefaultGridOf<kNode>());
+}
+
+// The upper cells alone, read and bounded as a Compute reads them, into
+// `upper` and not into the page: what Save writes of the open page. A
+// failed read has shown its message and put the focus on the field.
+template <Node kNode> bool ReadJudgementCells(CDialog& page, std::vector<double>& upper) {
+    constexpr int n = kOrderOf<kNode>;
+    CDataExchange dx(&page, TRUE);
+    upper.clear();
+    try {
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                double value = 0.0;
+                DDX_Text(&dx, CellControlId(n, i, j), value);
+                DDV_MinMaxDouble(&dx, value, kCellMin, kCellMax);
+                upper.push_back(value);
+            }
+    } catch (const CDataExchange::Failure&) {
+        return false;
+    }
+    return true;
+}
+
+// The judgements-file commands of a comparison page's system menu; false
+// for any other command. Opening shows the file's judgements as the page
+// would have opened with them, and Next waits for a Compute of them.
+template <Node kNode>
+bool RunJudgementsCommand(CDialog& page, UINT id,
+                          double (&cells)[kOrderOf<kNode>][kOrderOf<kNode> + 1], CString& status,
+                          int nextId) {
+    constexpr int index = PageIndexOf(kNode);
+    if (id == IDM_SAVE_JUDGEMENTS) {
+        std::vector<double> upper;
+        if (!ReadJudgementCells<kNode>(page, upper))
+            return true;
+        const std::string path = ChooseJudgementsFile(page, true);
+        if (!path.empty())
+            SaveJudgementsFile(path, PagesJudgements(index, upper), page.GetSafeHwnd());
+        return true;
+    }
+    if (id != IDM_OPEN_JUDGEMENTS && id != IDM_OPEN_LAST_JUDGEMENTS)
+        return false;
+    const std::string path =
+        id == IDM_OPEN_JUDGEMENTS ? ChooseJudgementsFile(page, false) : LastJudgementsPath();
+    if (path.empty() || !OpenJudgementsFile(path, index, page.GetSafeHwnd()))
+        return true;
+    GridFromJudgements<kNode>(*OpenedJudgements(kNode), cells);
+    status.Empty();
+    page.UpdateData(FALSE);
+    if (CWnd* statusField = page.GetDlgItem(StatusControlId(kOrderOf<kNode>)))
+        statusField->SetToolTip("");
+    if (CWnd* next = page.GetDlgItem(nextId))
+        next->EnableWindow(FALSE);
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // The data exchange every page shares: each grid cell in field order with its
 // bounds, then the status field.
@@ -193,6 +309,10 @@ void RunComputeCycle(CDialog& page, double (&cells)[kOrderOf<kNode>][kOrderOf<kN
     status = StatusTextFor(result);
     if (result == AHP_OK && next)
         next->EnableWindow(TRUE);
+    // Kept, so that closing the window or a crash loses no more than the
+    // edits since.
+    if (result == AHP_OK)
+        KeepLastJudgements(PageIndexOf(kNode));
 
     // 7. Whatever the result: after a bad matrix the weights are the ones the
     //    model held before.

@@ -5,6 +5,7 @@
 #include "dialogs/ComparisonPage.h"
 #include "dialogs/DisplayStrings.h"
 #include "dialogs/EducationDlg.h"
+#include "dialogs/JudgementsFiles.h"
 #include "dialogs/Notice.h"
 #include "dialogs/PracticeDlg.h"
 #include "dialogs/ResultDlg.h"
@@ -15,10 +16,12 @@
 
 BEGIN_MESSAGE_MAP(CCriteriaDlg, CDialog)
 ON_WM_SYSCOMMAND()
+ON_WM_INITMENU()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_NEXT, OnNext)
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
+ON_CONTROL_RANGE(EN_CHANGE, IDC_CELL_FIRST, LastCellControlId(3), OnCellEdited)
 END_MESSAGE_MAP()
 
 POINT CenteredIconOrigin(const RECT& client, int cx, int cy) {
@@ -50,7 +53,7 @@ void ResetWholeModel() {
 } // namespace
 
 CCriteriaDlg::CCriteriaDlg(CWnd* pParent) : CDialog(IDD_CRITERIA, pParent) {
-    LoadGrid(m_cells, kCriteriaDefaultGrid);
+    LoadOpeningGrid<Node::Criteria>(m_cells);
     // Icons are shared for the whole run; this one is never given back.
     m_hIcon = LoadIconA(AfxFindResourceHandle(MAKEINTRESOURCE(IDR_MAINFRAME), RT_GROUP_ICON),
                         MAKEINTRESOURCE(IDR_MAINFRAME));
@@ -64,8 +67,10 @@ void CCriteriaDlg::DoDataExchange(CDataExchange* pDX) {
 BOOL CCriteriaDlg::OnInitDialog() {
     CDialog::OnInitDialog();
 
-    // The About entry goes after the window's own commands. Without its text
-    // there is nothing to offer, so not even the separator is added.
+    // The judgements files, then the About entry, after the window's own
+    // commands. Without About's text there is nothing to offer, so not even
+    // its separator is added.
+    AppendJudgementsMenu(*this, PageIndexOf(Node::Criteria));
     CMenu* pSysMenu = GetSystemMenu(FALSE);
     if (pSysMenu) {
         CString strAboutMenu;
@@ -89,9 +94,17 @@ void CCriteriaDlg::OnSysCommand(UINT nID, LPARAM) {
     if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg dlgAbout;
         dlgAbout.DoModal();
+    } else if (RunsJudgementsCommand(nID & 0xFFF0)) {
+        // Not while the page chain runs: this window's judgements are passed.
+        if (!m_busy)
+            RunJudgementsCommand<Node::Criteria>(*this, nID & 0xFFF0, m_cells, m_status, IDC_NEXT);
     } else {
         Default(); // move, close and the rest: the window's own handling
     }
+}
+
+void CCriteriaDlg::OnInitMenu(CMenu* pMenu) {
+    RefreshJudgementsMenu(pMenu);
 }
 
 void CCriteriaDlg::OnPaint() {
@@ -124,6 +137,20 @@ void CCriteriaDlg::OnCompute() {
     // On every press, before anything is read.
     ShowNotice(APP_NOTICE);
     RunComputeCycle<Node::Criteria>(*this, m_cells, m_status, m_result, IDC_NEXT, &ResetWholeModel);
+}
+
+void CCriteriaDlg::OnCellEdited(UINT) {
+    ForgetComputeResult(*this, m_status, IDC_STATUS_CRITERIA, IDC_NEXT);
+}
+
+// The window has no IDOK button, so IDOK comes only from Enter. Reading every
+// field and ending the window there would end the program with all that was
+// typed; on the measure pages Enter is Next, which waits for a consistent
+// Compute, and so it is here.
+void CCriteriaDlg::OnOK() {
+    CWnd* next = GetDlgItem(IDC_NEXT);
+    if (next && next->IsWindowEnabled())
+        OnNext();
 }
 
 void CCriteriaDlg::OnNext() {

@@ -6,6 +6,7 @@
 #include "framework/Dialog.h"
 
 class CDataExchange;
+class CMenu;
 
 // Where an icon of cx x cy goes to stand in the middle of `client`: half the
 // spare room on each side, rounded up, in signed arithmetic truncated toward
@@ -31,6 +32,10 @@ protected:
     afx_msg HCURSOR OnQueryDragIcon();
     afx_msg void OnNext();
     afx_msg void OnCompute();
+    afx_msg void OnCellEdited(UINT id);
+    afx_msg void OnInitMenu(CMenu* pMenu);
+    // Enter in a field: Next when it is enabled, as on the other pages.
+    void OnOK() override;
 
     DECLARE_MESSAGE_MAP()
 

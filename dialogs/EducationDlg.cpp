@@ -5,11 +5,14 @@
 // Next is the dialog's OK button: CDialog::OnOK reads every field and ends
 // the page only when they all pass.
 BEGIN_MESSAGE_MAP(CEducationDlg, CDialog)
+ON_WM_SYSCOMMAND()
+ON_WM_INITMENU()
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
+ON_CONTROL_RANGE(EN_CHANGE, IDC_CELL_FIRST, LastCellControlId(3), OnCellEdited)
 END_MESSAGE_MAP()
 
 CEducationDlg::CEducationDlg(CWnd* pParent) : CDialog(IDD_EDUCATION, pParent) {
-    LoadGrid(m_cells, kEducationDefaultGrid);
+    LoadOpeningGrid<Node::Education>(m_cells);
 }
 
 void CEducationDlg::DoDataExchange(CDataExchange* pDX) {
@@ -19,4 +22,23 @@ void CEducationDlg::DoDataExchange(CDataExchange* pDX) {
 
 void CEducationDlg::OnCompute() {
     RunComputeCycle<Node::Education>(*this, m_cells, m_status, m_result, IDOK);
+}
+
+void CEducationDlg::OnCellEdited(UINT) {
+    ForgetComputeResult(*this, m_status, StatusControlId(3), IDOK);
+}
+
+BOOL CEducationDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    AppendJudgementsMenu(*this, PageIndexOf(Node::Education));
+    return TRUE;
+}
+
+void CEducationDlg::OnSysCommand(UINT nID, LPARAM) {
+    if (!RunJudgementsCommand<Node::Education>(*this, nID & 0xFFF0, m_cells, m_status, IDOK))
+        Default();
+}
+
+void CEducationDlg::OnInitMenu(CMenu* pMenu) {
+    RefreshJudgementsMenu(pMenu);
 }

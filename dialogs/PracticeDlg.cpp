@@ -5,11 +5,14 @@
 // Next is the dialog's OK button: CDialog::OnOK reads every field and ends
 // the page only when they all pass.
 BEGIN_MESSAGE_MAP(CPracticeDlg, CDialog)
+ON_WM_SYSCOMMAND()
+ON_WM_INITMENU()
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
+ON_CONTROL_RANGE(EN_CHANGE, IDC_CELL_FIRST, LastCellControlId(5), OnCellEdited)
 END_MESSAGE_MAP()
 
 CPracticeDlg::CPracticeDlg(CWnd* pParent) : CDialog(IDD_PRACTICE, pParent) {
-    LoadGrid(m_cells, kPracticeDefaultGrid);
+    LoadOpeningGrid<Node::Practice>(m_cells);
 }
 
 void CPracticeDlg::DoDataExchange(CDataExchange* pDX) {
@@ -19,4 +22,23 @@ void CPracticeDlg::DoDataExchange(CDataExchange* pDX) {
 
 void CPracticeDlg::OnCompute() {
     RunComputeCycle<Node::Practice>(*this, m_cells, m_status, m_result, IDOK);
+}
+
+void CPracticeDlg::OnCellEdited(UINT) {
+    ForgetComputeResult(*this, m_status, StatusControlId(5), IDOK);
+}
+
+BOOL CPracticeDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    AppendJudgementsMenu(*this, PageIndexOf(Node::Practice));
+    return TRUE;
+}
+
+void CPracticeDlg::OnSysCommand(UINT nID, LPARAM) {
+    if (!RunJudgementsCommand<Node::Practice>(*this, nID & 0xFFF0, m_cells, m_status, IDOK))
+        Default();
+}
+
+void CPracticeDlg::OnInitMenu(CMenu* pMenu) {
+    RefreshJudgementsMenu(pMenu);
 }

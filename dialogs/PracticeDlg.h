@@ -4,6 +4,7 @@
 #include "framework/Dialog.h"
 
 class CDataExchange;
+class CMenu;
 
 class CPracticeDlg : public CDialog {
 public:
@@ -13,10 +14,15 @@ public:
     CString m_status;
     int m_result; // set by each Compute, before anything reads it
 
+    BOOL OnInitDialog() override;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
     afx_msg void OnCompute();
+    afx_msg void OnCellEdited(UINT id);
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+    afx_msg void OnInitMenu(CMenu* pMenu);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,6 +1,7 @@
 #include "dialogs/ResultDlg.h"
 
 #include "appobject/EvalApp.h"
+#include "dialogs/JudgementsFiles.h"
 #include "engine/Hierarchy.h"
 #include "engine/Score.h"
 #include "framework/DataExchange.h"
@@ -9,7 +10,9 @@
 // End is the dialog's OK button: CDialog::OnOK reads every score and ends the
 // page only when they all pass; the close box and Esc end it without a read.
 BEGIN_MESSAGE_MAP(CResultDlg, CDialog)
+ON_WM_SYSCOMMAND()
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
+ON_CONTROL_RANGE(EN_CHANGE, IDC_SCORE_FIRST, IDC_SCORE_LAST, OnScoreEdited)
 END_MESSAGE_MAP()
 
 CResultDlg::CResultDlg(CWnd* pParent) : CDialog(IDD_RESULT, pParent) {
@@ -31,13 +34,47 @@ void CResultDlg::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CResultDlg::OnCompute() {
-    // The outcome of the read is deliberately not looked at: the user has
-    // already been told about the bad field, and the total is computed from
-    // whatever the read managed to store (an out-of-range number included).
-    UpdateData(TRUE);
+    // A score that failed the read has been reported; a total computed all
+    // the same (from a number the range test has just refused, or from the
+    // previous value of a field that held no number) would show a grade for
+    // scores that are not the ones on the page. So nothing is computed, the
+    // old grade goes, and what was typed stays for the user to put right.
+    if (!UpdateData(TRUE)) {
+        ClearResult();
+        return;
+    }
     const double total = ComputeTotalScore(theApp.m_model, m_scores);
     m_resultText = FormatGrade(total);
-    // Puts every score back, so a field whose text was not a number shows
-    // the value that counted.
     UpdateData(FALSE);
+    KeepLastJudgements(kResultPage);
+}
+
+BOOL CResultDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    AppendJudgementsMenu(*this, kResultPage);
+    return TRUE;
+}
+
+// Every comparison page is passed by now: Save writes the four as their
+// Compute left them.
+void CResultDlg::OnSysCommand(UINT nID, LPARAM) {
+    if ((nID & 0xFFF0) != IDM_SAVE_JUDGEMENTS) {
+        Default();
+        return;
+    }
+    const std::string path = ChooseJudgementsFile(*this, true);
+    if (!path.empty())
+        SaveJudgementsFile(path, PagesJudgements(kResultPage, {}), GetSafeHwnd());
+}
+
+// A grade stands for the scores it was computed from; once the user changes
+// one, it goes until the next Compute.
+void CResultDlg::OnScoreEdited(UINT) {
+    ClearResult();
+}
+
+void CResultDlg::ClearResult() {
+    m_resultText.Empty();
+    if (CWnd* field = GetDlgItem(IDC_RESULT))
+        field->SetWindowText("");
 }

@@ -16,10 +16,17 @@ public:
     double m_scores[kMeasureCount];
     CString m_resultText;
 
+    BOOL OnInitDialog() override;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
     afx_msg void OnCompute();
+    afx_msg void OnScoreEdited(UINT id);
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    void ClearResult();
 };

@@ -62,6 +62,14 @@ struct Advice {
 int RankSingleChanges(int n, const double* matrix, const AdviceOptions& options,
                       std::vector<CellChange>* changes, double* cr);
 
+// A lower bound of the ratio that any value from 0.001 to 1000 in upper cell
+// (row, col) gives, by the eigen or the geometric method, from the samples
+// the free-scale path takes of the cell, refined as it refines them against a
+// best ratio of `threshold`; -infinity for another method, or when there is
+// no bound. What the path skips cells by, for its tests.
+double FreeRatioLowerBound(int n, const double* matrix, const WeightingOptions& weighting, int row,
+                           int col, double threshold);
+
 // The single changes and the path. Returns advice->result.
 int AdviseMatrix(int n, const double* matrix, const AdviceOptions& options, Advice* advice);
 

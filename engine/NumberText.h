@@ -19,6 +19,25 @@ std::string FormatNumber(double value);
 // not a number.
 std::optional<double> ParseNumber(std::string_view text);
 
+// What a value typed into a field stands for.
+enum class NumberStatus {
+    Number,     // `value` holds it
+    OutOfRange, // a number no double holds: beyond the double range, or a
+                // fraction over 0; `value` is infinity (NaN for 0/0)
+    NotANumber,
+};
+struct NumberReading {
+    NumberStatus status = NumberStatus::NotANumber;
+    double value = 0.0;
+};
+
+// A plain decimal number as ParseNumber takes it, or a fraction of two of
+// them ("1/3", " 2 / 7 "), read as one division of the two doubles, since a
+// reciprocal judgement is commonly written so. A number too large for a
+// double is out of range rather than "not a number"; one too small for it
+// reads as zero of its sign, the nearest double.
+NumberReading ReadNumberOrFraction(std::string_view text);
+
 // "%.*f" without the C library: fixed, `decimals` decimals (0 to 17), '.'
 // whatever the locale, correctly rounded from the exact binary value.
 std::string FormatFixed(double value, int decimals);

@@ -32,8 +32,7 @@ std::size_t GradeBandOf(double total) {
     // decimals, so 1.996 reads "不及格（2.00）"; only rounding error of the
     // sum is forgiven. The negated tests put not-a-number in the lowest.
     for (std::size_t band = kGradeBands.size() - 1; band > 0; --band) {
-        const double from = kGradeBands[band].from;
-        if (total >= from - from * kGradeBandTolerance)
+        if (total >= GradeBandReach(band))
             return band;
     }
     return 0;

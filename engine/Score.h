@@ -28,6 +28,14 @@ inline constexpr std::array<GradeBand, 4> kGradeBands = {{
 // short by more than this (1.996 against 2) stays below.
 inline constexpr double kGradeBandTolerance = 1e-12;
 
+// The lowest total that reaches band `band` (above the lowest band): its
+// limit less the tolerance. GradeBandOf(total) >= band exactly when
+// total >= GradeBandReach(band).
+constexpr double GradeBandReach(std::size_t band) {
+    const double from = kGradeBands[band].from;
+    return from - from * kGradeBandTolerance;
+}
+
 // The index in kGradeBands of `total`'s band.
 std::size_t GradeBandOf(double total);
 

@@ -48,6 +48,18 @@ void MultiplyInto(int n, const double* a, const double* x, double* y) {
     }
 }
 
+// The least and the largest of the quotients (A w)[k] / w[k].
+void QuotientRange(int n, const double* a, const double* w, double* low, double* high) {
+    double y[AHP_MAX_ORDER] = {};
+    MultiplyInto(n, a, w, y);
+    *low = y[0] / w[0];
+    *high = *low;
+    for (int k = 1; k < n; ++k) {
+        *high = std::max(*high, y[k] / w[k]);
+        *low = std::min(*low, y[k] / w[k]);
+    }
+}
+
 // Solves (shift I - A) x = b by Gaussian elimination with partial pivoting.
 // False when a pivot is 0 or the result is not finite: the shift is then an
 // eigenvalue to the last bit.
@@ -106,13 +118,9 @@ void PrincipalEigenvector(int n, const double* a, double* w, double* lambda) {
     double y[AHP_MAX_ORDER] = {};
     double x[AHP_MAX_ORDER] = {};
     for (int step = 0; step < kMaxSteps; ++step) {
-        MultiplyInto(n, a, w, y);
-        double high = y[0] / w[0];
-        double low = high;
-        for (int k = 1; k < n; ++k) {
-            high = std::max(high, y[k] / w[k]);
-            low = std::min(low, y[k] / w[k]);
-        }
+        double low = 0.0;
+        double high = 0.0;
+        QuotientRange(n, a, w, &low, &high);
         // Every quotient the same: w is an eigenvector as far as double
         // precision can tell.
         if (!(high - low > kEpsilon * high))
@@ -195,6 +203,30 @@ std::optional<RandomIndexTable> ParseRandomIndexTable(std::string_view name) {
         if (name == e.name)
             return e.table;
     return std::nullopt;
+}
+
+bool EigenvalueBounds(int n, const double* matrix, const double* start, double* low, double* high) {
+    if (n < 1 || n > AHP_MAX_ORDER)
+        return false;
+    double w[AHP_MAX_ORDER];
+    for (int k = 0; k < n; ++k) {
+        if (!(start[k] > 0.0) || !std::isfinite(start[k]))
+            return false;
+        w[k] = start[k];
+    }
+    for (int k = 0; k < n * n; ++k)
+        if (!(matrix[k] > 0.0) || !std::isfinite(matrix[k]))
+            return false;
+    double lambda = 0.0;
+    PrincipalEigenvector(n, matrix, w, &lambda);
+    double lo = 0.0;
+    double hi = 0.0;
+    QuotientRange(n, matrix, w, &lo, &hi);
+    if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo > 0.0))
+        return false;
+    *low = lo;
+    *high = hi;
+    return true;
 }
 
 int ComputeWeightsWith(const WeightingOptions& options, int n, const double* matrix,

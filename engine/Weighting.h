@@ -55,3 +55,11 @@ std::optional<RandomIndexTable> ParseRandomIndexTable(std::string_view name);
 // precision (entries near the ends of the range) is AHP_BAD_MATRIX.
 int ComputeWeightsWith(const WeightingOptions& options, int n, const double* matrix,
                        double* weights, AhpDetail* detail);
+
+// Bounds of the principal eigenvalue of the positive n x n matrix, from the
+// inverse iteration of the eigen method started at the positive vector
+// `start` (a neighbouring matrix's eigenvector reaches the last bit in a step
+// or two): the least and the largest of the quotients (A w)[k] / w[k] of the
+// vector it ends at, between which the eigenvalue lies (Collatz-Wielandt).
+// False when the matrix or the start is not positive and finite.
+bool EigenvalueBounds(int n, const double* matrix, const double* start, double* low, double* high);

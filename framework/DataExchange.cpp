@@ -42,12 +42,13 @@ HWND OwnerOf(CDataExchange* pDX) {
     return pDX->m_pDlgWnd ? pDX->m_pDlgWnd->m_hWnd : nullptr;
 }
 
-// A Chinese input method in full-width mode types digits, point and signs as
-// their full-width forms, and in Chinese punctuation mode the point as the
-// ideographic full stop; a person means the number all the same. Those, and
-// the ideographic space, become their ASCII forms before the parse, which
-// stays the one in the C locale and trims the blanks. Nothing else is
-// mapped, so other scripts' digits and the full-width comma are refused.
+// A Chinese input method in full-width mode types digits, point, signs and
+// the fraction's slash as their full-width forms, and in Chinese punctuation
+// mode the point as the ideographic full stop; a person means the number all
+// the same. Those, and the ideographic space, become their ASCII forms before
+// the parse, which stays the one in the C locale and trims the blanks.
+// Nothing else is mapped, so other scripts' digits and the full-width comma
+// are refused.
 std::string AsciiNumberText(const CString& text) {
     const std::string& bytes = text.Str();
     QString mapped = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -61,6 +62,8 @@ std::string AsciiNumberText(const CString& text) {
             c = QChar(u'+');
         else if (u == u'\uFF0D')
             c = QChar(u'-');
+        else if (u == u'\uFF0F')
+            c = QChar(u'/');
         else if (u == u'\u3000')
             c = QChar(u' ');
     }
@@ -77,12 +80,15 @@ void DDX_Text(CDataExchange* pDX, int id, double& value) {
     if (pDX->m_bSaveAndValidate) {
         CString text;
         field->GetWindowText(text);
-        const std::optional<double> number = ParseNumber(AsciiNumberText(text));
-        if (!number) {
+        const NumberReading number = ReadNumberOrFraction(AsciiNumberText(text));
+        if (number.status == NumberStatus::NotANumber) {
             AfxMessageBox("请输入一个数字。", MB_OK | MB_ICONWARNING, OwnerOf(pDX));
             pDX->Fail();
         }
-        value = *number;
+        // A number no double holds (10,000 nines, 1/0) is stored as the
+        // infinity it tends to, so the range test after it says what is
+        // wrong: it is a number, only not one in range.
+        value = number.value;
     } else {
         field->SetWindowText(FormatNumber(value).c_str());
     }

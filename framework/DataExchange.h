@@ -31,8 +31,10 @@ private:
 };
 
 // A double is shown in the shortest form that reads back to the same value
-// and read as a plain decimal number, whatever the C library's locale. Text
-// that is not a number fails the read after a message.
+// and read as a plain decimal number or a fraction of two ("1/3"), whatever
+// the C library's locale. Text that is not a number fails the read after a
+// message; a number beyond the double range (or over 0) is stored as an
+// infinity (NaN for 0/0), for the range test that follows to refuse.
 void DDX_Text(CDataExchange* pDX, int id, double& value);
 void DDX_Text(CDataExchange* pDX, int id, CString& value);
 // Fails the read when `value` lies outside [min, max] (or is not a number),

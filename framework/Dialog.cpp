@@ -77,6 +77,10 @@ protected:
         QLineEdit::resizeEvent(event);
         UpdateToolTip();
     }
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        PaintFieldFrame(this);
+    }
 
 private:
     void UpdateToolTip() {
@@ -90,6 +94,26 @@ private:
         const bool clipped = fontMetrics().horizontalAdvance(text()) > available;
         setToolTip(clipped ? text() : QString());
     }
+};
+
+// An icon control: the icon drawn at the screen's pixel ratio, so that a
+// scaled screen shows its larger images rather than the 32-pixel one blown
+// up. It holds the 32-pixel image as well, which makes it a picture to a
+// screen reader.
+class IconWidget : public QLabel {
+public:
+    IconWidget(const QIcon& icon, QWidget* parent) : QLabel(parent), m_icon(icon) {
+        setPixmap(icon.pixmap(QSize(32, 32), 1.0));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        m_icon.paint(&painter, rect());
+    }
+
+private:
+    QIcon m_icon;
 };
 
 QRect PixelRect(int x, int y, int cx, int cy, DialogBaseUnits base) {
@@ -144,10 +168,8 @@ QWidget* CreateControl(WindowState& dialog, const ControlTemplate& c, DialogBase
         break;
     }
     case ControlKind::Icon: {
-        auto* label = new QLabel(parent);
+        auto* label = new IconWidget(icon ? *icon : QIcon(), parent);
         label->setFocusPolicy(Qt::NoFocus);
-        if (icon)
-            label->setPixmap(icon->pixmap(32, 32));
         w = label;
         break;
     }
@@ -267,6 +289,19 @@ std::unique_ptr<WindowState> CreateDialogWindow(CDialog* dialog, const DialogTem
         cs->parent = dialog;
         cs->widget = CreateControl(*state, c, base, &icon);
         Register(cs);
+        if (auto* edit = qobject_cast<QLineEdit*>(cs->widget)) {
+            // Only the user's own edits notify: a dialog writing its fields
+            // must not take that for the user's input.
+            const HWND dialogHandle = HandleOf(widget);
+            const HWND editHandle = HandleOf(edit);
+            const int id = c.id;
+            QObject::connect(edit, &QLineEdit::textEdited, edit, [=] {
+                WindowState* ds = StateOf(dialogHandle);
+                if (ds && ds->wnd)
+                    WindowState::Send(ds->wnd, WM_COMMAND, MAKEWPARAM(id, EN_CHANGE),
+                                      reinterpret_cast<LPARAM>(editHandle));
+            });
+        }
         if (auto* button = qobject_cast<QPushButton*>(cs->widget)) {
             // A click is the button's BN_CLICKED to its dialog.
             const HWND dialogHandle = HandleOf(widget);
@@ -281,6 +316,7 @@ std::unique_ptr<WindowState> CreateDialogWindow(CDialog* dialog, const DialogTem
         }
         state->controls.push_back(std::move(control));
     }
+    ApplyAccessibility(*state, t);
     // Template order is the tab order.
     QWidget* previous = nullptr;
     for (const auto& control : state->controls) {
@@ -348,6 +384,8 @@ int CDialog::DoModal() {
     std::unique_ptr<WindowState> state = afx::CreateDialogWindow(this, *t, owner);
     QWidget* widget = state->widget;
     widget->setWindowModality(Qt::ApplicationModal);
+    QWidget* ownerWidget = AfxWidgetOf(owner);
+    afx::HintTransientParent(widget, ownerWidget ? ownerWidget : afx::WindowToOpenOver());
 
     bool ownerWasEnabled = false;
     if (owner)
@@ -375,6 +413,14 @@ int CDialog::DoModal() {
     }
 
     if (!m_ending) {
+        // The caption as it stands once the dialog has set it, whole also
+        // where the toolkit draws the title bar; the controls keep their
+        // places and the extra room is on the right.
+        if (afx::OnWayland() && (t->style & WS_CAPTION) == WS_CAPTION) {
+            const int needed = afx::WaylandCaptionWidth(widget->windowTitle());
+            if (widget->width() < needed)
+                widget->setFixedWidth(needed);
+        }
         QWidget* focus = widget->focusWidget();
         widget->show();
         widget->activateWindow();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -72,6 +73,12 @@ bool HandleDialogKey(WindowState* dialog, QWidget* receiver, QKeyEvent* key) {
         QWidget* w = dialog->widget;
         ShowSystemMenu(dialog->wnd, w->mapToGlobal(QPoint(0, 0)));
         return true;
+    }
+    // A key that an entry of the system menu names (Ctrl+O, say).
+    if (mods & Qt::ControlModifier) {
+        const QKeySequence sequence(key->keyCombination());
+        if (ChooseSystemMenuKey(dialog->wnd, sequence))
+            return true;
     }
     // Shift+F10 is the field's own context menu, as the Menu key is (which
     // the toolkit turns into one by itself).

@@ -39,7 +39,8 @@ BOOL CDC::DrawIcon(int x, int y, HICON icon) {
         return FALSE;
     const int cx = GetSystemMetrics(SM_CXICON);
     const int cy = GetSystemMetrics(SM_CYICON);
-    painter->drawPixmap(x, y, cx, cy, AfxIconOf(icon).pixmap(cx, cy));
+    // At the painter's pixel ratio: a scaled screen gets a larger image.
+    AfxIconOf(icon).paint(painter, QRect(x, y, cx, cy));
     return TRUE;
 }
 

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+class QKeySequence;
+class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace afx {
@@ -72,13 +75,23 @@ std::unique_ptr<WindowState> CreateDialogWindow(CDialog* dialog, const DialogTem
                                                 CWnd* owner);
 void DestroyWindowState(std::unique_ptr<WindowState> state);
 
+// Accessibility.cpp: the dialog role of the template windows, installed when
+// the toolkit starts; the names, descriptions and buddies the resource table
+// gives the controls of a window just built from template `t`, and what its
+// edit fields do for the keyboard and under any palette.
+void InstallAccessibility();
+void ApplyAccessibility(WindowState& dialog, const DialogTemplate& t);
+// Paints an edit field's frame over the style's: flat and dotted when the
+// field is read-only, solid when it takes input.
+void PaintFieldFrame(QLineEdit* edit);
+
 // Disables input to a top-level window without greying it, as an owner
 // under a modal run is; returns whether it was enabled before.
 bool SetInputEnabled(WindowState* topLevel, bool enabled);
 
 // Modal runs, innermost last.
 struct ModalRun {
-    enum class Kind { Dialog, Box };
+    enum class Kind { Dialog, Box, Chooser };
     Kind kind = Kind::Dialog;
     QPointer<QWidget> window;
     CDialog* dialog = nullptr; // for a dialog
@@ -92,6 +105,20 @@ struct ModalRun {
     std::function<void(int)> end; // ends the run with a result
 };
 std::vector<ModalRun*>& ModalRuns();
+
+// The window of the innermost open run, what a new window opens over;
+// nullptr when none is open.
+QWidget* WindowToOpenOver();
+// Tells the display system that `window` belongs over `over` (its transient
+// parent), where the display system needs that to place it: nothing else
+// about the two windows changes, neither owner nor input.
+void HintTransientParent(QWidget* window, QWidget* over);
+
+// Whether the windows go to a Wayland compositor.
+bool OnWayland();
+// How wide a window must be there for the title bar to show all of
+// `caption`.
+int WaylandCaptionWidth(const QString& caption);
 
 class ModalObserver {
 public:
@@ -113,9 +140,19 @@ void KillWindowTimers(HWND hWnd);
 
 // The system menu as a popup at `globalPos` (right click, Alt+Space).
 void ShowSystemMenu(CWnd* wnd, QPoint globalPos);
+// That popup, its entries as they stand now, not yet shown; nullptr when the
+// window has no system menu.
+std::unique_ptr<QMenu> BuildSystemMenu(CWnd* wnd);
 // Chooses the entry with `id` as the popup does; false when the menu has no
 // such entry or it is greyed.
 bool ChooseSystemMenuItem(CWnd* wnd, UINT id);
+// The key of an entry, named after a tab in its text: chooses that entry
+// unless it is greyed. False when no entry has that key.
+bool ChooseSystemMenuKey(CWnd* wnd, const QKeySequence& key);
+
+// Whether file choosers may be the desktop's own; the tests' scripted user
+// answers only the toolkit's.
+void UseNativeChoosers(bool native);
 
 // Failures of the picture service that a test asks for (ScriptedUser.h): every
 // GlobalAlloc gives nullptr, every IPicture::Render fails.

@@ -53,8 +53,11 @@ private:
             text = std::max(text, metrics.horizontalAdvance(windowTitle()));
             button = std::max(button, metrics.height() + 8);
         }
-        // The window icon, minimise, maximise and close, and the margins.
+        // The window icon, minimise, maximise and close, and the margins;
+        // where the toolkit draws the title bar, what its drawing needs.
         int needed = text + 5 * button;
+        if (afx::OnWayland())
+            needed = std::max(needed, afx::WaylandCaptionWidth(windowTitle()));
         if (const QScreen* s = screen())
             needed = std::min(needed, s->availableGeometry().width());
         if (width() < needed)
@@ -67,7 +70,11 @@ private:
 int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language) {
     AfxEnsureToolkit();
     const bool english = (language & 0x3FF) == LANG_ENGLISH;
-    const char* buttonText = english ? "OK" : "确定";
+    // The button speaks the program's language whatever language the box's
+    // text is in, and its text is set here rather than taken from the
+    // toolkit's standard buttons, which stay English wherever the toolkit's
+    // translation is missing or not loaded yet.
+    const char* buttonText = "确定";
     const char* title = caption ? caption : (english ? "Error" : "错误");
 
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -93,6 +100,9 @@ int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD langu
                      QMessageBox::NoButton, ownerState ? ownerState->widget : nullptr);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // A box without an owner still opens over the window the user is at.
+    if (!ownerState)
+        afx::HintTransientParent(&box, afx::WindowToOpenOver());
     QPushButton* ok = box.addButton(QString::fromUtf8(buttonText), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);

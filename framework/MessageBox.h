@@ -4,9 +4,10 @@
 
 #include "framework/Types.h"
 
-// Language neutral: the button reads "确定".
+// The button reads "确定".
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-// `language` with the primary id LANG_ENGLISH gives the button "OK".
+// The button reads "确定" in every language; `language` with the primary id
+// LANG_ENGLISH gives a box without a caption the English one.
 int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD language);
 #define MessageBox MessageBoxA
 

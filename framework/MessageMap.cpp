@@ -10,8 +10,13 @@ const AFX_MSGMAP_ENTRY* AfxFindMessageEntry(const AFX_MSGMAP* map, UINT message,
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e && e->nMessage != 0; ++e) {
             if (e->nMessage != message)
                 continue;
-            if (message == WM_COMMAND && (e->nCode != code || e->nID != id))
-                continue;
+            if (message == WM_COMMAND) {
+                if (e->nCode != code)
+                    continue;
+                const bool range = e->nID > 0xFFFF;
+                if (range ? (id < (e->nID & 0xFFFF) || id > (e->nID >> 16)) : e->nID != id)
+                    continue;
+            }
             return e;
         }
     }

@@ -80,6 +80,21 @@ protected:                                                                      
          return 0;                                                                                 \
      }},
 
+// An entry for the controls `first` to `last` (first >= 1) keeps both ids in
+// its nID: a range is the only kind of entry whose nID does not fit a WORD.
+constexpr UINT AfxControlRange(UINT first, UINT last) {
+    return (last << 16) | first;
+}
+
+// Notification `code` from any control with an id from `idFirst` to `idLast`;
+// the handler is given the control's id.
+#define ON_CONTROL_RANGE(code, idFirst, idLast, memberFxn)                                         \
+    {WM_COMMAND, static_cast<UINT>(code), AfxControlRange(idFirst, idLast),                        \
+     [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {                                              \
+         static_cast<ThisClass*>(t)->memberFxn(static_cast<UINT>(LOWORD(w)));                      \
+         return 0;                                                                                 \
+     }},
+
 #define ON_WM_PAINT()                                                                              \
     {WM_PAINT, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                \
          static_cast<ThisClass*>(t)->OnPaint();                                                    \
@@ -108,6 +123,12 @@ protected:                                                                      
 #define ON_WM_SYSCOMMAND()                                                                         \
     {WM_SYSCOMMAND, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                       \
          static_cast<ThisClass*>(t)->OnSysCommand(static_cast<UINT>(w), l);                        \
+         return 0;                                                                                 \
+     }},
+
+#define ON_WM_INITMENU()                                                                           \
+    {WM_INITMENU, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {                           \
+         static_cast<ThisClass*>(t)->OnInitMenu(CMenu::FromHandle(reinterpret_cast<HMENU>(w)));    \
          return 0;                                                                                 \
      }},
 

@@ -37,3 +37,10 @@ const IconResource* AfxFindIcon(int id) {
             return &i;
     return nullptr;
 }
+
+const AccessibleDialog* AfxFindAccessibleDialog(int dialogId) {
+    for (const AccessibleDialog& d : AfxGetResourceTable().accessibility)
+        if (d.dialogId == dialogId)
+            return &d;
+    return nullptr;
+}

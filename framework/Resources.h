@@ -50,10 +50,29 @@ struct IconResource {
     std::span<const IconImage> images;
 };
 
+// What a screen reader says of a control: the name it reads, a description
+// after it, and the label that stands for it on the window, which becomes the
+// control's buddy, so the toolkit reports the control as labelled by it.
+struct AccessibleControl {
+    int id;                       // the control's id
+    LPCSTR name;                  // UTF-8
+    LPCSTR description = nullptr; // UTF-8; nullptr for none
+    int label = -1;               // template index of the label; -1 for none
+};
+
+// The accessible texts of one dialog template's controls, and a name for a
+// window that has no caption to be read by (the splash).
+struct AccessibleDialog {
+    int dialogId;
+    LPCSTR name; // UTF-8; nullptr: the caption
+    std::span<const AccessibleControl> controls;
+};
+
 struct ResourceTable {
     std::span<const DialogTemplate> dialogs;
     std::span<const StringResource> strings;
     std::span<const IconResource> icons;
+    std::span<const AccessibleDialog> accessibility = {};
 };
 
 // The table every lookup goes through. Empty until one is set.
@@ -64,3 +83,4 @@ const ResourceTable* AfxSetResourceTable(const ResourceTable* table);
 const DialogTemplate* AfxFindDialogTemplate(int id);
 const StringResource* AfxFindString(UINT id);
 const IconResource* AfxFindIcon(int id);
+const AccessibleDialog* AfxFindAccessibleDialog(int dialogId);

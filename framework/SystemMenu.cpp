@@ -4,7 +4,11 @@
 #include "framework/Internal.h"
 #include "framework/QtBridge.h"
 
+#include <QKeySequence>
 #include <QMenu>
+
+#include <algorithm>
+#include <memory>
 
 namespace afx {
 
@@ -15,28 +19,68 @@ void RefreshSystemMenu(CWnd* wnd, CMenu& menu) {
     const bool iconic = wnd->IsIconic() != FALSE;
     menu.EnableMenuItem(SC_RESTORE, iconic ? MF_STRING : MF_GRAYED);
     menu.EnableMenuItem(SC_MINIMIZE, iconic ? MF_GRAYED : MF_STRING);
+    // The window's own entries follow what it can do now.
+    WindowState::Send(wnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu.GetSafeHmenu()), 0);
+}
+
+// The key an entry names after a tab in its text ("打开…\tCtrl+O").
+QKeySequence KeyOf(const CMenu::Item& item) {
+    const std::string& text = item.text.Str();
+    const std::size_t tab = text.find('\t');
+    if (tab == std::string::npos)
+        return {};
+    return QKeySequence(QString::fromUtf8(text.substr(tab + 1)), QKeySequence::PortableText);
 }
 
 } // namespace
 
-void ShowSystemMenu(CWnd* wnd, QPoint globalPos) {
+std::unique_ptr<QMenu> BuildSystemMenu(CWnd* wnd) {
     CMenu* menu = wnd->GetSystemMenu(FALSE);
     if (!menu)
-        return;
+        return nullptr;
     RefreshSystemMenu(wnd, *menu);
-    QMenu popup(AfxWidgetOf(wnd));
+    auto popup = std::make_unique<QMenu>(AfxWidgetOf(wnd));
     for (const CMenu::Item& item : menu->Items()) {
         if (item.flags & MF_SEPARATOR) {
-            popup.addSeparator();
+            popup->addSeparator();
             continue;
         }
-        QAction* action = popup.addAction(QString::fromUtf8(item.text.Str()));
+        // The text after a tab shows at the right, as the entry's key.
+        QAction* action = popup->addAction(QString::fromUtf8(item.text.Str()));
         action->setData(QVariant::fromValue<qulonglong>(item.id));
         action->setEnabled((item.flags & MF_GRAYED) == 0);
     }
-    QAction* chosen = popup.exec(globalPos);
+    return popup;
+}
+
+void ShowSystemMenu(CWnd* wnd, QPoint globalPos) {
+    std::unique_ptr<QMenu> popup = BuildSystemMenu(wnd);
+    if (!popup)
+        return;
+    QAction* chosen = popup->exec(globalPos);
     if (chosen)
         WindowState::Send(wnd, WM_SYSCOMMAND, static_cast<WPARAM>(chosen->data().toULongLong()), 0);
+}
+
+bool ChooseSystemMenuKey(CWnd* wnd, const QKeySequence& key) {
+    CMenu* menu = wnd->GetSystemMenu(FALSE);
+    if (!menu || key.isEmpty())
+        return false;
+    const auto named = [&](const CMenu::Item& item) {
+        return !(item.flags & MF_SEPARATOR) && KeyOf(item) == key;
+    };
+    if (std::none_of(menu->Items().begin(), menu->Items().end(), named))
+        return false;
+    RefreshSystemMenu(wnd, *menu);
+    for (const CMenu::Item& item : menu->Items())
+        if (named(item)) {
+            // A greyed entry's key is taken and does nothing, as a greyed
+            // entry in the popup does.
+            if (!(item.flags & MF_GRAYED))
+                WindowState::Send(wnd, WM_SYSCOMMAND, static_cast<WPARAM>(item.id), 0);
+            return true;
+        }
+    return true;
 }
 
 bool ChooseSystemMenuItem(CWnd* wnd, UINT id) {

@@ -183,6 +183,7 @@ void AfxEnsureToolkit() {
     QApplication::setFont(afx::DialogFont("宋体", 9));
     LoadToolkitTranslation();
     afx::InstallDialogManager();
+    afx::InstallAccessibility();
 }
 
 #ifdef OSTREL_HAVE_LSAN_SUPPRESSIONS

@@ -66,6 +66,10 @@ inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
 inline constexpr UINT WM_QUERYDRAGICON = 0x0037;
 inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
+// Sent (wParam: the menu's HMENU) before the system menu is shown or one of
+// its entries is chosen by its key, so the window can grey what is not
+// available.
+inline constexpr UINT WM_INITMENU = 0x0116;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
@@ -73,6 +77,9 @@ inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 
 // Notifications
 inline constexpr UINT BN_CLICKED = 0;
+// An edit field's text was changed by the user (typing, pasting, undo); text
+// the program sets sends none.
+inline constexpr UINT EN_CHANGE = 0x0300;
 
 // WM_SETICON
 inline constexpr WPARAM ICON_SMALL = 0;

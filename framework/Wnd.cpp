@@ -247,7 +247,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         QIcon icon;
         for (HICON h : state->icons)
             for (const QSize& size : AfxIconOf(h).availableSizes())
-                icon.addPixmap(AfxIconOf(h).pixmap(size));
+                icon.addPixmap(AfxIconOf(h).pixmap(size, 1.0)); // each image as it is
         w->setWindowIcon(icon);
         return reinterpret_cast<LRESULT>(previous);
     }

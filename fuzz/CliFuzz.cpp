@@ -49,9 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // evaluate and grade read files and the standard input; their inputs
-    // have targets of their own (JudgementsFuzz, CsvFuzz).
-    if (!args.empty() && (args[0] == "evaluate" || args[0] == "grade"))
+    // evaluate, grade, combine and stability read files and the standard
+    // input; their inputs have targets of their own (JudgementsFuzz,
+    // CsvFuzz, CombineFuzz).
+    if (!args.empty() && (args[0] == "evaluate" || args[0] == "grade" || args[0] == "combine" ||
+                          args[0] == "stability"))
         return 0;
     // advise reads one with --judgements; and its free scale or the
     // eigenvector on an order-15 matrix runs for seconds, past the fuzzer's

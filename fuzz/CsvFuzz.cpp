@@ -2,9 +2,11 @@
 // come out with at least one field and line numbers that never go back, and
 // the rows written out again as grade writes them read back to the same
 // fields (a row with a malformed quote is read as best it can and marked, so
-// it is left out of the round trip).
+// it is left out of the round trip). And where the parallel pass may cut the
+// input, the rows of the two parts are the rows of the whole, lines and all.
 #include "grading/Csv.h"
 #include "grading/InputError.h"
+#include "grading/ParallelPass.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,22 @@ namespace {
 }
 
 using Rows = std::vector<std::vector<std::string>>;
+
+struct ReadRow {
+    std::size_t line;
+    std::vector<std::string> fields;
+    std::string problem;
+    bool operator==(const ReadRow&) const = default;
+};
+
+// The rows of `reader` to its end, their lines moved on by `lineBase`.
+std::vector<ReadRow> AllRows(CCsvReader& reader, std::size_t lineBase) {
+    std::vector<ReadRow> rows;
+    CsvRow row;
+    while (reader.Next(row))
+        rows.push_back({row.line + lineBase, {row.fields.begin(), row.fields.end()}, row.problem});
+    return rows;
+}
 
 } // namespace
 
@@ -56,6 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             written += '\n';
         });
+        {
+            // The pass cuts what follows the header, so never a byte-order mark:
+            // the whole input's is left out of the text the cut is looked for in.
+            const std::size_t bom = input.starts_with("\xef\xbb\xbf") ? 3 : 0;
+            const std::size_t cut = bom + LastRowEnd(input.substr(bom));
+            CCsvReader whole(input, "memory");
+            CCsvReader first(input.substr(0, cut), "memory");
+            // A cut at 0 leaves the whole input to the second part.
+            CCsvReader rest(input.substr(cut), "memory", cut == 0);
+            std::vector<ReadRow> parts = AllRows(first, 0);
+            const std::vector<ReadRow> after = AllRows(rest, first.Line() - 1);
+            parts.insert(parts.end(), after.begin(), after.end());
+            if (parts != AllRows(whole, 0))
+                Fault("the rows of the parts cut at LastRowEnd are not the rows of the whole");
+        }
     } catch (const CInputError& e) {
         // The one refusal: a row past the limit, which only a longer input
         // can hold.

@@ -9,7 +9,8 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-$top/build/fuzz/seeds}
 rm -rf "$out"
-mkdir -p "$out"/{ParseNumberFuzz,ComputeWeightsFuzz,CliFuzz,CsvFuzz,JudgementsFuzz,PictureFuzz}
+mkdir -p "$out"/{ParseNumberFuzz,ComputeWeightsFuzz,CliFuzz,CsvFuzz,JudgementsFuzz,CombineFuzz,PictureFuzz}
+mkdir -p "$out"/{DecodeFuzz,WorkbookFuzz}
 
 # --- field texts -----------------------------------------------------------
 i=0
@@ -90,6 +91,22 @@ printf '\xef\xbb\xbf\xef\xbb\xbfa\n' >"$csv/two-boms"
 { printf 'a,b\n'; head -c 1048600 /dev/zero | tr '\0' '0'; } >"$csv/endless-row"
 : >"$csv/empty"
 
+# --- sheets in their encodings: first byte 0 (found), 1-4 (forced) ---------
+dec=$out/DecodeFuzz
+for f in "$csv"/*; do
+  { printf '\0'; cat "$f"; } >"$dec/found-$(basename "$f")"
+done
+{ printf '\0'; iconv -f UTF-8 -t GB18030 "$top/examples/class.csv"; } >"$dec/gb18030"
+{ printf '\0\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$top/examples/class.csv"; } >"$dec/utf-16le"
+{ printf '\4\xfe\xff'; iconv -f UTF-8 -t UTF-16BE "$top/examples/class.csv"; } >"$dec/utf-16be"
+{ printf '\2'; iconv -f UTF-8 -t GB18030 "$top/examples/class.csv"; } >"$dec/forced-gb"
+printf '\0a,\xe7\x8e' >"$dec/cut-utf8"
+printf '\3\xff\xfe\x00\xd8' >"$dec/lone-surrogate"
+printf '\2\x81\x30\x81' >"$dec/gb-cut"
+
+# --- workbooks: small zips with stored parts, so that mutations reach the XML
+"$top/fuzz/make-workbook-seeds.py" "$out/WorkbookFuzz"
+
 # --- judgements files -------------------------------------------------------
 judge=$out/JudgementsFuzz
 cp "$top/examples/judgements.json" "$judge/example"
@@ -106,6 +123,13 @@ printf '[1, 2' >"$judge/broken"
 perl -e 'print "{\"name\": ", "[" x 50000, "]" x 50000, "}"' >"$judge/deep"
 perl -e 'my $s = "{"; my $i = 0; $s .= "\"" . $i++ . "\":0," while length $s < 1048000;
          chop $s; print "$s}"' >"$judge/many-keys"
+
+# --- a team's judgements: members of a weight byte and a document, split at 0x1E
+team=$out/CombineFuzz
+{ printf '\x80'; cat "$top/examples/judgements.json"; printf '\x1e\x80'; cat "$judge/bounds"; } >"$team/two"
+{ printf '\x00'; cat "$judge/bounds"; printf '\x1e\xff'; cat "$top/examples/judgements.json"
+  printf '\x1e\x10'; cat "$judge/decimals"; } >"$team/three-weighted"
+{ printf '\x80'; cat "$judge/example"; printf '\x1e\x80'; cat "$judge/example"; } >"$team/same"
 
 # --- pictures ---------------------------------------------------------------
 pics=$out/PictureFuzz

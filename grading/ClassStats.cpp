@@ -3,8 +3,37 @@
 #include <algorithm>
 #include <cstddef>
 
-void ClassStats::Add(const RowGrade& grade, std::string_view lines) {
+void ClassStats::ListStudents(std::span<const std::string> header) {
+    listing = true;
+    studentColumns = FindStudentColumns(header);
+    if (studentColumns.id)
+        idHeader = header[*studentColumns.id];
+    if (studentColumns.name)
+        nameHeader = header[*studentColumns.name];
+}
+
+std::vector<std::pair<std::size_t, const ClassStats::Student*>> ClassStats::Ranked() const {
+    std::vector<const Student*> order;
+    for (const Student& student : students)
+        order.push_back(&student);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Student* a, const Student* b) { return a->total > b->total; });
+    std::vector<std::pair<std::size_t, const Student*>> ranked;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const bool tie = i > 0 && order[i]->total == order[i - 1]->total;
+        ranked.emplace_back(tie ? ranked.back().first : i + 1, order[i]);
+    }
+    return ranked;
+}
+
+void ClassStats::Add(const RowGrade& grade, std::string_view lines, const CsvRow* row) {
+    if (grade.copied)
+        return;
     ++rows;
+    if (grade.excused) {
+        ++excused;
+        return;
+    }
     if (!grade.graded) {
         ++bad;
         for (std::size_t at = 0; at < lines.size();) {
@@ -20,6 +49,24 @@ void ClassStats::Add(const RowGrade& grade, std::string_view lines) {
         return;
     }
     ++graded;
+    if (listing && row != nullptr) {
+        if (graded > kMaxListed) {
+            students.clear();
+            students.shrink_to_fit();
+        } else {
+            Student student;
+            const auto cell = [&](const std::optional<std::size_t>& column) {
+                return column && *column < row->fields.size() ? std::string(row->fields[*column])
+                                                              : std::string();
+            };
+            student.id = cell(studentColumns.id);
+            student.name = cell(studentColumns.name);
+            student.total = grade.total;
+            student.grade = grade.grade;
+            student.line = row->line;
+            students.push_back(std::move(student));
+        }
+    }
     ++bands[grade.band];
     totals.push_back(grade.total);
     totalSum.Add(grade.total);

@@ -4,6 +4,7 @@
 
 #include "grading/Csv.h"
 #include "grading/Grader.h"
+#include "grading/StudentColumns.h"
 
 #include "engine/Hierarchy.h"
 #include "engine/Score.h"
@@ -11,8 +12,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A sum of many doubles whose rounding errors are carried along (Neumaier),
@@ -40,10 +43,23 @@ private:
 // that.
 struct ClassStats {
     static constexpr std::size_t kMaxProblemLines = 1000;
+    // A class list is kept for up to this many graded students; a larger
+    // class keeps none (the graded sheet lists it).
+    static constexpr std::size_t kMaxListed = 2000;
+
+    // One graded student as the class list shows them.
+    struct Student {
+        std::string id;   // the sheet's ID column, empty without one
+        std::string name; // its name column, likewise
+        double total = 0;
+        std::string grade;
+        std::size_t line = 0; // where the row is in the sheet
+    };
 
     std::size_t rows = 0;
     std::size_t graded = 0;
     std::size_t bad = 0;
+    std::size_t excused = 0; // left ungraded on purpose ("EX", "-", "N/A")
     std::array<std::size_t, kGradeBands.size()> bands{};
     std::vector<double> totals;
     CSum totalSum;
@@ -51,9 +67,26 @@ struct ClassStats {
     std::vector<std::string> problemLines;
     std::size_t problemLinesLeftOut = 0;
 
-    // One row of the sheet. `problemLines` is a bad row's text as
-    // AppendProblemLines gives it ("SOURCE:LINE: problem\n" each).
-    void Add(const RowGrade& grade, std::string_view problemLines = {});
+    // The class list, once ListStudents has been called: every graded
+    // student in sheet order, while there are at most kMaxListed.
+    bool listing = false;
+    std::string idHeader, nameHeader; // the sheet's own headers, empty without
+    StudentColumns studentColumns;
+    std::vector<Student> students;
+
+    // Keeps the class list of a sheet with this header (its ID and name
+    // columns are the core's one list's).
+    void ListStudents(std::span<const std::string> header);
+
+    // One row of the sheet (a copied one, not a student's, is not counted).
+    // `problemLines` is a bad row's text as AppendProblemLines gives it
+    // ("SOURCE:LINE: problem\n" each); `row` is the row itself, for the
+    // class list.
+    void Add(const RowGrade& grade, std::string_view problemLines = {},
+             const CsvRow* row = nullptr);
+    // The class list in rank order: highest total first, equal totals
+    // sharing a rank and kept in sheet order; each with its rank.
+    std::vector<std::pair<std::size_t, const Student*>> Ranked() const;
 
     // The totals' figures, for graded > 0. Median reorders `totals`.
     double Mean() const;

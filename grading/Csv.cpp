@@ -6,12 +6,27 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
-CCsvReader::CCsvReader(int fd, std::string source) : m_fd(fd), m_source(std::move(source)) {}
+CCsvRowTooLong::CCsvRowTooLong(const std::string& source, std::size_t line)
+    : CInputError(source + ":" + std::to_string(line) +
+                  ": the row is longer than 1 MiB (the most a row or a field may hold)"),
+      m_source(source), m_line(line) {}
+
+CCsvReader::CCsvReader(int fd, std::string source, SheetEncoding encoding)
+    : m_source(std::move(source)),
+      m_decoder(std::make_unique<CTextDecoder>(fd, m_source, encoding)) {}
+
+std::string_view CCsvReader::Peek() {
+    if (m_pos == m_end)
+        Fill();
+    return std::string_view(m_pos, static_cast<std::size_t>(m_end - m_pos));
+}
+
+CCsvReader::CCsvReader(std::string_view data, std::string source, bool atStart)
+    : m_source(std::move(source)), m_started(!atStart), m_memory(data), m_fromMemory(true) {}
 
 bool CCsvReader::Fill() {
     if (m_eof)
@@ -23,35 +38,24 @@ bool CCsvReader::Fill() {
         m_bytesRead = m_memory.size();
         return m_pos != m_end;
     }
-    const std::size_t got = ReadInto(m_block.data(), m_block.size());
-    m_pos = m_block.data();
-    m_end = m_block.data() + got;
-    return got > 0;
+    const std::string_view text = NextDecoded(m_line);
+    if (text.empty()) {
+        m_eof = true;
+        return false;
+    }
+    m_pos = text.data();
+    m_end = text.data() + text.size();
+    return true;
 }
 
-std::size_t CCsvReader::ReadInto(char* at, std::size_t room) {
-    while (true) {
-        const ssize_t got = ::read(m_fd, at, room);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw CInputError(m_source + ": cannot read: " + ErrorText(errno));
-        if (got == 0) {
-            m_eof = true;
-            return 0;
-        }
-        m_bytesRead += static_cast<std::uint64_t>(got);
-        if (m_onBlock)
-            m_onBlock(std::string_view(at, static_cast<std::size_t>(got)));
-        return static_cast<std::size_t>(got);
-    }
-}
-
-void CCsvReader::FillFirstBlock(std::size_t want) {
-    while (!m_fromMemory && !m_eof && static_cast<std::size_t>(m_end - m_pos) < want) {
-        char* const at = m_block.data() + (m_end - m_block.data());
-        m_end = at + ReadInto(at, m_block.size() - static_cast<std::size_t>(at - m_block.data()));
-    }
+std::string_view CCsvReader::NextDecoded(std::size_t line) {
+    const std::string_view text = m_decoder->Next();
+    // Every byte before the bad one has been parsed: `line` is the one that
+    // holds it.
+    if (text.empty() && !m_decoder->Problem().empty())
+        throw CInputError(m_source + ":" + std::to_string(line) + ": " + m_decoder->Problem() +
+                          " (read as " + m_decoder->HowRead() + "; --encoding chooses another)");
+    return text;
 }
 
 void CCsvReader::EndField() {
@@ -63,8 +67,7 @@ void CCsvReader::EndField() {
 void CCsvReader::CheckRowLength(std::size_t commas) const {
     // The fields' text and its commas: the row as read, but for its quotes.
     if (m_text.size() + commas > kCsvMaxRowBytes)
-        throw CInputError(m_source + ":" + std::to_string(m_rowLine) +
-                          ": the row is longer than 1 MiB (the most a row or a field may hold)");
+        throw CCsvRowTooLong(m_source, m_rowLine);
 }
 
 void CCsvReader::Problem(std::string_view what) {
@@ -99,7 +102,7 @@ bool CCsvReader::Scan() {
         case State::Unquoted: {
             // The common case: copy up to the next comma or line end at once.
             const char* stop = m_pos;
-            while (stop != m_end && *stop != ',' && *stop != '\n' && *stop != '\r')
+            while (stop != m_end && *stop != m_separator && *stop != '\n' && *stop != '\r')
                 ++stop;
             m_text.append(m_pos, static_cast<std::size_t>(stop - m_pos));
             m_pos = stop;
@@ -108,7 +111,7 @@ bool CCsvReader::Scan() {
                 return false;
             const char c = *m_pos++;
             EndField();
-            if (c == ',')
+            if (c == m_separator)
                 continue;
             // A line end ends the row.
             ++m_line;
@@ -142,7 +145,7 @@ bool CCsvReader::Scan() {
                 m_state = State::Quoted;
                 continue;
             }
-            if (c == ',' || c == '\n' || c == '\r') {
+            if (c == m_separator || c == '\n' || c == '\r') {
                 // The closing quote: the field ends as an unquoted one would.
                 m_state = State::Unquoted;
                 continue;
@@ -175,11 +178,12 @@ void CCsvReader::Finish(CsvRow& row) {
 
 namespace {
 
-// Where the next comma, line feed, quote or CR is in [p, end), or end. Sixteen
-// bytes are compared at a time where the processor has SSE2 (every x86-64).
-inline const char* NextSpecial(const char* p, const char* end) {
+// Where the next separator, line feed, quote or CR is in [p, end), or end.
+// Sixteen bytes are compared at a time where the processor has SSE2 (every
+// x86-64).
+inline const char* NextSpecial(const char* p, const char* end, char separator) {
 #ifdef __SSE2__
-    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i comma = _mm_set1_epi8(separator);
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i cr = _mm_set1_epi8('\r');
@@ -194,7 +198,7 @@ inline const char* NextSpecial(const char* p, const char* end) {
         p += 16;
     }
 #endif
-    while (p != end && *p != ',' && *p != '\n' && *p != '"' && *p != '\r')
+    while (p != end && *p != separator && *p != '\n' && *p != '"' && *p != '\r')
         ++p;
     return p;
 }
@@ -206,9 +210,10 @@ bool CCsvReader::FastRow(CsvRow& row) {
     // sends it to the full parser, the line feed finishes it.
     row.fields.clear();
     const char* field = m_pos;
-    for (const char* p = NextSpecial(m_pos, m_end); p != m_end; p = NextSpecial(p + 1, m_end)) {
+    for (const char* p = NextSpecial(m_pos, m_end, m_separator); p != m_end;
+         p = NextSpecial(p + 1, m_end, m_separator)) {
         const char c = *p;
-        if (c == ',') {
+        if (c == m_separator) {
             row.fields.emplace_back(field, static_cast<std::size_t>(p - field));
             field = p + 1;
             continue;
@@ -224,7 +229,9 @@ bool CCsvReader::FastRow(CsvRow& row) {
             return false;
         row.fields.emplace_back(field, static_cast<std::size_t>(stop - field));
         row.plain = std::string_view(m_pos, static_cast<std::size_t>(stop - m_pos));
-        row.isPlain = true;
+        // Another separator than the comma: written back as CSV, the row's
+        // bytes would be one field.
+        row.isPlain = m_separator == ',';
         row.line = m_line++;
         row.problem.clear();
         if (!m_rowsSeen)
@@ -247,7 +254,6 @@ bool CCsvReader::Next(CsvRow& row) {
             // A byte-order mark, which spreadsheet programs write, is not
             // part of the first column's name.
             static constexpr std::string_view kBom = "\xef\xbb\xbf";
-            FillFirstBlock(kBom.size());
             if (static_cast<std::size_t>(m_end - m_pos) >= kBom.size() &&
                 std::string_view(m_pos, kBom.size()) == kBom)
                 m_pos += kBom.size();

@@ -1,13 +1,19 @@
 // CSV as RFC 4180 describes it, read as a stream: quoted fields with commas,
-// doubled quotes and line breaks inside, UTF-8 with or without a byte-order
-// mark, LF or CRLF line ends. One row is held at a time, so memory does not
-// grow with the number of rows.
+// doubled quotes and line breaks inside, LF or CRLF line ends; the separator
+// may be a semicolon or a tab instead of the comma. The bytes come decoded to
+// UTF-8 (grading/Decode.h), so the parser sees UTF-8 only. One row is held at
+// a time, so memory does not grow with the number of rows.
 #pragma once
+
+#include "grading/Decode.h"
+#include "grading/InputError.h"
+#include "grading/SheetOptions.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +23,26 @@
 // rows are a few hundred bytes, and a file with no line end (/dev/zero)
 // would otherwise grow one row without limit.
 inline constexpr std::size_t kCsvMaxRowBytes = 1 << 20;
+// The most bytes a row within kCsvMaxRowBytes can take in the file, its line
+// end included: every field quoted, every character of it a doubled quote.
+inline constexpr std::size_t kCsvMaxRowRawBytes = 3 * kCsvMaxRowBytes + 4;
+
+// A row past kCsvMaxRowBytes ("SOURCE:LINE: the row is longer than 1 MiB
+// ..."), with its line kept, so that a reader of a part of the input that
+// counts lines from that part can be placed in the whole.
+class CCsvRowTooLong : public CInputError {
+public:
+    CCsvRowTooLong(const std::string& source, std::size_t line);
+    const std::string& Source() const { return m_source; }
+    std::size_t Line() const { return m_line; }
+
+private:
+    std::string m_source;
+    std::size_t m_line;
+};
+
+// What a workbook's cell held, for a writer that keeps the cell types.
+enum class CellKind : unsigned char { Empty, Text, Number, Boolean };
 
 struct CsvRow {
     std::size_t line = 0;                 // where the row starts, from 1
@@ -30,16 +56,30 @@ struct CsvRow {
     // the field it was in; empty when nothing was.
     std::string problem;
     std::size_t problemField = 0;
+    // Each field's cell type when the row comes from a workbook; empty for
+    // CSV, whose fields are all text.
+    std::vector<CellKind> kinds;
 };
 
 class CCsvReader {
 public:
-    // Reads `fd` (not closed here). `source` names it in messages.
-    CCsvReader(int fd, std::string source);
+    // Reads `fd` (not closed here), decoded from `encoding`. `source` names
+    // it in messages.
+    CCsvReader(int fd, std::string source, SheetEncoding encoding = SheetEncoding::Detect);
+
+    // The character between fields, ',' unless set before the first row.
+    void SetSeparator(char separator) { m_separator = separator; }
+    char Separator() const { return m_separator; }
+    // The first block of the decoded input, before the first row is read,
+    // to choose the separator from the header line.
+    std::string_view Peek();
+    // How the input is decoded; null for data given in memory.
+    const CTextDecoder* Decoder() const { return m_decoder.get(); }
 
     // The next row into `row`; false at the end of the input. A read error,
-    // and a row longer than kCsvMaxRowBytes, is a CInputError naming the
-    // source (and the row's line: "SOURCE:LINE: ...").
+    // a row longer than kCsvMaxRowBytes, or a byte that is not of the input's
+    // encoding, is a CInputError naming the source (and the line:
+    // "SOURCE:LINE: ...").
     bool Next(CsvRow& row);
 
     // Whether the first row ended with CR (LF), so that a writer can answer
@@ -48,28 +88,40 @@ public:
 
     // The bytes read from the input so far (a block ahead of the rows
     // returned), for a progress bar against the file's size.
-    std::uint64_t BytesRead() const { return m_bytesRead; }
+    std::uint64_t BytesRead() const { return m_decoder ? m_decoder->BytesRead() : m_bytesRead; }
 
     // Called with every block of bytes as it is read from the file, so that
     // a caller can checksum exactly the bytes the rows came from.
     void OnBlockRead(std::function<void(std::string_view)> observer) {
-        m_onBlock = std::move(observer);
+        if (m_decoder)
+            m_decoder->OnBlockRead(std::move(observer));
     }
+
+    // Reads `data` in memory with the same parser: as a whole input, or
+    // (atStart false) as a part of one that starts at a row start, where a
+    // byte-order mark is text.
+    CCsvReader(std::string_view data, std::string source, bool atStart = true);
+
+    // Where the reader stands between rows, for a caller that takes the rest
+    // of the input over after the first rows: the bytes read but not parsed
+    // yet, whether a LF right after them still belongs to the last row (it
+    // ended with a CR), and the line the next row starts on.
+    std::string_view Unparsed() const { return {m_pos, static_cast<std::size_t>(m_end - m_pos)}; }
+    bool SkipsLf() const { return m_skipLf; }
+    std::size_t Line() const { return m_line; }
+    // The rest of the decoded input after Unparsed(), a block at a time:
+    // empty at the end. A byte that is not of the encoding is the CInputError
+    // that Next() would give on `line`, the line it is on.
+    std::string_view NextDecoded(std::size_t line);
 
     // Parses `data` as a whole input, calling `onRow` for each row: the same
     // parser without a file, for tests, the fuzzer and the benchmark.
-    template <class F> static void ParseAll(std::string_view data, F&& onRow);
+    template <class F> static void ParseAll(std::string_view data, F&& onRow, char separator = ',');
 
 private:
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
     bool Fill();
-    // One read of up to `room` bytes into `at`, counted and shown to the
-    // block observer; 0 at the end of the input.
-    std::size_t ReadInto(char* at, std::size_t room);
-    // Reads on after the bytes of the first block until it holds `want`
-    // bytes or the input ends: a pipe may deliver the first bytes one by one.
-    void FillFirstBlock(std::size_t want);
     // A whole row without quotes inside the block, split in place.
     bool FastRow(CsvRow& row);
     // Consumes input up to the end of one row; true when a row is complete.
@@ -80,9 +132,9 @@ private:
     void Problem(std::string_view what);
     void Finish(CsvRow& row);
 
-    int m_fd;
     std::string m_source;
-    std::array<char, 65536> m_block;
+    std::unique_ptr<CTextDecoder> m_decoder;
+    char m_separator = ',';
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
     bool m_eof = false;
@@ -100,7 +152,6 @@ private:
     std::size_t m_problemField = 0;
 
     std::uint64_t m_bytesRead = 0;
-    std::function<void(std::string_view)> m_onBlock;
 
     // Data given in memory instead of a file.
     std::string_view m_memory;
@@ -111,10 +162,9 @@ private:
 // when it holds a comma, a quote or a line break; as it is otherwise.
 void AppendCsvField(std::string& out, std::string_view field);
 
-template <class F> void CCsvReader::ParseAll(std::string_view data, F&& onRow) {
-    CCsvReader reader(-1, "memory");
-    reader.m_memory = data;
-    reader.m_fromMemory = true;
+template <class F> void CCsvReader::ParseAll(std::string_view data, F&& onRow, char separator) {
+    CCsvReader reader(data, "memory");
+    reader.m_separator = separator;
     CsvRow row;
     while (reader.Next(row))
         onRow(row);

@@ -4,11 +4,13 @@
 #include <charconv>
 
 CGradedSheetWriter::CGradedSheetWriter(CBufferedOutput& out, const CClassGrader& grader,
-                                       std::string_view lineEnd)
-    : m_out(out), m_grader(grader), m_lineEnd(lineEnd) {}
+                                       std::string_view lineEnd, bool bom)
+    : m_out(out), m_grader(grader), m_lineEnd(lineEnd), m_bom(bom) {}
 
 void CGradedSheetWriter::Header() {
     std::string& buffer = m_out.Buffer();
+    if (m_bom)
+        buffer += "\xef\xbb\xbf";
     for (std::size_t i = 0; i < m_grader.FieldCount(); ++i) {
         AppendCsvField(buffer, m_grader.HeaderField(i));
         buffer += ',';
@@ -19,7 +21,12 @@ void CGradedSheetWriter::Header() {
 }
 
 void CGradedSheetWriter::Row(const CsvRow& row, const RowGrade& grade) {
-    std::string& out = m_out.Buffer();
+    AppendRow(m_out.Buffer(), row, grade);
+    m_out.Commit();
+}
+
+void CGradedSheetWriter::AppendRow(std::string& out, const CsvRow& row,
+                                   const RowGrade& grade) const {
     if (row.isPlain) {
         out.append(row.plain);
         out += ',';
@@ -41,10 +48,19 @@ void CGradedSheetWriter::Row(const CsvRow& row, const RowGrade& grade) {
         out += ',';
         out += grade.grade; // a word and a number: nothing to quote
         out += ',';
-    } else {
+    } else if (grade.copied) {
         out += ",,";
+    } else {
+        out += ',';
+        out += grade.grade; // 未评分 for an excused student, empty for a bad row
+        out += ',';
         AppendCsvField(out, JoinProblems(grade));
     }
     out += m_lineEnd;
-    m_out.Commit();
+}
+
+bool GradedSheetWantsBom(BomChoice choice, const CSheetReader& sheet) {
+    if (choice != BomChoice::Auto)
+        return choice == BomChoice::Yes;
+    return sheet.WantsBom();
 }

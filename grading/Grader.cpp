@@ -3,6 +3,7 @@
 #include "grading/Echo.h"
 #include "grading/Input.h"
 #include "grading/InputError.h"
+#include "grading/MeasureColumns.h"
 
 #include "engine/NumberText.h"
 #include "engine/Score.h"
@@ -15,39 +16,71 @@
 namespace {
 
 // The sheet's first row, before its grader can be made of it.
-void ReadHeader(CCsvReader& reader, CsvRow& row, const std::string& source,
-                std::function<void(std::string_view)> onBlock) {
-    if (onBlock)
-        reader.OnBlockRead(std::move(onBlock));
-    if (!reader.Next(row))
-        throw CInputError(source + ": no header row");
+CClassGrader GraderOf(CSheetReader& sheet, CsvRow& row, const SheetOptions& options,
+                      const CAhpModel& model) {
+    if (!sheet.Next(row))
+        throw CInputError(sheet.Source() + ": no header row");
+    return CClassGrader(model, row, sheet.Where(row, std::string_view::npos), options.columns,
+                        sheet.HowRead());
+}
+
+// "EX" (excused), "-" and "N/A" (no score): a student left out on purpose.
+bool IsExcusedCell(std::string_view cell) {
+    cell = TrimBlanks(cell);
+    if (cell.size() > 3)
+        return false;
+    std::string upper(cell);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper == "EX" || upper == "-" || upper == "N/A";
+}
+
+// A learning platform's row of the points each column is out of, right
+// under the header: its first filled cell says so.
+bool IsPointsPossibleRow(const CsvRow& row) {
+    for (const std::string_view field : row.fields) {
+        const std::string_view cell = TrimBlanks(field);
+        if (!cell.empty())
+            return cell == "Points Possible";
+    }
+    return false;
 }
 
 } // namespace
 
-CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::string_view source)
+CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::string_view where,
+                           std::span<const ColumnMapping> mappings, std::string_view howRead)
     : m_model(model), m_header(header.fields.begin(), header.fields.end()) {
-    const std::string where = std::string(source) + ":" + std::to_string(header.line) + ": ";
+    const std::string at = std::string(where) + ": ";
     // A malformed header names no column for sure: "x"y would be refused in
     // a cell, and an unclosed quote swallows the rest of the file.
     if (!header.problem.empty())
-        throw CInputError(where + "header field " + std::to_string(header.problemField + 1) + ": " +
+        throw CInputError(at + "header field " + std::to_string(header.problemField + 1) + ": " +
                           header.problem);
-    for (std::size_t m = 0; m < kMeasureCount; ++m) {
-        std::size_t found = m_header.size();
-        for (std::size_t i = 0; i < m_header.size(); ++i) {
-            if (m_header[i] != kMeasureLabels[m])
-                continue;
-            if (found != m_header.size())
-                throw CInputError(where + "column " + kMeasureLabels[m] +
-                                  " appears more than once in the header");
-            found = i;
-        }
-        if (found == m_header.size())
-            throw CInputError(where + "the header has no column " + kMeasureLabels[m] +
-                              " (it needs all twelve measure labels)");
-        m_columns[m] = found;
+    const MeasureTargets targets = TargetsOf(mappings);
+    MeasureColumns found = FindMeasureColumns(m_header, targets);
+    if (!found.Complete()) {
+        // The first measure wrong, in measure order, as before.
+        const bool missingFirst =
+            found.repeated.empty() ||
+            (!found.missing.empty() && found.missing.front() < found.repeated.front());
+        const std::size_t m = missingFirst ? found.missing.front() : found.repeated.front();
+        std::string column = kMeasureLabels[m];
+        if (targets[m] != kMeasureLabels[m])
+            column += " (" + EchoText(targets[m]) + ")";
+        std::string message =
+            missingFirst ? at + "the header has no column " + column +
+                               " (it needs all twelve measure labels)"
+                         : at + "column " + column + " appears more than once in the header";
+        if (!howRead.empty())
+            message += "; read as " + std::string(howRead);
+        if (missingFirst)
+            message += "; --column " + std::string(kMeasureLabels[m]) +
+                       "=HEADER reads it from another column";
+        throw CMeasureColumnsError(message, std::move(found), m_header);
     }
+    m_columns = found.columns;
 }
 
 // Almost every score a teacher types is a few digits with at most one point:
@@ -105,23 +138,33 @@ std::string_view CGradeTexts::Text(double total) {
 
 void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     grade.graded = false;
+    grade.excused = false;
+    grade.copied = false;
     grade.total = 0;
     grade.grade.clear();
     grade.problems.clear();
+    grade.problemColumns.clear();
 
+    if (IsPointsPossibleRow(row)) {
+        grade.copied = true;
+        return;
+    }
     if (!row.problem.empty()) {
         const std::size_t at = row.problemField;
         const std::string column =
             at < m_header.size() ? EchoText(m_header[at]) : std::to_string(at + 1);
         grade.problems.push_back("column " + column + ": " + row.problem);
+        grade.problemColumns.push_back(at);
     }
     if (row.fields.size() != m_header.size()) {
         grade.problems.push_back(std::to_string(row.fields.size()) + " fields, the header has " +
                                  std::to_string(m_header.size()));
+        grade.problemColumns.push_back(std::string_view::npos);
         return;
     }
 
     double* const scores = grade.scores.data();
+    std::size_t excused = 0;
     for (std::size_t m = 0; m < kMeasureCount; ++m) {
         const std::string_view cell = row.fields[m_columns[m]];
         const std::optional<double> value = ParseScoreCell(cell);
@@ -130,7 +173,11 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
             continue;
         }
         std::string problem;
-        if (!value) {
+        if (!value && IsExcusedCell(cell)) {
+            const std::string_view word = TrimBlanks(cell);
+            problem = (word.size() == 2 ? "excused (" : "no score (") + Quoted(word) + ")";
+            ++excused;
+        } else if (!value) {
             if (cell.find_first_not_of(" \t") == std::string_view::npos)
                 problem = "empty";
             else
@@ -139,15 +186,22 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
             problem = FormatNumber(*value) + " is outside 0..1000";
         }
         grade.problems.push_back(std::string("column ") + kMeasureLabels[m] + ": " + problem);
+        grade.problemColumns.push_back(m_columns[m]);
     }
-    if (!grade.problems.empty())
+    if (!grade.problems.empty()) {
+        if (grade.problems.size() == excused) {
+            grade.excused = true;
+            grade.grade = kUngradedText;
+        }
         return;
+    }
 
     const double total = ComputeTotalScore(m_model, scores);
     // Scores and weights within their bounds keep the total finite; one that
     // is not is not a grade.
     if (!std::isfinite(total)) {
         grade.problems.push_back("the total overflows (" + FormatNumber(total) + ")");
+        grade.problemColumns.push_back(std::string_view::npos);
         return;
     }
     grade.graded = true;
@@ -156,11 +210,18 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     grade.grade = m_gradeTexts.Text(total);
 }
 
+CClassPass::CClassPass(std::unique_ptr<CSheetReader> sheet, const SheetOptions& options,
+                       const CAhpModel& model)
+    : m_sheet(std::move(sheet)), m_grader(GraderOf(*m_sheet, m_row, options, model)) {}
+
+CClassPass::CClassPass(const std::string& path, int standardInput, const SheetOptions& options,
+                       const CAhpModel& model, std::function<void(std::string_view)> onBlock)
+    : CClassPass(OpenSheet(path, standardInput, options, std::move(onBlock)), options, model) {}
+
 CClassPass::CClassPass(int fd, std::string source, const CAhpModel& model,
                        std::function<void(std::string_view)> onBlock)
-    : m_source(std::move(source)), m_reader(fd, m_source),
-      m_grader(model, (ReadHeader(m_reader, m_row, m_source, std::move(onBlock)), m_row),
-               m_source) {}
+    : CClassPass(OpenCsvSheet(fd, std::move(source), SheetOptions{}, std::move(onBlock)),
+                 SheetOptions{}, model) {}
 
 std::string JoinProblems(const RowGrade& grade) {
     std::string text;
@@ -174,12 +235,28 @@ std::string JoinProblems(const RowGrade& grade) {
 
 void AppendProblemLines(std::string& out, std::string_view source, const CsvRow& row,
                         const RowGrade& grade) {
+    AppendProblemLines(out, source, row.line, grade);
+}
+
+void AppendProblemLines(std::string& out, std::string_view source, std::size_t line,
+                        const RowGrade& grade) {
     for (const std::string& problem : grade.problems) {
         out.append(source);
         out += ':';
-        out += std::to_string(row.line);
+        out += std::to_string(line);
         out += ": ";
         out += problem;
+        out += '\n';
+    }
+}
+
+void AppendProblemLines(std::string& out, const CSheetReader& sheet, const CsvRow& row,
+                        const RowGrade& grade) {
+    for (std::size_t i = 0; i < grade.problems.size(); ++i) {
+        out += sheet.Where(row, i < grade.problemColumns.size() ? grade.problemColumns[i]
+                                                                : std::string_view::npos);
+        out += ": ";
+        out += grade.problems[i];
         out += '\n';
     }
 }

@@ -1,11 +1,12 @@
-// Grading a class: the twelve score columns found by their labels in a CSV
-// header, and one row at a time turned into its total and grade with weights
-// computed once. CClassPass drives the whole sheet through it once, for
-// whatever each front makes of the rows (the graded sheet, the statistics,
-// the report).
+// Grading a class: the twelve score columns found by their labels in a
+// sheet's header (grading/MeasureColumns.h), and one row at a time turned into its total and grade
+// with weights computed once. CClassPass drives the whole sheet through it once, for whatever each
+// front makes of the rows (the graded sheet, the statistics, the report).
 #pragma once
 
 #include "grading/Csv.h"
+#include "grading/Sheet.h"
+#include "grading/SheetOptions.h"
 
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"
@@ -15,25 +16,42 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A score cell read as ParseNumber reads it, to the same double, with a
 // shortcut for the short plain decimals most cells hold.
 std::optional<double> ParseScoreCell(std::string_view cell);
 
+// The word in the grade column of a student left ungraded on purpose.
+inline constexpr std::string_view kUngradedText = "未评分";
+
 struct RowGrade {
-    bool graded = false; // false: the row is bad, `problems` says why
+    bool graded = false; // false: the row is bad, excused or copied, `problems` says why
+    // Not graded, and not an error: a score cell says the student is excused
+    // or has no score ("EX", "-", "N/A"); `problems` says which.
+    bool excused = false;
+    // Not a student: a learning platform's "Points Possible" row, written
+    // back as it is.
+    bool copied = false;
     double total = 0;
     std::string grade;    // FormatGrade's text
     std::size_t band = 0; // GradeBandOf(total), the index in kGradeBands
     // The twelve scores as read, in measure order; meaningful when graded.
     std::array<double, kMeasureCount> scores{};
     // Each problem as "column LABEL: message" (or a message about the row
-    // as a whole), in column order.
+    // as a whole), in column order, with the column of the sheet it is in
+    // (npos for the row as a whole).
     std::vector<std::string> problems;
+    std::vector<std::size_t> problemColumns;
+
+    // A row in error: what makes grade's exit status 2.
+    bool Bad() const { return !graded && !excused && !copied; }
 };
 
 // FormatGrade(total), remembered: formatting the total to two decimals costs
@@ -54,14 +72,20 @@ private:
 
 class CClassGrader {
 public:
-    // The score columns of `header`. Each measure label must name exactly one
-    // column; a missing or repeated one is a CInputError naming it and
-    // `source`. `model` holds the weights (only its weight vectors are read)
+    // The score columns of `header`. Each measure must name exactly one
+    // column, by its label or by the header `mappings` give it; a missing or
+    // repeated one is a CMeasureColumnsError naming it and `where` (the
+    // header's place, "class.csv:1"), with `howRead` saying how the sheet
+    // was read. `model` holds the weights (only its weight vectors are read)
     // and must outlive the grader.
-    CClassGrader(const CAhpModel& model, const CsvRow& header, std::string_view source);
+    CClassGrader(const CAhpModel& model, const CsvRow& header, std::string_view where,
+                 std::span<const ColumnMapping> mappings = {}, std::string_view howRead = {});
 
     std::size_t FieldCount() const { return m_header.size(); }
     std::string_view HeaderField(std::size_t i) const { return m_header[i]; }
+    const std::vector<std::string>& Header() const { return m_header; }
+    // The column of measure `m`.
+    std::size_t MeasureColumn(std::size_t m) const { return m_columns[m]; }
 
     // Grades one data row into `grade` (reused from row to row).
     void Grade(const CsvRow& row, RowGrade& grade);
@@ -85,28 +109,39 @@ struct ClassPassControl {
 // found as the pass is made, then every row graded and handed on.
 class CClassPass {
 public:
-    // Reads the header from `fd` (not closed here); no header, or one without
-    // the twelve measure columns, is a CInputError naming `source`. `onBlock`
-    // sees every block of bytes read, the header's included (a checksum of
-    // the input).
+    // Opens the sheet at `path` ("-": `standardInput`) as OpenSheet does and
+    // reads its header; no header, or one without the twelve measure
+    // columns, is a CInputError naming the sheet. `onBlock` sees every block
+    // of bytes read, the header's included (a checksum of the input).
+    CClassPass(const std::string& path, int standardInput, const SheetOptions& options,
+               const CAhpModel& model, std::function<void(std::string_view)> onBlock = {});
+    // CSV from `fd` (not closed here), named `source`, with the options'
+    // defaults: encoding and separator found from the input.
     CClassPass(int fd, std::string source, const CAhpModel& model,
                std::function<void(std::string_view)> onBlock = {});
 
-    const std::string& Source() const { return m_source; }
-    CCsvReader& Reader() { return m_reader; }
+    const std::string& Source() const { return m_sheet->Source(); }
+    CSheetReader& Sheet() { return *m_sheet; }
+    const CSheetReader& Sheet() const { return *m_sheet; }
+    // The CSV reader of a CSV sheet, null for a workbook.
+    CCsvReader* CsvReader() { return m_sheet->Csv(); }
     const CClassGrader& Grader() const { return m_grader; }
     // The line end to answer the sheet's header in kind.
-    std::string_view LineEnd() const { return m_reader.FirstRowEndedWithCrLf() ? "\r\n" : "\n"; }
+    std::string_view LineEnd() const { return m_sheet->LineEnd(); }
 
     using Control = ClassPassControl;
 
     // Grades every row to the end of the sheet, calling onRow(row, grade) for
     // each, graded or bad. False when `control.stop` ended it first.
-    template <class OnRow> bool Run(OnRow&& onRow, const Control& control = {});
+    template <class OnRow> bool Run(OnRow&& onRow, const Control& control);
+    // Without progress or stop.
+    template <class OnRow> bool Run(OnRow&& onRow);
 
 private:
-    std::string m_source;
-    CCsvReader m_reader;
+    CClassPass(std::unique_ptr<CSheetReader> sheet, const SheetOptions& options,
+               const CAhpModel& model);
+
+    std::unique_ptr<CSheetReader> m_sheet;
     CsvRow m_row;
     CClassGrader m_grader;
 };
@@ -118,6 +153,19 @@ std::string JoinProblems(const RowGrade& grade);
 // error stream: "SOURCE:LINE: problem\n".
 void AppendProblemLines(std::string& out, std::string_view source, const CsvRow& row,
                         const RowGrade& grade);
+// The same for a row that started on `line`.
+void AppendProblemLines(std::string& out, std::string_view source, std::size_t line,
+                        const RowGrade& grade);
+
+// The same with each problem at its place in `sheet` ("class.xlsx:成绩!D7").
+void AppendProblemLines(std::string& out, const CSheetReader& sheet, const CsvRow& row,
+                        const RowGrade& grade);
+
+// Without progress or a stop. (A default argument of Control{} would need
+// the class complete where it is declared, which clang holds to.)
+template <class OnRow> bool CClassPass::Run(OnRow&& onRow) {
+    return Run(std::forward<OnRow>(onRow), Control{});
+}
 
 template <class OnRow> bool CClassPass::Run(OnRow&& onRow, const Control& control) {
     RowGrade grade;
@@ -125,16 +173,16 @@ template <class OnRow> bool CClassPass::Run(OnRow&& onRow, const Control& contro
     while (true) {
         if (control.stop && control.stop->load(std::memory_order_relaxed))
             return false;
-        if (!m_reader.Next(m_row))
+        if (!m_sheet->Next(m_row))
             break;
         m_grader.Grade(m_row, grade);
         onRow(static_cast<const CsvRow&>(m_row), static_cast<const RowGrade&>(grade));
-        if (control.progress && m_reader.BytesRead() != reported) {
-            reported = m_reader.BytesRead();
+        if (control.progress && m_sheet->BytesRead() != reported) {
+            reported = m_sheet->BytesRead();
             control.progress(reported);
         }
     }
     if (control.progress)
-        control.progress(m_reader.BytesRead());
+        control.progress(m_sheet->BytesRead());
     return true;
 }

@@ -4,6 +4,11 @@
 #include <cstddef>
 #include <string>
 
+// The size of one read or write of a score sheet or a graded sheet: at a
+// megabyte a million rows take some sixty reads instead of a thousand, and
+// the buffers stay small beside what the rows themselves cost.
+inline constexpr std::size_t kIoBlockSize = std::size_t{1} << 20;
+
 // An input file open for as long as this lives; "-" is `standardInput`,
 // which is left open. A file that cannot be opened is a CInputError naming
 // it.

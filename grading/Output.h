@@ -3,6 +3,8 @@
 // that a failed write is never taken for a success.
 #pragma once
 
+#include "grading/Input.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,7 +29,7 @@ public:
     int Error() const { return m_error; }
 
 private:
-    static constexpr std::size_t kBlock = 1 << 16;
+    static constexpr std::size_t kBlock = kIoBlockSize;
 
     int m_fd;
     std::string* m_text;
@@ -56,6 +58,10 @@ public:
     COutputFile& operator=(const COutputFile&) = delete;
 
     int Fd() const { return m_fd; }
+    // The name of the file Fd() writes, for a library that writes by name:
+    // the temporary file, or the name itself when it is not a regular file.
+    const std::string& WritePath() const { return m_temp.empty() ? m_path : m_temp; }
+    bool WritesTemporary() const { return !m_temp.empty(); }
     // Closes and renames; a CInputError naming the file on failure (the
     // temporary file is gone then). `writeError` is a write error already
     // seen (errno), which fails the commit the same way.

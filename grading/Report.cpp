@@ -411,12 +411,49 @@ void AppendHistogram(std::string& out, const std::vector<double>& totals, double
     out += "</svg></figure>\n";
 }
 
+// The class list to print: rank, the sheet's ID and name, total and grade.
+void AppendClassList(std::string& out, const ClassStats& stats) {
+    if (!stats.listing)
+        return;
+    out += "<h3>学生名单</h3>\n";
+    if (stats.graded > ClassStats::kMaxListed) {
+        Append(out, "<p class=\"note\">已评分的学生多于 ", std::to_string(ClassStats::kMaxListed),
+               " 人，名单不列在报告里：请看评分表（ostrel-cli grade 的输出）。</p>\n");
+        return;
+    }
+    const bool id = stats.studentColumns.id.has_value();
+    const bool name = stats.studentColumns.name.has_value();
+    out += "<div class=\"scroll\"><table class=\"students\"><thead><tr><th>名次</th>";
+    if (id)
+        Append(out, "<th>", Html(stats.idHeader), "</th>");
+    if (name)
+        Append(out, "<th>", Html(stats.nameHeader), "</th>");
+    if (!id && !name)
+        out += "<th>行</th>";
+    out += "<th>总分</th><th>等级</th></tr></thead><tbody>\n";
+    for (const auto& [rank, student] : stats.Ranked()) {
+        Append(out, "<tr><td>", std::to_string(rank), "</td>");
+        if (id)
+            Append(out, "<td>", Html(student->id), "</td>");
+        if (name)
+            Append(out, "<td>", Html(student->name), "</td>");
+        if (!id && !name)
+            Append(out, "<td>", std::to_string(student->line), "</td>");
+        Append(out, ExactNumber(student->total, 2, "td"), "<td>", Html(student->grade),
+               "</td></tr>\n");
+    }
+    out += "</tbody></table></div>\n";
+}
+
 void AppendClass(std::string& out, ClassStats& stats) {
     out += "<section>\n<h2>班级成绩</h2>\n";
     Append(out, "<table class=\"figures\"><tr><th>已评分的学生</th><td>",
            std::to_string(stats.graded), "</td></tr><tr><th>有误的行</th><td>",
-           std::to_string(stats.bad), "</td></tr><tr><th>数据行共计</th><td>",
-           std::to_string(stats.rows), "</td></tr></table>\n");
+           std::to_string(stats.bad), "</td></tr>",
+           stats.excused > 0 ? "<tr><th>未评分（免评或无成绩）</th><td>" +
+                                   std::to_string(stats.excused) + "</td></tr>"
+                             : std::string(),
+           "<tr><th>数据行共计</th><td>", std::to_string(stats.rows), "</td></tr></table>\n");
     out += "<p class=\"note\">以下的总分、等级和平均分只计已评分的学生，有误的行不计在内。</p>\n";
 
     if (stats.graded > 0) {
@@ -459,6 +496,7 @@ void AppendClass(std::string& out, ClassStats& stats) {
                                "td"),
                    "</tr>\n");
         out += "</tbody></table></div>\n";
+        AppendClassList(out, stats);
     } else {
         out += "<p class=\"note\">没有已评分的学生。</p>\n";
     }
@@ -478,6 +516,112 @@ void AppendClass(std::string& out, ClassStats& stats) {
     out += "</section>\n";
 }
 
+// The members, their weights and each one's CR per node, the inconsistent
+// marked, and the consensus per node.
+void AppendTeam(std::string& out, const ReportInput& input) {
+    static constexpr std::array<const char*, 5> kConsensusWords = {"很低", "低", "中等", "高",
+                                                                   "很高"};
+    const TeamEvaluation& team = *input.team;
+    out += "<section>\n<h2>教学团队</h2>\n<p class=\"note\">团队的判断矩阵由各成员的判断逐格"
+           "加权几何平均得出（权重归一），以下的层次结构、判断矩阵和成绩都按团队的判断计算。"
+           "</p>\n<div class=\"scroll\"><table><thead><tr><th class=\"row\">成员</th>"
+           "<th>权重</th>";
+    for (std::size_t n = 0; n < kNodes.size(); ++n) {
+        out += "<th>";
+        AppendHtml(out, NodeLabel(kNodes[n].node));
+        out += " CR</th>";
+    }
+    out += "</tr></thead><tbody>\n";
+    const auto appendCr = [&](const NodeResult& node) {
+        const bool ok = node.result == AHP_OK;
+        Append(out, "<td class=\"", ok ? "ok" : "bad", "\" title=\"", FormatNumber(node.detail.cr),
+               "\">", FormatFixed(node.detail.cr, 4), ok ? "" : " ✗", "</td>");
+    };
+    for (std::size_t i = 0; i < team.members.size(); ++i) {
+        out += "<tr><td class=\"text\">";
+        AppendHtml(out, i < input.teamFiles.size() ? input.teamFiles[i] : std::string());
+        Append(out, "</td>", ExactNumber(team.weights[i], 4, "td"));
+        for (const NodeResult& node : team.members[i].nodes)
+            appendCr(node);
+        out += "</tr>\n";
+    }
+    out += "<tr><th class=\"row\">团队</th><td>1</td>";
+    for (const NodeResult& node : team.group.nodes)
+        appendCr(node);
+    out += "</tr>\n<tr><th class=\"row\">一致程度</th><td></td>";
+    for (const double consensus : team.consensus)
+        Append(out, "<td title=\"", FormatNumber(consensus), "\">", FormatFixed(consensus, 3), " ",
+               kConsensusWords[ConsensusLevel(consensus)], "</td>");
+    out += "</tr>\n</tbody></table></div>\n<p class=\"note\">✗ 不满足一致性（CR ≥ 0.1）。"
+           "一致程度是各成员权重向量的相对同质性（Shannon 熵），1 为完全一致：0.5 以下很低，"
+           "0.625 以下低，0.75 以下中等，0.875 以下高，其上很高。</p>\n</section>\n";
+}
+
+// How many students change band when a criterion weight moves a little,
+// the borderline students and the margins' chart.
+void AppendStability(std::string& out, const StabilityStats& stats) {
+    out += "<section>\n<h2>成绩稳定性</h2>\n<p class=\"note\">把一个准则的权重改动一点（另两个"
+           "准则按比例调整，和仍为 1；局部权重不变），等级会改变的学生。裕量是使等级改变的最小"
+           "改动。</p>\n";
+    out += "<table class=\"figures\"><thead><tr><th>权重改动</th><th>等级会改变的学生</th>"
+           "</tr></thead><tbody>\n";
+    for (std::size_t i = 0; i < StabilityStats::kMoves.size(); ++i) {
+        const double percent = stats.students > 0 ? 100.0 * static_cast<double>(stats.changing[i]) /
+                                                        static_cast<double>(stats.students)
+                                                  : 0;
+        Append(out, "<tr><td>±", FormatFixed(StabilityStats::kMoves[i], 2), "</td><td>",
+               std::to_string(stats.changing[i]), " 人（", FormatFixed(percent, 1),
+               "%）</td></tr>\n");
+    }
+    out += "</tbody></table>\n";
+
+    out += "<h3>临界的学生</h3>\n";
+    if (stats.borderline.empty()) {
+        out += "<p class=\"note\">没有裕量小于 0.05 的学生。</p>\n";
+    } else {
+        out += "<p class=\"note\">裕量小于 0.05 的学生，最近的在前。</p>\n<div "
+               "class=\"scroll\"><table><thead><tr><th>行</th><th class=\"row\">学号</th>"
+               "<th class=\"row\">姓名</th><th>总分</th><th class=\"row\">等级</th>"
+               "<th class=\"row\">改动的权重</th><th>改动</th><th class=\"row\">变为</th>"
+               "</tr></thead><tbody>\n";
+        for (const StabilityStats::Borderline& b : stats.borderline) {
+            Append(out, "<tr><td>", std::to_string(b.line), "</td><td class=\"text\">");
+            AppendHtml(out, b.id);
+            out += "</td><td class=\"text\">";
+            AppendHtml(out, b.name);
+            Append(out, "</td>", ExactNumber(b.total, 2, "td"), "<td class=\"text\">",
+                   kGradeBands[b.band].word, "</td><td class=\"text\">", kCriterionLabels[b.weight],
+                   "</td><td title=\"", FormatNumber(b.delta), "\">", b.delta > 0 ? "+" : "",
+                   FormatFixed(b.delta, 4), "</td><td class=\"text\">", kGradeBands[b.to].word,
+                   "</td></tr>\n");
+        }
+        out += "</tbody></table></div>\n";
+        if (stats.borderlineCount > stats.borderline.size())
+            Append(out, "<p class=\"note\">另有 ",
+                   std::to_string(stats.borderlineCount - stats.borderline.size()),
+                   " 名未列出；ostrel-cli stability 会列出全部学生。</p>\n");
+    }
+
+    out += "<h3>裕量分布</h3>\n";
+    std::vector<Bar> bars;
+    for (std::size_t b = 0; b < StabilityStats::kBins; ++b) {
+        Bar bar;
+        if (b + 2 < StabilityStats::kBins)
+            bar.label = FormatFixed(0.01 * static_cast<double>(b), 2) + "–" +
+                        FormatFixed(0.01 * static_cast<double>(b + 1), 2);
+        else if (b + 2 == StabilityStats::kBins)
+            bar.label = "≥ 0.20";
+        else
+            bar.label = "不会改变";
+        bar.value = static_cast<double>(stats.bins[b]);
+        bar.text = std::to_string(stats.bins[b]) + " 人";
+        bar.title = bar.label + " " + bar.text;
+        bars.push_back(std::move(bar));
+    }
+    AppendBarChart(out, bars, "裕量分布");
+    out += "</section>\n";
+}
+
 } // namespace
 
 std::string BuildReportPage(const ReportInput& input) {
@@ -494,6 +638,8 @@ std::string BuildReportPage(const ReportInput& input) {
     AppendIsolatedHtml(page, title);
     page += "</h1><p class=\"subtitle\">程序设计能力评价报告（层次分析法）</p></header>\n";
     AppendSources(page, input);
+    if (input.team)
+        AppendTeam(page, input);
 
     page += "<section>\n<h2>层次结构与权重</h2>\n";
     if (!consistent)
@@ -506,6 +652,8 @@ std::string BuildReportPage(const ReportInput& input) {
         AppendGlobalWeights(page, global);
     if (input.stats) {
         AppendClass(page, *input.stats);
+        if (input.stability)
+            AppendStability(page, *input.stability);
     } else if (input.classGiven) {
         page += "<section>\n<h2>班级成绩</h2>\n<p class=\"note bad\">判断矩阵没有全部通过一致性"
                 "检验，未评分（成绩表未读取）。</p>\n</section>\n";

@@ -8,6 +8,8 @@
 #include "grading/ClassStats.h"
 #include "grading/Evaluation.h"
 #include "grading/Judgements.h"
+#include "grading/Stability.h"
+#include "grading/Team.h"
 
 #include <string>
 #include <vector>
@@ -28,6 +30,15 @@ struct ReportInput {
     // (the judgements are not consistent).
     bool classGiven = false;
     ClassStats* stats = nullptr; // its totals are reordered for the median
+
+    // A teaching team: `evaluation` is then the group's (`team->group`) and
+    // `judgements` the combined ones; `teamFiles` names the members, one
+    // per member. Without it the page has no team section.
+    const TeamEvaluation* team = nullptr;
+    std::vector<std::string> teamFiles;
+    // The class's stability at the criteria level (Finish() called).
+    // Without it the page has no 成绩稳定性 section.
+    const StabilityStats* stability = nullptr;
 };
 
 // The whole page. The evaluation's weights must be finite (NodeIsFinite).

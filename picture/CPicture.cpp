@@ -32,8 +32,8 @@ static_assert(kMaxFileBytes <= INT_MAX);
 
 // The error box, owned by the main window when there is one. While the
 // application object is still being built there is none, and the box stands
-// alone. The English language gives the box an "OK" button, matching the
-// English texts.
+// alone. The language is English, as the texts are; the framework's button
+// reads "确定" all the same, as every button of the program does.
 void ShowError(LPCSTR text) {
     HWND owner = nullptr;
     if (CWinApp* app = AfxGetApp())

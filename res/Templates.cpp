@@ -9,6 +9,7 @@
 #include "res/resource.h"
 
 #include "engine/Hierarchy.h"
+#include "res/AccessibleTexts.h"
 #include "res/IconData.h"
 
 #include <array>
@@ -291,20 +292,83 @@ constexpr DialogTemplate kDialogs[] = {
     {IDD_RESULT, 0, 0, 393, 236, kPageStyle, 0, "结果", kFontName, 9, kResultControls},
 };
 
+// ---------------------------------------------------------------------------
+// What a screen reader reads of the fields: the labels the templates show.
+
+constexpr auto kCriteriaCellNames =
+    accessible::GridNames<3>(NodeElementLabels(Node::Criteria), kWeightLabel);
+constexpr auto kEducationCellNames =
+    accessible::GridNames<3>(NodeElementLabels(Node::Education), kWeightLabel);
+constexpr auto kPracticeCellNames =
+    accessible::GridNames<5>(NodeElementLabels(Node::Practice), kWeightLabel);
+constexpr auto kAppraisalCellNames =
+    accessible::GridNames<4>(NodeElementLabels(Node::Appraisal), kWeightLabel);
+
+constexpr auto kCriteriaAccessible =
+    accessible::PageControls<3>(kCriteriaCellNames, kStatusLabelText, kCriteriaControls);
+constexpr auto kEducationAccessible =
+    accessible::PageControls<3>(kEducationCellNames, kStatusLabelText, kEducationControls);
+constexpr auto kPracticeAccessible =
+    accessible::PageControls<5>(kPracticeCellNames, kStatusLabelText, kPracticeControls);
+constexpr auto kAppraisalAccessible =
+    accessible::PageControls<4>(kAppraisalCellNames, kStatusLabelText, kAppraisalControls);
+
+// Each score field is named by the measure label beside it, the grade text by
+// its own label.
+constexpr AccessibleControl ScoreAccessible(int scoreNumber) {
+    const char* label = kMeasureLabels[scoreNumber - 1];
+    return {ScoreControlId(scoreNumber), label, nullptr,
+            accessible::LabelIndex(kResultControls, label)};
+}
+
+constexpr AccessibleControl kResultAccessible[] = {
+    ScoreAccessible(1),
+    ScoreAccessible(2),
+    ScoreAccessible(3),
+    ScoreAccessible(4),
+    ScoreAccessible(5),
+    ScoreAccessible(6),
+    ScoreAccessible(7),
+    ScoreAccessible(8),
+    ScoreAccessible(9),
+    ScoreAccessible(10),
+    ScoreAccessible(11),
+    ScoreAccessible(12),
+    {IDC_RESULT, "结果", accessible::kComputedDescription,
+     accessible::LabelIndex(kResultControls, "结果")},
+};
+
+// The splash has no caption and no text; it is read by the program's name.
+// clang-format off
+constexpr AccessibleDialog kAccessibleDialogs[] = {
+    {IDD_CRITERIA, nullptr, kCriteriaAccessible},
+    {IDD_SPLASH, "Ostrel", {}},
+    {IDD_EDUCATION, nullptr, kEducationAccessible},
+    {IDD_PRACTICE, nullptr, kPracticeAccessible},
+    {IDD_APPRAISAL, nullptr, kAppraisalAccessible},
+    {IDD_RESULT, nullptr, kResultAccessible},
+};
+// clang-format on
+
+// ---------------------------------------------------------------------------
+
 constexpr StringResource kStrings[] = {
     {IDS_ABOUTBOX, "关于 Ostrel(&A)..."},
 };
 
+// The two images of the classic icon first, then the larger ones, so that a
+// screen scaled by 1.5 or 2 shows the About box's and the title bars' icon
+// sharp rather than a 32-pixel image blown up.
 constexpr IconImage kMainIconImages[] = {
-    {32, kIcon32Png},
-    {16, kIcon16Png},
+    {32, kIcon32Png}, {16, kIcon16Png},   {48, kIcon48Png},
+    {64, kIcon64Png}, {128, kIcon128Png}, {256, kIcon256Png},
 };
 
 constexpr IconResource kIcons[] = {
     {IDR_MAINFRAME, kMainIconImages},
 };
 
-constexpr ResourceTable kTable{kDialogs, kStrings, kIcons};
+constexpr ResourceTable kTable{kDialogs, kStrings, kIcons, kAccessibleDialogs};
 
 // Installs the table before main runs, so that every window the program
 // builds, the first included, finds its template.

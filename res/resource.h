@@ -26,6 +26,20 @@ inline constexpr int IDR_MAINFRAME = 128;
 inline constexpr UINT IDM_ABOUTBOX = 0x0010;
 static_assert((IDM_ABOUTBOX & 0x000F) == 0);
 
+// System-menu commands of the judgements files: open one, save the pages'
+// judgements, open the ones kept after the last successful Compute. Like
+// About's they keep the low four bits clear, and they stay clear of About's
+// 0x0010 to 0x001F and of the window's own commands (0xF000 and up).
+inline constexpr UINT IDM_OPEN_JUDGEMENTS = 0x0030;
+inline constexpr UINT IDM_SAVE_JUDGEMENTS = 0x0040;
+inline constexpr UINT IDM_OPEN_LAST_JUDGEMENTS = 0x0050;
+static_assert((IDM_OPEN_JUDGEMENTS & 0x000F) == 0 && (IDM_SAVE_JUDGEMENTS & 0x000F) == 0 &&
+              (IDM_OPEN_LAST_JUDGEMENTS & 0x000F) == 0);
+static_assert((IDM_OPEN_JUDGEMENTS & 0xFFF0) != IDM_ABOUTBOX &&
+              (IDM_SAVE_JUDGEMENTS & 0xFFF0) != IDM_ABOUTBOX &&
+              (IDM_OPEN_LAST_JUDGEMENTS & 0xFFF0) != IDM_ABOUTBOX);
+static_assert(IDM_OPEN_LAST_JUDGEMENTS < 0xF000);
+
 // Buttons
 inline constexpr int IDC_NEXT = 1000;    // Next on the criteria page; the other pages use IDOK
 inline constexpr int IDC_COMPUTE = 1001; // Compute on every page

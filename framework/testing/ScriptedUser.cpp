@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -16,6 +19,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <deque>
@@ -30,11 +34,13 @@ struct Step {
     bool answersBox = false;
     bool anyRun = false; // acts on a dialog and a box alike (a snapshot)
     std::function<void(ScriptedUser::Impl&)> act;
+    bool answersChooser = false;
 };
 
 struct ScriptedUser::Impl : afx::ModalObserver {
     std::deque<Step> steps;
     std::vector<BoxRecord> boxes;
+    std::vector<ChooserRecord> choosers;
     std::map<const ModalRun*, std::size_t> boxIndex;
     std::vector<std::string> failures;
     int idleLimitMs = 5000;
@@ -43,6 +49,8 @@ struct ScriptedUser::Impl : afx::ModalObserver {
     QElapsedTimer sinceProgress;
     QElapsedTimer sinceExhausted;
     bool exhaustedTiming = false;
+    QElapsedTimer waitClock; // runs while a Wait step holds the next one
+    int waitMs = 0;
 
     Impl() {
         watchdog.setInterval(50);
@@ -67,6 +75,27 @@ struct ScriptedUser::Impl : afx::ModalObserver {
     void RunStarted(ModalRun& run) override {
         watchdog.start();
         sinceProgress.restart();
+        if (run.kind == ModalRun::Kind::Chooser) {
+            ChooserRecord record;
+            record.caption = run.caption;
+            record.owner = run.owner;
+            if (auto* chooser = qobject_cast<QFileDialog*>(run.window.data())) {
+                record.save = chooser->acceptMode() == QFileDialog::AcceptSave;
+                record.directory = chooser->directory().absolutePath().toStdString();
+                for (const QString& f : chooser->nameFilters())
+                    record.filters.push_back(f.toStdString());
+            }
+            choosers.push_back(record);
+            auto next =
+                std::find_if(steps.begin(), steps.end(), [](const Step& s) { return !s.anyRun; });
+            if (next == steps.end() || !next->answersChooser) {
+                Fail("a file chooser came that the script did not expect: \"" + run.caption + "\"" +
+                     (steps.empty() ? std::string(" (no steps left)")
+                                    : ", next step " + steps.front().name));
+                run.end(IDCANCEL);
+                return;
+            }
+        }
         if (run.kind == ModalRun::Kind::Box) {
             BoxRecord record;
             record.caption = run.caption;
@@ -74,7 +103,9 @@ struct ScriptedUser::Impl : afx::ModalObserver {
             record.icon = run.icon;
             record.owner = run.owner;
             record.language = run.language;
-            record.buttonText = run.buttonText;
+            // What the button shows, not what was asked of it.
+            record.buttonText =
+                run.button ? run.button->text().toStdString() : std::string(run.buttonText);
             record.width = run.window ? run.window->width() : 0;
             // Snapshots may come first: a picture of the box before its answer.
             auto next =
@@ -103,6 +134,15 @@ struct ScriptedUser::Impl : afx::ModalObserver {
     void Drive() {
         if (steps.empty())
             return;
+        if (waitMs > 0) {
+            const qint64 left = waitMs - waitClock.elapsed();
+            if (left > 0) {
+                sinceProgress.restart();
+                QTimer::singleShot(static_cast<int>(left), &context, [this] { Drive(); });
+                return;
+            }
+            waitMs = 0;
+        }
         ModalRun* run = Innermost();
         if (!run)
             return; // the next step waits for a run to open
@@ -115,6 +155,11 @@ struct ScriptedUser::Impl : afx::ModalObserver {
         sinceProgress.restart();
         if (step.anyRun) {
             step.act(*this);
+        } else if (run->kind == ModalRun::Kind::Chooser && !step.answersChooser) {
+            Fail("step " + step.name + " while a file chooser is open");
+            run->end(IDCANCEL);
+        } else if (run->kind != ModalRun::Kind::Chooser && step.answersChooser) {
+            Fail("step " + step.name + " but no file chooser is open");
         } else if (run->kind == ModalRun::Kind::Box && !step.answersBox) {
             Fail("step " + step.name + " while a message box is open: \"" + run->text + "\"");
             run->end(IDOK);
@@ -208,12 +253,14 @@ struct ScriptedUser::Impl : afx::ModalObserver {
 
 ScriptedUser::ScriptedUser() : m_impl(std::make_unique<Impl>()) {
     afx::UseTestClock(true);
+    afx::UseNativeChoosers(false);
     afx::SetModalObserver(m_impl.get());
 }
 
 ScriptedUser::~ScriptedUser() {
     afx::SetModalObserver(nullptr);
     afx::UseTestClock(false);
+    afx::UseNativeChoosers(true);
     if (!m_impl->steps.empty()) {
         std::string names;
         for (const Step& s : m_impl->steps)
@@ -223,7 +270,8 @@ ScriptedUser::~ScriptedUser() {
 }
 
 #define AFXTEST_STEP(label, answers, body)                                                         \
-    m_impl->steps.push_back(Step{label, answers, false, [=]([[maybe_unused]] Impl & self) body});  \
+    m_impl->steps.push_back(                                                                       \
+        Step{label, answers, false, [=]([[maybe_unused]] Impl & self) body, false});               \
     return *this
 
 ScriptedUser& ScriptedUser::Type(int id, std::string text) {
@@ -320,6 +368,17 @@ ScriptedUser& ScriptedUser::AdvanceClock(UINT ms) {
     AFXTEST_STEP("AdvanceClock(" + std::to_string(ms) + ")", false, { afx::AdvanceTestClock(ms); });
 }
 
+ScriptedUser& ScriptedUser::Wait(int ms) {
+    // With a box open as well as with a dialog.
+    m_impl->steps.push_back(Step{"Wait(" + std::to_string(ms) + ")", false, true,
+                                 [=](Impl& self) {
+                                     self.waitMs = ms;
+                                     self.waitClock.start();
+                                 },
+                                 false});
+    return *this;
+}
+
 ScriptedUser& ScriptedUser::Check(std::function<void(CWnd& window)> check) {
     AFXTEST_STEP("Check", false, {
         if (CWnd* dialog = self.Dialog("Check"))
@@ -371,6 +430,87 @@ ScriptedUser& ScriptedUser::SnapshotContextMenu(int id, std::string path) {
     });
 }
 
+ScriptedUser& ScriptedUser::ChooseFile(std::string path) {
+    const std::string name = "ChooseFile(" + path + ")";
+    m_impl->steps.push_back(Step{
+        name, false, false,
+        [=](Impl& self) {
+            ModalRun* run = Impl::Innermost();
+            auto* chooser = qobject_cast<QFileDialog*>(run->window.data());
+            if (!chooser) {
+                self.Fail(name + ": the chooser is not the toolkit's");
+                run->end(IDCANCEL);
+                return;
+            }
+            // The toolkit's chooser asks in a box of its own,
+            // which no step can answer, before it opens a
+            // missing file or replaces one: not in a script.
+            const QFileInfo file(chooser->directory(), QString::fromUtf8(path));
+            const bool save = chooser->acceptMode() == QFileDialog::AcceptSave;
+            if (!save && !file.exists()) {
+                self.Fail(name + ": there is no such file to open");
+                run->end(IDCANCEL);
+                return;
+            }
+            if (save && file.exists() && !chooser->testOption(QFileDialog::DontConfirmOverwrite)) {
+                self.Fail(name + ": the file is there already");
+                run->end(IDCANCEL);
+                return;
+            }
+            // As typed into its name field, then 打开 or 保存.
+            chooser->selectFile(QString::fromUtf8(path));
+            QMetaObject::invokeMethod(chooser, "accept");
+        },
+        true});
+    return *this;
+}
+
+ScriptedUser& ScriptedUser::CancelChooser() {
+    m_impl->steps.push_back(Step{"CancelChooser()", false, false,
+                                 [](Impl&) { Impl::Innermost()->end(IDCANCEL); }, true});
+    return *this;
+}
+
+ScriptedUser& ScriptedUser::PressKey(std::string key) {
+    const std::string name = "PressKey(" + key + ")";
+    AFXTEST_STEP(name, false, {
+        const QKeySequence sequence(QString::fromStdString(key), QKeySequence::PortableText);
+        if (sequence.isEmpty()) {
+            self.Fail(name + ": not a key");
+            return;
+        }
+        const QKeyCombination combination = sequence[0];
+        self.Key(name, combination.key(), combination.keyboardModifiers());
+    });
+}
+
+ScriptedUser& ScriptedUser::SnapshotSystemMenu(std::string path) {
+    const std::string name = "SnapshotSystemMenu(" + path + ")";
+    AFXTEST_STEP(name, false, {
+        CWnd* dialog = self.Dialog(name);
+        std::unique_ptr<QMenu> menu = dialog ? afx::BuildSystemMenu(dialog) : nullptr;
+        if (!menu) {
+            self.Fail(name + ": the window has no system menu");
+            return;
+        }
+        QWidget* window = AfxWidgetOf(dialog);
+        menu->popup(window->mapToGlobal(QPoint(0, 0)));
+        const QPixmap picture = window->grab();
+        const QPixmap menuPicture = menu->grab();
+        QPixmap canvas(std::max(picture.width(), menuPicture.width()),
+                       std::max(picture.height(), menuPicture.height()));
+        canvas.fill(Qt::darkGray);
+        {
+            QPainter painter(&canvas);
+            painter.drawPixmap(0, 0, picture);
+            painter.drawPixmap(0, 0, menuPicture);
+        }
+        menu->close();
+        if (!canvas.save(QString::fromUtf8(path), "PNG"))
+            self.Fail(name + ": could not write the image");
+    });
+}
+
 ScriptedUser& ScriptedUser::AnswerBox(std::function<void(const BoxRecord&)> check) {
     AFXTEST_STEP("AnswerBox()", true, {
         ModalRun* run = Impl::Innermost();
@@ -388,6 +528,9 @@ ScriptedUser& ScriptedUser::AnswerBox(std::function<void(const BoxRecord&)> chec
 
 const std::vector<BoxRecord>& ScriptedUser::Boxes() const {
     return m_impl->boxes;
+}
+const std::vector<ChooserRecord>& ScriptedUser::Choosers() const {
+    return m_impl->choosers;
 }
 const std::vector<std::string>& ScriptedUser::Failures() const {
     return m_impl->failures;
@@ -436,6 +579,25 @@ std::string InnermostCaption() {
     ModalRun* run = ScriptedUser::Impl::Innermost();
     QWidget* w = run ? run->window.data() : nullptr;
     return w ? w->windowTitle().toUtf8().toStdString() : std::string();
+}
+
+HWND InnermostTransientParent() {
+    ModalRun* run = ScriptedUser::Impl::Innermost();
+    QWidget* w = run ? run->window.data() : nullptr;
+    QWindow* handle = w ? w->windowHandle() : nullptr;
+    QWindow* parent = handle ? handle->transientParent() : nullptr;
+    if (!parent)
+        return nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == parent)
+            return afx::HandleOf(top);
+    return nullptr;
+}
+
+int InnermostWidth() {
+    ModalRun* run = ScriptedUser::Impl::Innermost();
+    QWidget* w = run ? run->window.data() : nullptr;
+    return w ? w->width() : 0;
 }
 
 void AdvanceClock(UINT ms) {

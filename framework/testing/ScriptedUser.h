@@ -47,9 +47,17 @@ struct BoxRecord {
     UINT icon = 0;          // the MB_ICON* bits of the box's type
     HWND owner = nullptr;   // as passed; nullptr: no owner
     WORD language = 0;      // as passed to MessageBoxExA; LANG_NEUTRAL otherwise
-    std::string buttonText; // "确定", or "OK" for English
+    std::string buttonText; // the text its button shows
     bool expected = true;   // false: it came when the script did not expect it
     int width = 0;          // pixels, as the box opened
+};
+
+struct ChooserRecord {
+    std::string caption;
+    bool save = false;                // else open
+    std::string directory;            // where it started
+    std::vector<std::string> filters; // "判断文件 (*.json)", ...
+    HWND owner = nullptr;
 };
 
 class ScriptedUser {
@@ -68,6 +76,8 @@ public:
     ScriptedUser& PressTab();
     // F1, the help key.
     ScriptedUser& PressHelp();
+    // A key with its modifiers, as written for menus: "Ctrl+O".
+    ScriptedUser& PressKey(std::string key);
     // The close box of the caption bar.
     ScriptedUser& CloseWindow();
     // Opens the system menu and chooses the entry with command `id`; the
@@ -77,6 +87,10 @@ public:
     ScriptedUser& LeftClick(int x, int y);
     // Moves the test clock on; timers that come due fire in order.
     ScriptedUser& AdvanceClock(UINT ms);
+    // Lets `ms` of real time pass with the windows running, before the next
+    // step, with a dialog or a box open: for what happens outside the
+    // process (a display server drawing).
+    ScriptedUser& Wait(int ms);
     // Runs `check` with the innermost open dialog.
     ScriptedUser& Check(std::function<void(CWnd& window)> check);
     // Renders the innermost open window (dialog or box) to a PNG file.
@@ -85,12 +99,23 @@ public:
     // renders the field's window with the menu over it to a PNG file and
     // closes the menu again.
     ScriptedUser& SnapshotContextMenu(int id, std::string path);
+    // Opens the system menu of the innermost dialog at its top-left corner
+    // (as Alt+Space does), renders the window with the menu over it to a
+    // PNG file and closes the menu again.
+    ScriptedUser& SnapshotSystemMenu(std::string path);
     // Presses OK on the message box that is open now; `check` (optional)
     // sees its record first.
     ScriptedUser& AnswerBox(std::function<void(const BoxRecord&)> check = {});
 
+    // In the file chooser that is open now: types `path` as its file name
+    // and presses its 打开 or 保存 button; or closes it unanswered.
+    ScriptedUser& ChooseFile(std::string path);
+    ScriptedUser& CancelChooser();
+
     // Every box seen, in order, expected or not.
     const std::vector<BoxRecord>& Boxes() const;
+    // Every file chooser seen, in order.
+    const std::vector<ChooserRecord>& Choosers() const;
     // Failures reported so far (each is also a test failure).
     const std::vector<std::string>& Failures() const;
     std::size_t StepsLeft() const;
@@ -127,7 +152,25 @@ std::string SelectedText(CWnd& window, int id);
 std::string ToolTipOf(CWnd& window, int id);
 // The caption of the innermost open window, dialog or box.
 std::string InnermostCaption();
+// The innermost open window, dialog or box: the window the display system
+// is told it belongs over (its transient parent; nullptr when none), and its
+// width in pixels.
+HWND InnermostTransientParent();
+int InnermostWidth();
 // Moves the test clock (only while a ScriptedUser exists).
 void AdvanceClock(UINT ms);
+
+// What a screen reader is told of control `id` (TestAccessibility.cpp): its
+// accessible name and description, and the text of the label whose buddy it
+// is ("" when none).
+std::string AccessibleNameOf(CWnd& window, int id);
+std::string AccessibleDescriptionOf(CWnd& window, int id);
+std::string BuddyLabelOf(CWnd& window, int id);
+
+// The palette every window is drawn with, changed while windows are open as
+// a desktop's theme changes: the one the toolkit started with, or a black
+// high-contrast one (white text on black, as desktops' high-contrast themes).
+enum class TestPalette { Standard, HighContrastBlack };
+void SetPalette(TestPalette palette);
 
 } // namespace afxtest

@@ -59,7 +59,10 @@ class SplashTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(fs::is_regular_file("st.jpg")) << "the tests run beside the start-up picture";
-        ASSERT_NE(theApp.m_picture.m_pPicture, nullptr) << "theApp loaded ./st.jpg at start";
+        // As the program does once it has read its command line.
+        if (!theApp.m_picture.m_pPicture)
+            theApp.LoadStartupPicture();
+        ASSERT_NE(theApp.m_picture.m_pPicture, nullptr) << "theApp loaded ./st.jpg";
     }
     void TearDown() override {
         // Tests that swap the picture put the program's own back.

@@ -1,13 +1,19 @@
 // The start-up sequence: the splash first, then the main window as the
 // application's main window, and FALSE once that closes.
 #include "app/SplashDlg.h"
+#include "app/StartOptions.h"
 #include "appobject/EvalApp.h"
 #include "dialogs/CriteriaDlg.h"
+#include "dialogs/JudgementsFiles.h"
 #include "framework/Framework.h"
 #include "framework/testing/ScriptedUser.h"
 #include "res/resource.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -45,6 +51,52 @@ TEST(Startup, SplashThenMainWindowThenFalse) {
         EXPECT_EQ(user.StepsLeft(), 0u);
         EXPECT_TRUE(user.Boxes().empty());
         EXPECT_EQ(theApp.m_pMainWnd, nullptr) << "left pointing at a window object that is gone";
+    }
+}
+
+// `ostrel FILE`: the pages open with the file's judgements; a file the
+// reader refuses gives its box after the splash, and the pages their
+// defaults. The options are read before anything else (ReadStartOptions).
+TEST(Startup, JudgementsFileOnTheCommandLine) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(OSTREL_APP_TEST_OUTPUT) / "startup-file";
+    fs::create_directories(dir);
+    const fs::path good = dir / "good.json";
+    std::ofstream(good) << R"({"format": "ostrel-judgements", "version": 1, "name": "g",
+        "criteria": [1, 7, 0.5], "education": [1, 1, 1],
+        "practice": [1, 1, 1, 1, 1, 1, 1, 1, 1, 1], "appraisal": [1, 1, 1, 1, 1, 1]})";
+    const struct {
+        fs::path file;
+        const char* cell01;
+        bool refused;
+    } cases[] = {{good, "1", false}, {dir / "missing.json", "2", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        StartOptions options;
+        const std::string file = c.file.string();
+        const char* argv[] = {"ostrel", file.c_str()};
+        ASSERT_EQ(ReadStartOptions(2, argv, options, stdout, stderr), -1);
+        EXPECT_EQ(options.judgementsFile, file);
+        TheStartOptions() = options;
+        afxtest::ScriptedUser user;
+        user.AdvanceClock(3000);
+        if (c.refused)
+            user.AnswerBox([](const afxtest::BoxRecord& box) {
+                EXPECT_EQ(box.text.rfind("无法打开判断文件：", 0), 0u) << box.text;
+                EXPECT_EQ(box.owner, nullptr);
+            });
+        user.Check([&](CWnd& window) {
+                CString text;
+                window.GetDlgItem(CellControlId(3, 0, 1))->GetWindowText(text);
+                EXPECT_EQ(text.Str(), c.cell01);
+                window.GetDlgItem(CellControlId(3, 0, 2))->GetWindowText(text);
+                EXPECT_EQ(text.Str(), c.refused ? "3" : "7");
+            })
+            .CloseWindow();
+        EXPECT_FALSE(theApp.InitInstance());
+        EXPECT_EQ(user.Boxes().size(), c.refused ? 1u : 0u);
+        TheStartOptions() = StartOptions{};
+        ForgetOpenedJudgements();
     }
 }
 

@@ -79,7 +79,9 @@ case=installed
 root=$scratch/root
 DESTDIR=$root cmake --install "$build" >"$scratch/install.log" 2>&1 || fail "cmake --install"
 entry=$root$datadir/applications/ostrel.desktop
+# The entry's file argument (%f) is left out when no file is given.
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
+exec_line=${exec_line% %f}
 path_line=$(sed -n 's/^Path=//p' "$entry")
 watch "$root$path_line" --close 2 -- "$root$exec_line"
 [ "$(windows)" -eq 2 ] || fail "$(windows) windows, not the splash and the main window"

@@ -53,10 +53,46 @@ if [ ! -f "$desktop" ]; then
 else
     desktop-file-validate "$desktop" || fail "launcher entry does not validate"
     key() { sed -n "s/^$1=//p" "$desktop"; }
-    [ "$(key Exec)" = "$bindir/ostrel" ] || fail "Exec= is '$(key Exec)'"
+    [ "$(key Exec)" = "$bindir/ostrel %f" ] || fail "Exec= is '$(key Exec)'"
+    [ "$(key MimeType)" = "application/x-ostrel-judgements;" ] ||
+        fail "MimeType= is '$(key MimeType)'"
     [ "$(key Path)" = "$datadir/ostrel" ] || fail "Path= is '$(key Path)'"
     [ -f "$root$(key Path)/st.jpg" ] || fail "no st.jpg in the entry's working directory"
     [ "$(key Icon)" = ostrel ] || fail "Icon= is '$(key Icon)'"
+fi
+
+# The judgements files' type, as a desktop finds it in the installed tree's
+# database: by the "format" key in the first 256 bytes, whatever the name,
+# and never by a name alone.
+mimexml=$root$datadir/mime/packages/ostrel.xml
+if [ ! -f "$mimexml" ]; then
+    fail "no shared-mime-info entry"
+else
+    mime=$scratch/mime-tree
+    mkdir -p "$mime/mime/packages" "$scratch/nohome"
+    cp "$mimexml" "$mime/mime/packages/"
+    update-mime-database "$mime/mime" || fail "update-mime-database"
+    samples=$scratch/samples
+    mkdir -p "$samples"
+    cp "$source/examples/judgements.json" "$samples/example.json"
+    printf '{"format":"ostrel-judgements","version":1}\n' >"$samples/compact.txt"
+    printf '{"a": 1, "format": "ostrel-judgements"}\n' >"$samples/other-order"
+    { printf '{"note": "%0300d",\n' 0; printf ' "format": "ostrel-judgements"}\n'; } \
+        >"$samples/late.json"
+    printf '{"format": "something-else"}\n' >"$samples/plain.json"
+    filetype() {
+        env -u XDG_CURRENT_DESKTOP -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
+            XDG_DATA_HOME="$scratch/nohome" XDG_DATA_DIRS="$mime:/usr/share" \
+            xdg-mime query filetype "$1"
+    }
+    for sample in example.json compact.txt other-order late.json plain.json; do
+        case $sample in
+        late.json | plain.json) want=application/json ;;
+        *) want=application/x-ostrel-judgements ;;
+        esac
+        got=$(filetype "$samples/$sample" 2>&1)
+        [ "$got" = "$want" ] || fail "$sample is '$got', not $want"
+    done
 fi
 
 if [ "$failures" -ne 0 ]; then
@@ -77,6 +113,7 @@ for prefix in "$scratch/home/.local" "$scratch/home/Wang Li/.local"; do
     # A program path with a space is quoted in Exec=, never in Path=.
     expect=$prefix/bin/ostrel
     [[ "$prefix" != *" "* ]] || expect="\"$expect\""
+    expect="$expect %f"
     [ "$(key Exec)" = "$expect" ] || fail "under $prefix, Exec= is '$(key Exec)'"
     [ "$(key Path)" = "$prefix/share/ostrel" ] || fail "under $prefix, Path= is '$(key Path)'"
     if [ -n "${DISPLAY:-}" ]; then

@@ -12,9 +12,11 @@ xwatch=$1 entry=$2 root=${3:-}
 export QT_QPA_PLATFORM=xcb
 # A value as the entry format writes it: a backslash escapes the next one in
 # every string; Exec= may hold the program quoted, with \" \` \$ \\ escaped
-# inside and % doubled. (This program's entry has no arguments.)
+# inside and % doubled. The entry's one argument is the file field code %f,
+# which a launcher started without a file leaves out.
 key() { sed -n "s/^$1=//p" "$entry" | head -n 1 | sed 's/\\\\/\\/g'; }
 exec_line=$(key Exec) path_line=$(key Path)
+exec_line=${exec_line% %f}
 if [[ "$exec_line" == \"*\" ]]; then
     exec_line=$(printf '%s\n' "${exec_line:1:${#exec_line}-2}" | sed -E 's/\\(["`$\\])/\1/g; s/%%/%/g')
 fi

@@ -265,4 +265,37 @@ TEST(CliProgram, EndToEnd) {
     EXPECT_EQ(error.err, "ostrel-cli: weights: \"0x3\" is not a plain decimal number\n");
 }
 
+// Value lists take a reciprocal as advise prints it, read as the pages read
+// it: "1/3" is the same double as a field's 1/3. A fraction over 0 is out of
+// range, as a number beyond the double range is.
+TEST(Cli, ValueListsTakeFractions) {
+    const CliRun fraction = RunIn(Words("weights --json 1/2 1/3 1/2"));
+    const CliRun decimal = RunIn(Words("weights --json 0.5 0.3333333333333333 0.5"));
+    EXPECT_EQ(fraction.status, decimal.status);
+    EXPECT_EQ(fraction.out, decimal.out);
+    EXPECT_EQ(RunIn(Words("advise 1/5 3 2")).status, RunIn(Words("advise 0.2 3 2")).status);
+
+    const CliRun score = RunIn(Words("score --criteria 1/3,1/3,1/3 --education 0.5,0.3,0.2 "
+                                     "--practice 0.4,0.2,0.2,0.1,0.1 --appraisal 1/4,1/4,1/4,1/4 "
+                                     "--scores 8,7,9,5,6,7,4,6,3,5,2,1"));
+    EXPECT_EQ(score.status, 0) << score.err;
+
+    const struct {
+        const char* args;
+        const char* err;
+    } refused[] = {
+        {"weights 2 1/0 4", "ostrel-cli: weights: \"1/0\" is out of range\n"},
+        {"weights 2 1e400 4", "ostrel-cli: weights: \"1e400\" is out of range\n"},
+        {"weights 2 1/ 4", "ostrel-cli: weights: \"1/\" is not a plain decimal number\n"},
+        {"score --criteria 1/0,1,1 --education 1,1,1 --practice 1,1,1,1,1 --appraisal 1,1,1,1 "
+         "--scores 1,1,1,1,1,1,1,1,1,1,1,1",
+         "ostrel-cli: score: --criteria: \"1/0\" is out of range\n"},
+    };
+    for (const auto& r : refused) {
+        const CliRun run = RunIn(Words(r.args));
+        EXPECT_EQ(run.status, 2) << r.args;
+        EXPECT_EQ(run.err, r.err);
+    }
+}
+
 } // namespace

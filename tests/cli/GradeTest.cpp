@@ -17,6 +17,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -120,6 +121,50 @@ TEST(Grade, GoodClassExitsZero) {
                            "2,0,0,0,0,0,0,0,0,0,0,0,0,0,不及格（0.00）,\n");
 }
 
+// The graded CSV is UTF-8 with commas; it starts with a byte-order mark when
+// the sheet had one or was not UTF-8 (so that Excel shows the Chinese), or
+// as --bom says. An excused student is no error.
+TEST(Grade, GradedCsvCarriesAByteOrderMarkForExcel) {
+    CTempDir dir;
+    const std::string utf8 =
+        kHeader + "\n1,1,2,3,4,5,6,7,8,9,10,11,12\n2,EX,0,0,0,0,0,0,0,0,0,0,0\n";
+    std::string semicolons = utf8;
+    for (char& c : semicolons)
+        if (c == ',')
+            c = ';';
+    WriteFile(dir / "utf8.csv", utf8);
+    // GB18030 of the same header: 学号 is D1 A7 BA C5, and so on; iconv
+    // writes it.
+    WriteFile(dir / "in.txt", semicolons);
+    ASSERT_EQ(
+        std::system(
+            ("iconv -f UTF-8 -t GB18030 " + (dir / "in.txt") + " > " + (dir / "gb.csv")).c_str()),
+        0);
+    const std::string graded =
+        kHeader + ",total,grade,error\n" +
+        "1,1,2,3,4,5,6,7,8,9,10,11,12,4.01971641614514,良好（4.02）,\n" +
+        "2,EX,0,0,0,0,0,0,0,0,0,0,0,,未评分,\"column 作业成绩: excused (\"\"EX\"\")\"\n";
+    const std::string bom = "\xef\xbb\xbf";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{dir / "utf8.csv"}, graded},
+        {{dir / "gb.csv"}, bom + graded},
+        {{"--bom", "no", dir / "gb.csv"}, graded},
+        {{"--bom", "yes", dir / "utf8.csv"}, bom + graded},
+        {{"--encoding", "gb18030", "--separator", "semicolon", dir / "gb.csv"}, bom + graded},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"grade", "--judgements", kJudgements};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = RunProgram(args);
+        EXPECT_EQ(run.status, 0) << c.args.back() << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, c.out) << c.args.front();
+    }
+}
+
 // A cell echoed in a message is shortened and escaped like any input.
 TEST(Grade, HostileCellsAreEscaped) {
     CTempDir dir;
@@ -135,6 +180,79 @@ TEST(Grade, HostileCellsAreEscaped) {
     for (const char c : echoed)
         quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     EXPECT_TRUE(run.out.ends_with(",,,\"" + quoted + "\"\n")) << run.out;
+}
+
+// --jobs: the graded sheet, the error lines and the exit status of one
+// thread, byte for byte, on sixteen; from the file with every shape, from a
+// class of a million rows with bad and quoted rows among them, and through a
+// pipe. report's page is the same too.
+TEST(Grade, AnyNumberOfJobsGivesTheSameBytes) {
+    const auto grade = [](const std::string& input, const char* jobs,
+                          const clitest::ProgramOptions& options = {}) {
+        return RunProgram({"grade", "--jobs", jobs, "--judgements", kJudgements, input}, options);
+    };
+    const ProgramRun shapes = grade(kShapes, "1");
+    const ProgramRun shapes16 = grade(kShapes, "16");
+    EXPECT_EQ(shapes16.status, shapes.status);
+    EXPECT_EQ(shapes16.out, shapes.out);
+    EXPECT_EQ(shapes16.err, shapes.err);
+
+    CTempDir dir;
+    const std::string large = dir / "large.csv";
+    {
+        std::string text = kHeader + "\n";
+        text.reserve(40'000'000);
+        for (int r = 0; r < 1'000'000; ++r) {
+            if (r % 99'991 == 17)
+                text += "\"line\nbreak, and \"\"quotes\"\"\"";
+            else
+                text += std::to_string(2026'000'000 + r);
+            for (int m = 0; m < 12; ++m) {
+                const int v = (r * 31 + m * 7) % 101;
+                text += ',' + std::to_string(v / 10);
+                if (v % 3 == 0)
+                    text += '.' + std::to_string(v % 10);
+            }
+            if (r % 77'773 == 5)
+                text += ",extra";
+            text += r % 3 == 0 ? "\r\n" : "\n";
+        }
+        WriteFile(large, text);
+    }
+    const ProgramRun one = grade(large, "1");
+    const ProgramRun sixteen = grade(large, "16");
+    EXPECT_EQ(one.status, 2);
+    EXPECT_EQ(sixteen.status, one.status);
+    EXPECT_EQ(sixteen.out.size(), one.out.size());
+    EXPECT_TRUE(sixteen.out == one.out);
+    EXPECT_EQ(sixteen.err, one.err);
+    EXPECT_TRUE(one.err.starts_with(large + ":7: 14 fields, the header has 13\n")) << one.err;
+
+    // Through a pipe, which is read as it comes.
+    const std::string fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = open(fifo.c_str(), O_WRONLY);
+        const std::string text = Slurp(large);
+        for (std::size_t at = 0; fd >= 0 && at < text.size();) {
+            const ssize_t wrote =
+                write(fd, text.data() + at, std::min<std::size_t>(100'003, text.size() - at));
+            if (wrote <= 0)
+                break;
+            at += static_cast<std::size_t>(wrote);
+        }
+        close(fd);
+    });
+    const ProgramRun piped = grade("-", "16", clitest::StdinFrom(fifo));
+    writer.join();
+    EXPECT_EQ(piped.status, one.status);
+    EXPECT_TRUE(piped.out == one.out);
+    std::string pipedErr = one.err;
+    for (std::size_t at = 0; (at = pipedErr.find(large + ":", at)) != std::string::npos;) {
+        pipedErr.replace(at, large.size(), "standard input");
+        at += std::string("standard input").size();
+    }
+    EXPECT_EQ(piped.err, pipedErr);
 }
 
 // A grade writing `out` that has read the header and a row of a fifo and
@@ -278,6 +396,7 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
     WriteFile(dir / "twice.csv", kHeader + ",获得证书\n");
     WriteFile(dir / "empty.csv", "");
     WriteFile(dir / "bad.json", "{}");
+    WriteFile(dir / "class.xls", "\xd0\xcf\x11\xe0"); // the old binary format's signature
     const std::string inconsistent = dir / "inconsistent.json";
     WriteFile(inconsistent, R"({"format": "ostrel-judgements", "version": 1, )"
                             R"("criteria": [9, 0.2, 9], "education": [1, 1, 1], )"
@@ -292,10 +411,12 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
         {{"--judgements", kJudgements, dir / "missing.csv"},
          2,
          dir / "missing.csv:1: the header has no column 考试成绩 (it needs all twelve measure "
-               "labels)"},
+               "labels); read as UTF-8 (no byte-order mark, valid UTF-8) with comma separators; "
+               "--column 考试成绩=HEADER reads it from another column"},
         {{"--judgements", kJudgements, dir / "twice.csv"},
          2,
-         dir / "twice.csv:1: column 获得证书 appears more than once in the header"},
+         dir / "twice.csv:1: column 获得证书 appears more than once in the header; read as "
+               "UTF-8 (no byte-order mark, valid UTF-8) with comma separators"},
         {{"--judgements", kJudgements, dir / "empty.csv"}, 2, dir / "empty.csv: no header row"},
         {{"--judgements", kJudgements, dir / "none.csv"},
          2,
@@ -310,6 +431,24 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
              ": the criteria judgements (程序设计能力) are not consistent (AHP_INCONSISTENT); "
              "nothing graded"},
         {{kShapes}, 2, "--judgements is required"},
+        {{"--judgements", kJudgements, "--encoding", "latin1", kShapes},
+         2,
+         "grade: --encoding: \"latin1\" is not utf-8, gb18030, utf-16le or utf-16be"},
+        {{"--judgements", kJudgements, "--bom", "maybe", kShapes},
+         2,
+         "grade: --bom: \"maybe\" is not yes or no"},
+        {{"--judgements", kJudgements, "--column", "作业=平时作业", kShapes},
+         2,
+         "grade: --column \"作业=平时作业\": \"作业\" is not one of the twelve measure labels"},
+        {{"--judgements", kJudgements, dir / "class.xls"},
+         2,
+         dir / "class.xls: save it as .xlsx or .csv"},
+        {{"--jobs", "0", "--judgements", kJudgements, kShapes},
+         2,
+         "grade: --jobs: \"0\" is not a whole number from 1 to 1024"},
+        {{"--jobs", "two", "--judgements", kJudgements, kShapes},
+         2,
+         "grade: --jobs: \"two\" is not a whole number from 1 to 1024"},
         {{"--judgements", "-"},
          2,
          "grade: the judgements and the class cannot both come from "
@@ -322,7 +461,7 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(run.status, c.status) << c.err;
         EXPECT_EQ(run.out, "") << c.err;
         EXPECT_EQ(run.err, "ostrel-cli: " + c.err + "\n");
-        EXPECT_EQ(Entries(dir.Path()).size(), 5u) << c.err << ": a file was left behind";
+        EXPECT_EQ(Entries(dir.Path()).size(), 6u) << c.err << ": a file was left behind";
     }
 }
 
@@ -556,6 +695,40 @@ TEST(Csv, RowsPastAMegabyteAreRefused) {
     EXPECT_EQ(run.err, "ostrel-cli: standard input:1" + refused + "\n");
     EXPECT_EQ(Slurp(out), "old\n");
     EXPECT_EQ(Entries(dir.Path()).size(), 2u); // sheet.csv and graded.csv
+}
+
+// On worker threads the limit holds as on one: a long row with its line end
+// (parsed in a chunk) and a sheet that never ends its row (the chunk stops
+// growing) are named at their line in the sheet, and the chunks stay
+// bounded.
+TEST(Grade, RowsPastAMegabyteOnAnyNumberOfJobs) {
+    const CTempDir dir;
+    std::string start = kHeader;
+    start += '\n';
+    for (int r = 0; r < 5; ++r)
+        start += "1,1,1,1,1,1,1,1,1,1,1,1,1\n";
+    const struct {
+        const char* shape;
+        std::string tail;
+    } cases[] = {
+        {"ended", "2" + std::string(kCsvMaxRowBytes + kCsvMaxRowBytes / 2, '0') + "\n1\n"},
+        {"never ended", std::string(4 * kCsvMaxRowBytes, ',')},
+    };
+    for (const auto& c : cases) {
+        const std::string sheet = dir / "long.csv";
+        std::string text = start;
+        text += c.tail;
+        WriteFile(sheet, text);
+        std::string expected = "ostrel-cli: ";
+        expected += sheet;
+        expected += ":7: the row is longer than 1 MiB (the most a row or a field may hold)\n";
+        for (const char* jobs : {"1", "4"}) {
+            const ProgramRun run =
+                RunProgram({"grade", "--jobs", jobs, "--judgements", kJudgements, sheet});
+            EXPECT_EQ(run.status, 2) << c.shape << jobs;
+            EXPECT_EQ(run.err, expected) << c.shape << jobs;
+        }
+    }
 }
 
 // A byte-order mark split across reads (a pipe that delivers its first

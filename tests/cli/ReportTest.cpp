@@ -152,6 +152,42 @@ TEST(Report, SameInputsSameBytes) {
                          "<th class=\"row\">日期</th><td><bdi>2026 年 12 月 22 日</bdi></td>"));
 }
 
+// A team's section and the stability of a class: each member's CR with the
+// inconsistent marked, the consensus, and the borderline students, with
+// their IDs and names as text.
+TEST(Report, TeamAndStabilitySections) {
+    CTempDir dir;
+    const std::string defaults = dir / "defaults.json";
+    WriteFile(defaults, kDefaults);
+    const std::string sheet = dir / "class.csv";
+    // 7.9, 8.9, ... gives 优秀 0.0422 away from 良好 at the example's weights.
+    WriteFile(sheet, kHeader + "\n<b>20260004</b>,\"<i>刘洋</i>\",7.9,8.9,4,3,1,5,5.3,3,8.2,7,8,4\n"
+                               "20260005,陈杰,5,5,5,5,5,5,5,5,5,5,5,5\n");
+    const std::string page = dir / "page.html";
+    const ProgramRun single =
+        RunProgram({"report", "--judgements", kJudgements, "--scores", sheet, "--output", page});
+    ASSERT_EQ(single.status, 0) << single.err;
+    const std::string text = CheckedText(page);
+    EXPECT_TRUE(Contains(text, "成绩稳定性\n"));
+    EXPECT_TRUE(Contains(text, "±0.05\n1 人（50.0%）\n"));
+    EXPECT_TRUE(Contains(text, "<b>20260004</b>\n<i>刘洋</i>\n"));
+    EXPECT_FALSE(Contains(text, "教学团队"));
+    EXPECT_FALSE(Contains(Slurp(page), "<b>20260004"));
+
+    const std::string teamPage = dir / "team.html";
+    const ProgramRun team =
+        RunProgram({"report", "--judgements", kJudgements, "--judgements", defaults, "--weights",
+                    "1000,1", "--scores", sheet, "--output", teamPage});
+    ASSERT_EQ(team.status, 0) << team.err;
+    const std::string teamText = CheckedText(teamPage);
+    EXPECT_TRUE(Contains(teamText, "教学团队\n"));
+    EXPECT_TRUE(Contains(teamText, defaults + "\n"));
+    // Every node of the pages' defaults fails; the team's pass.
+    EXPECT_TRUE(Contains(teamText, "0.1055 ✗\n"));
+    EXPECT_TRUE(Contains(teamText, "一致程度\n"));
+    EXPECT_TRUE(Contains(teamText, "成绩稳定性\n"));
+}
+
 // Markup in the name, in a file name and in the CSV's fields shows as the
 // text it is.
 TEST(Report, HostileTextIsEscaped) {
@@ -221,6 +257,43 @@ TEST(Report, BadRowsListedAsGradeReportsThem) {
     EXPECT_EQ(run.err, graded.err);
     const std::string text = CheckedText(page);
     EXPECT_TRUE(Contains(text, graded.err)) << text;
+}
+
+// The class list: ranks (equal totals share one), the sheet's own ID and
+// name headers, total and grade; an excused student is counted apart and not
+// ranked. A class past 2000 graded students gets a sentence instead.
+TEST(Report, ClassListRanksTheStudents) {
+    CTempDir dir;
+    WriteFile(dir / "c.csv", "Student,SIS User ID," + kHeader.substr(kHeader.find("作业成绩")) +
+                                 "\n李伟,7,5,5,5,5,5,5,5,5,5,5,5,5\n"
+                                 "王芳,3,9,9,9,9,9,9,9,9,9,9,9,9\n"
+                                 "张静,4,5,5,5,5,5,5,5,5,5,5,5,5\n"
+                                 "刘洋,5,EX,5,5,5,5,5,5,5,5,5,5,5\n"
+                                 "陈杰,6,1,1,1,1,1,1,1,1,1,1,1,1\n");
+    const std::string page = dir / "c.html";
+    const ProgramRun run = RunProgram(
+        {"report", "--judgements", kJudgements, "--scores", dir / "c.csv", "--output", page});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string text = CheckedText(page);
+    EXPECT_TRUE(Contains(text, "未评分（免评或无成绩）\n1\n")) << text;
+    EXPECT_TRUE(Contains(text, "名次\nSIS User ID\nStudent\n总分\n等级\n"
+                               "1\n3\n王芳\n9.00\n优秀（9.00）\n"
+                               "2\n7\n李伟\n5.00\n良好（5.00）\n"
+                               "2\n4\n张静\n5.00\n良好（5.00）\n"
+                               "4\n6\n陈杰\n1.00\n不及格（1.00）\n"))
+        << text;
+
+    std::string large = kHeader + "\n";
+    for (int r = 0; r < 2001; ++r)
+        large += std::to_string(r) + ",某,1,2,3,4,5,6,7,8,9,10,11,12\n";
+    WriteFile(dir / "large.csv", large);
+    ASSERT_EQ(RunProgram({"report", "--judgements", kJudgements, "--scores", dir / "large.csv",
+                          "--output", page})
+                  .status,
+              0);
+    const std::string largeText = CheckedText(page);
+    EXPECT_TRUE(Contains(largeText, "已评分的学生多于 2000 人")) << largeText;
+    EXPECT_FALSE(Contains(largeText, "名次"));
 }
 
 TEST(Report, Errors) {

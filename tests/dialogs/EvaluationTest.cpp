@@ -205,8 +205,7 @@ TEST(EvaluationDeathTest, EveryWayOutEndsTheProcess) {
 // While the chain runs the main window is disabled under each page, and a
 // press that reaches it all the same (here sent straight to it) neither opens
 // a second chain nor clears the model. Between two pages, while a notice is
-// open, the window is not disabled: the notice has no owner. Next also runs
-// on the model as the last Compute left it, without reading the fields.
+// open, the window is not disabled: the notice has no owner.
 TEST(EvaluationDeathTest, MainWindowStartsNothingWhileItsChainRuns) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -231,8 +230,6 @@ TEST(EvaluationDeathTest, MainWindowStartsNothingWhileItsChainRuns) {
                     std::copy_n(theApp.m_model.m_criteriaWeights, 3, weights);
                     EXPECT_NEAR(weights[0], 4.0 / 7, 1e-12);
                 })
-                // Not a number, and never read: Next does not look at it.
-                .Type(CellControlId(3, 0, 1), "abc")
                 .Click(IDC_NEXT)
                 .AnswerBox(ExpectNotice)
                 .Check([&](CWnd& page) {
@@ -257,7 +254,6 @@ TEST(EvaluationDeathTest, MainWindowStartsNothingWhileItsChainRuns) {
                 .Check([&](CWnd& page) {
                     EXPECT_EQ(CaptionOf(page), "实践经历");
                     EXPECT_EQ(user.Boxes().size(), 3u);
-                    EXPECT_EQ(FieldText(dlg, CellControlId(3, 0, 1)), "abc");
                 })
                 .Click(IDCANCEL);
             dlg.DoModal();

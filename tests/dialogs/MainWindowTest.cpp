@@ -111,9 +111,10 @@ TEST_F(MainWindowTest, EmptyAboutTextAddsNoMenuItems) {
             ASSERT_NE(menu, nullptr);
             for (const CMenu::Item& item : menu->Items())
                 EXPECT_NE(item.id, IDM_ABOUTBOX);
-            // The window's own commands end the menu, as they do without us.
+            // The judgements files end the menu, with neither About's
+            // separator nor its entry after them.
             ASSERT_FALSE(menu->Items().empty());
-            EXPECT_EQ(menu->Items().back().id, SC_CLOSE);
+            EXPECT_EQ(menu->Items().back().id, IDM_OPEN_LAST_JUDGEMENTS);
             // The rest of the opening still happens.
             EXPECT_EQ(CaptionOf(w), kMainCaption);
         })
@@ -226,37 +227,66 @@ TEST_F(MainWindowTest, ComputeClearsTheWholeModelAndNextFollowsTheResult) {
             for (Node n : {Node::Education, Node::Practice, Node::Appraisal})
                 EXPECT_TRUE(NodeIs(n, 0.0));
         })
-        // A later Compute that fails its read leaves Next as it was.
+        // The user's edit after it: the status, its tooltip and Next go (or
+        // Next would go on with the judgements before the edit), while the
+        // model keeps what the Compute left; a Compute whose read then fails
+        // brings nothing back.
         .Type(Cell(0, 1), "0")
+        .Check([](CWnd& w) {
+            EXPECT_EQ(FieldText(w, IDC_STATUS_CRITERIA), "");
+            EXPECT_EQ(afxtest::ToolTipOf(w, IDC_STATUS_CRITERIA), "");
+            EXPECT_FALSE(w.GetDlgItem(IDC_NEXT)->IsWindowEnabled());
+            EXPECT_EQ(FieldText(w, Cell(0, 1)), "0");
+            EXPECT_EQ(theApp.m_model.m_criteriaMatrix[1], 2);
+        })
         .Click(IDC_COMPUTE)
         .AnswerBox(ExpectNotice)
         .AnswerBox()
+        .Check([](CWnd& w) { EXPECT_FALSE(w.GetDlgItem(IDC_NEXT)->IsWindowEnabled()); })
+        .Type(Cell(0, 1), "2")
+        .Click(IDC_COMPUTE)
+        .AnswerBox(ExpectNotice)
         .Check([](CWnd& w) { EXPECT_TRUE(w.GetDlgItem(IDC_NEXT)->IsWindowEnabled()); })
         .Click(IDCANCEL);
     dlg.DoModal();
 }
 
 // The main window has no IDOK button (its Next is a command of its own), so
-// Enter in a field is the dialog's IDOK: every field is read, a bad one keeps
-// the window open with its box, and a full read ends the window with IDOK,
-// whether or not Next is enabled. Nothing is computed on the way.
-TEST_F(MainWindowTest, EnterInAFieldReadsEveryFieldAndEndsTheWindowWithOk) {
+// Enter in a field does what it does on the measure pages: nothing while
+// Next is disabled (no read, no box, the window stays), and Next once a
+// Compute has enabled it. It never ends the window with what was typed.
+TEST_F(MainWindowTest, EnterInAFieldIsNextOnceNextIsEnabled) {
     FillModel(kSentinel);
-    CCriteriaDlg dlg;
-    ScriptedUser user;
-    user.Type(Cell(1, 2), "abc")
-        .PressEnter()
-        .AnswerBox([](const BoxRecord& box) { EXPECT_EQ(box.text, "请输入一个数字。"); })
-        .Check([](CWnd& w) {
-            EXPECT_TRUE(w.IsWindowVisible());
-            EXPECT_EQ(afxtest::FocusedControlId(), Cell(1, 2));
-            EXPECT_FALSE(w.GetDlgItem(IDC_NEXT)->IsWindowEnabled());
-        })
-        .Type(Cell(1, 2), "0.5")
-        .PressEnter();
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_EQ(user.Boxes().size(), 1u);
-    EXPECT_EQ(dlg.m_cells[1][2], 0.5);
-    for (const NodeInfo& info : kNodes)
-        EXPECT_TRUE(NodeIs(info.node, kSentinel));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CCriteriaDlg dlg;
+            dialogtest::AsMainWindow asMain(dlg);
+            ScriptedUser user;
+            dialogtest::FailExitUnlessScriptDone(user);
+            user.Type(Cell(1, 2), "abc")
+                .PressEnter()
+                .Type(Cell(1, 2), "0.5")
+                .PressEnter()
+                .Check([](CWnd& w) {
+                    EXPECT_TRUE(w.IsWindowVisible());
+                    EXPECT_EQ(afxtest::InnermostWindow(), &w);
+                    for (const NodeInfo& info : kNodes)
+                        EXPECT_TRUE(NodeIs(info.node, kSentinel));
+                });
+            TypeConsistentCriteria(user);
+            user.Click(IDC_COMPUTE)
+                .AnswerBox(ExpectNotice)
+                .PressTab() // into the grid, with nothing edited
+                .PressEnter()
+                .AnswerBox(ExpectNotice)
+                .Check([&](CWnd& page) {
+                    EXPECT_EQ(CaptionOf(page), "教育学习");
+                    EXPECT_EQ(user.Boxes().size(), 2u);
+                })
+                .Click(IDCANCEL);
+            dlg.DoModal();
+            std::_Exit(3); // the chain never comes back
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -201,7 +201,9 @@ TYPED_TEST(MeasurePage, ReadFailuresReportTheFieldAndChangeNothing) {
     std::vector<double> before;
     ScriptedUser user;
     // Each bad text once on a page that has not computed yet and once after
-    // a successful Compute: neither the status, nor Next, nor the model moves.
+    // a successful Compute: the model does not move. After the Compute the
+    // edit itself has taken the status away and disabled Next, and the
+    // refused read leaves them so.
     auto expectRefused = [&](const char* text, const char* message, const char* status,
                              bool nextEnabled) {
         user.Type(field, text)
@@ -225,7 +227,7 @@ TYPED_TEST(MeasurePage, ReadFailuresReportTheFieldAndChangeNothing) {
     TestFixture::TypeAllUpper(user, "1");
     user.Click(IDC_COMPUTE);
     for (const auto& b : bad)
-        expectRefused(b.text, b.message, "验证成功。", true);
+        expectRefused(b.text, b.message, "", false);
     user.Check([&](CWnd&) {
             const NodeArrays node = this->Arrays();
             for (int k = 0; k < n * n; ++k)
@@ -296,8 +298,9 @@ TYPED_TEST(MeasurePage, EnterInAFieldEndsThePageOnlyOnceNextIsEnabled) {
             EXPECT_TRUE(page.IsWindowVisible());
             EXPECT_FALSE(NextEnabled(page));
         });
+    // From the first grid field after Compute (Tab, so nothing is edited).
     TestFixture::TypeAllUpper(user, "1");
-    user.Click(IDC_COMPUTE).Type(TestFixture::Id(0, 1), "1").PressEnter();
+    user.Click(IDC_COMPUTE).PressTab().PressEnter();
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(user.Boxes().empty());
     EXPECT_NEAR(this->Arrays().weights[0], 1.0 / n, 1e-15);
@@ -312,18 +315,21 @@ TYPED_TEST(MeasurePage, NextReadsEveryFieldAndEndsWithOkCloseReadsNothing) {
         TestFixture::TypeAllUpper(user, "1");
         user.Click(IDC_COMPUTE)
             .Check([&](CWnd&) { computed = ModelContents(); })
-            // An edit after Compute: Next refuses it while it is bad, takes
-            // it into the page once it is good, and never into the model.
+            // An edit after Compute takes Next away until a Compute of
+            // what the page now holds; Next then reads the page and leaves
+            // the model as that Compute left it.
             .Type(TestFixture::Id(0, 1), "abc")
-            .Click(IDOK)
-            .AnswerBox([](const BoxRecord& box) { EXPECT_EQ(box.text, kNumberMessage); })
-            .Check([&](CWnd&) { EXPECT_EQ(afxtest::FocusedControlId(), TestFixture::Id(0, 1)); })
-            .Type(TestFixture::Id(0, 1), "7")
+            .Check([&](CWnd& page) {
+                EXPECT_FALSE(NextEnabled(page));
+                EXPECT_EQ(FieldText(page, TestFixture::StatusId()), "");
+            })
+            .Type(TestFixture::Id(0, 1), "1")
+            .Click(IDC_COMPUTE)
             .Click(IDOK);
         EXPECT_EQ(dlg.DoModal(), IDOK);
-        EXPECT_EQ(dlg.m_cells[0][1], 7);
+        EXPECT_EQ(dlg.m_cells[0][1], 1);
         EXPECT_EQ(ModelContents(), computed);
-        EXPECT_EQ(user.Boxes().size(), 1u);
+        EXPECT_TRUE(user.Boxes().empty());
     }
     {
         typename TypeParam::Dialog dlg;
@@ -384,15 +390,16 @@ TEST(EducationPage, WeightBelowTheBoundIsShownThenBlocksEveryRead) {
             EXPECT_TRUE(NextEnabled(page));
             EXPECT_EQ(ModelContents(), computed);
         })
+        .Click(IDOK)
+        .AnswerBox([](const BoxRecord& box) { EXPECT_EQ(box.text, kRangeMessage); })
         // Changing the judgements does not help: the read stops before it
-        // gets to compute anything.
+        // gets to compute anything, and the edit has taken Next away.
         .Type(CellControlId(3, 0, 1), "1")
         .Click(IDC_COMPUTE)
         .AnswerBox([](const BoxRecord& box) { EXPECT_EQ(box.text, kRangeMessage); })
-        .Click(IDOK)
-        .AnswerBox([](const BoxRecord& box) { EXPECT_EQ(box.text, kRangeMessage); })
-        .Check([&](CWnd&) {
+        .Check([&](CWnd& page) {
             EXPECT_EQ(afxtest::FocusedControlId(), firstSmallWeight);
+            EXPECT_FALSE(NextEnabled(page));
             EXPECT_EQ(ModelContents(), computed);
         })
         .Click(IDCANCEL);

@@ -72,49 +72,52 @@ TEST_F(ResultPageTest, BoundsOfAScoreDecideWhetherEndCloses) {
     }
 }
 
-// A number out of range is stored before the test that rejects it, so it
-// counts in the total and stays in its field.
-TEST_F(ResultPageTest, OutOfRangeNumberCountsAndStays) {
-    CResultDlg dlg;
-    ScriptedUser user;
-    user.Type(ScoreControlId(1), "2000")
-        .Click(IDC_COMPUTE)
-        .AnswerBox(ExpectWarning)
-        .Check([](CWnd& w) {
-            // 2000 x 1/3 x 1/3
-            EXPECT_EQ(FieldText(w, IDC_RESULT), "优秀（222.22）");
-            EXPECT_EQ(FieldText(w, ScoreControlId(1)), "2000");
-        })
-        .CloseWindow();
-    dlg.DoModal();
-    EXPECT_EQ(dlg.m_scores[0], 2000.0);
+// A score the read refuses computes nothing: neither a number out of range
+// (stored before the test that rejects it) nor the previous value of a field
+// that held no number counts. The old grade goes and the typed text stays.
+TEST_F(ResultPageTest, RefusedScoreComputesNothingAndKeepsWhatWasTyped) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {{"2000", "请输入一个介于 0 和 1000 之间的数。"}, {"abc", "请输入一个数字。"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CResultDlg dlg;
+        ScriptedUser user;
+        for (int n = 1; n <= kMeasureCount; ++n)
+            user.Type(ScoreControlId(n), "1");
+        user.Click(IDC_COMPUTE).Check([](CWnd& w) {
+            EXPECT_EQ(FieldText(w, IDC_RESULT), "不及格（1.00）");
+        });
+        for (int n = 1; n <= kMeasureCount; ++n)
+            user.Type(ScoreControlId(n), n == 4 ? c.text : "5");
+        user.Click(IDC_COMPUTE)
+            .AnswerBox([&](const BoxRecord& box) {
+                EXPECT_EQ(box.icon, MB_ICONWARNING);
+                EXPECT_EQ(box.text, c.message);
+            })
+            .Check([&](CWnd& w) {
+                EXPECT_EQ(FieldText(w, IDC_RESULT), "");
+                for (int n = 1; n <= kMeasureCount; ++n)
+                    EXPECT_EQ(FieldText(w, ScoreControlId(n)), n == 4 ? c.text : "5")
+                        << "score " << n;
+            })
+            .CloseWindow();
+        dlg.DoModal();
+    }
 }
 
-// Text that is not a number stops the read there: the scores before it are
-// new, it and every score after it keep the value of the previous Compute,
-// and the fields show what counted.
-TEST_F(ResultPageTest, LettersStopTheReadAndLaterFieldsFallBack) {
+// A grade stands for the scores it came from: the user's edit of a score
+// takes it away until the next Compute.
+TEST_F(ResultPageTest, EditAfterComputeEmptiesTheResult) {
     CResultDlg dlg;
     ScriptedUser user;
-    for (int n = 1; n <= kMeasureCount; ++n)
-        user.Type(ScoreControlId(n), "1");
-    user.Click(IDC_COMPUTE).Check([](CWnd& w) {
-        EXPECT_EQ(FieldText(w, IDC_RESULT), "不及格（1.00）");
-    });
-    for (int n = 1; n <= kMeasureCount; ++n)
-        user.Type(ScoreControlId(n), n == 4 ? "abc" : "5");
     user.Click(IDC_COMPUTE)
-        .AnswerBox([](const BoxRecord& box) {
-            EXPECT_EQ(box.icon, MB_ICONWARNING);
-            EXPECT_EQ(box.text, "请输入一个数字。");
-        })
-        .Check([](CWnd& w) {
-            // 3 x 5/9 from the education scores, then 5 x 1/15 and 4 x 1/12 at
-            // their old value 1: 5/3 + 1/3 + 1/3.
-            EXPECT_EQ(FieldText(w, IDC_RESULT), "及格（2.33）");
-            for (int n = 1; n <= kMeasureCount; ++n)
-                EXPECT_EQ(FieldText(w, ScoreControlId(n)), n <= 3 ? "5" : "1") << "score " << n;
-        })
+        .Check([](CWnd& w) { EXPECT_EQ(FieldText(w, IDC_RESULT), "不及格（0.00）"); })
+        .Type(ScoreControlId(7), "3")
+        .Check([](CWnd& w) { EXPECT_EQ(FieldText(w, IDC_RESULT), ""); })
+        .Click(IDC_COMPUTE)
+        .Check([](CWnd& w) { EXPECT_EQ(FieldText(w, IDC_RESULT), "不及格（0.20）"); })
         .CloseWindow();
     dlg.DoModal();
 }

@@ -13,6 +13,7 @@
 #include "dialogs/AppraisalDlg.h"
 #include "dialogs/CriteriaDlg.h"
 #include "dialogs/EducationDlg.h"
+#include "dialogs/JudgementsFiles.h"
 #include "dialogs/PracticeDlg.h"
 #include "dialogs/ResultDlg.h"
 #include "engine/Hierarchy.h"
@@ -22,7 +23,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using afxtest::ScriptedUser;
@@ -58,12 +67,18 @@ void ExpectShot(const std::string& name) {
 
 class ScreenshotsTest : public ::testing::Test {
 protected:
-    void TearDown() override { theApp.m_model.Reset(); }
+    void TearDown() override {
+        afxtest::SetPalette(afxtest::TestPalette::Standard);
+        theApp.m_model.Reset();
+    }
 };
 
 } // namespace
 
 TEST_F(ScreenshotsTest, Splash) {
+    // As the program loads it once it has read its command line.
+    if (!theApp.m_picture.m_pPicture)
+        theApp.LoadStartupPicture();
     CSplashDlg splash;
     ScriptedUser user;
     user.Snapshot(ShotPath("splash")).LeftClick(10, 10);
@@ -157,6 +172,85 @@ TEST_F(ScreenshotsTest, AboutBox) {
     user.Snapshot(ShotPath("about")).Click(IDOK);
     about.DoModal();
     ExpectShot("about");
+}
+
+// The main window's system menu with the judgements files above About, and
+// the file chooser of 打开判断文件 in a folder of fixed files, sizes and
+// dates, shown in UTC. The folder has a fixed name, since the chooser shows
+// its path; a lock keeps two builds' runs from sharing it.
+TEST_F(ScreenshotsTest, SystemMenuAndFileChooser) {
+    namespace fs = std::filesystem;
+    const fs::path folder = "/tmp/ostrel-判断文件";
+    const int lock = ::open("/tmp/ostrel-判断文件.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    fs::remove_all(folder);
+    fs::create_directories(folder / "往年");
+    const struct {
+        const char* name;
+        std::size_t size;
+    } files[] = {{"2026 秋 程序设计.json", 311}, {"2026 秋 (草稿).json", 320}, {"说明.txt", 64}};
+    for (const auto& f : files)
+        std::ofstream(folder / f.name) << std::string(f.size, 'x');
+    // 2026-09-01 08:30 UTC, for every entry.
+    const timespec when[2] = {{1788251400, 0}, {1788251400, 0}};
+    for (const auto& entry : fs::directory_iterator(folder))
+        ::utimensat(AT_FDCWD, entry.path().c_str(), when, 0);
+    const char* oldHome = std::getenv("HOME");
+    const std::string home = oldHome ? oldHome : "";
+    setenv("HOME", folder.c_str(), 1);
+    // No last judgements kept yet: that entry is greyed.
+    const char* oldState = std::getenv("XDG_STATE_HOME");
+    const std::string state = oldState ? oldState : "";
+    setenv("XDG_STATE_HOME", (folder / ".state").c_str(), 1);
+    setenv("TZ", "UTC", 1);
+    ::tzset();
+    ForgetOpenedJudgements();
+
+    CCriteriaDlg dlg;
+    ScriptedUser user;
+    user.SnapshotSystemMenu(ShotPath("system-menu"))
+        .PressKey("Ctrl+O")
+        .Wait(1500) // the chooser lists the folder on a thread of its own
+        .Snapshot(ShotPath("file-chooser"))
+        .CancelChooser()
+        .Click(IDCANCEL);
+    dlg.DoModal();
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    fs::remove_all(folder);
+    ::close(lock);
+    ExpectShot("system-menu");
+    ExpectShot("file-chooser");
+}
+
+// Under a black high-contrast palette, chosen while the windows are open, the
+// read-only fields still differ from the input fields by their flat, dotted
+// frame, and every frame still shows.
+TEST_F(ScreenshotsTest, HighContrastPalette) {
+    auto highContrast = [](CWnd&) { afxtest::SetPalette(afxtest::TestPalette::HighContrastBlack); };
+    {
+        CCriteriaDlg dlg;
+        ScriptedUser user;
+        user.Click(IDC_COMPUTE)
+            .AnswerBox()
+            .Check(highContrast)
+            .Snapshot(ShotPath("high-contrast-main-window"))
+            .Click(IDCANCEL);
+        dlg.DoModal();
+    }
+    {
+        CResultDlg dlg;
+        ScriptedUser user;
+        user.Check(highContrast)
+            .Type(ScoreControlId(1), "90")
+            .Click(IDC_COMPUTE)
+            .Snapshot(ShotPath("high-contrast-result"))
+            .PressEscape();
+        dlg.DoModal();
+    }
+    ExpectShot("high-contrast-main-window");
+    ExpectShot("high-contrast-result");
 }
 
 // The tolerance lets shades through, not changes: the result page with one

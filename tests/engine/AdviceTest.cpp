@@ -3,6 +3,7 @@
 // a caller shows them with.
 #include "engine/Advice.h"
 #include "engine/Hierarchy.h"
+#include "engine/Weighting.h"
 #include "tests/engine/TestMatrices.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,112 @@ TEST(AdvicePath, ReachesAConsistentMatrixOnATableOfMatrices) {
             EXPECT_EQ(advice.path.front().to, advice.changes.front().to);
         }
     }
+}
+
+// The free-scale path of the eigen and geometric methods, which skips the
+// cells that cannot win, against the path made here by hand: after each step
+// the ranked single changes of the matrix so far (every cell searched), the
+// best of the cells not changed yet. The same cells, values and ratios, to
+// the bit.
+TEST(AdvicePath, FreeScaleSkipsOnlyCellsThatCannotWin) {
+    struct Case {
+        std::string name;
+        int n;
+        std::vector<double> a;
+    };
+    std::vector<Case> cases = {
+        {"practice default", 5, FromUpper(5, {2, 3, 4, 5, 5, 6, 7, 8, 9, 10})},
+        {"cycle of 9", 3, FromUpper(3, {9, 1.0 / 9, 9})},
+        {"cycle of 1000", 3, FromUpper(3, {1000, 0.001, 1000})},
+        {"all 9 above", 6, FromUpper(6, std::vector<double>(15, 9.0))},
+    };
+    // Far from consistent: long paths, and many cells to skip on each step.
+    for (const int n : {4, 7, 9})
+        cases.push_back({"seeded " + std::to_string(n), n, SeededMatrix(n, 5)});
+    for (const WeightMethod method : {WeightMethod::Eigen, WeightMethod::Geometric}) {
+        for (const RandomIndexTable table : {RandomIndexTable::Seed, RandomIndexTable::Saaty}) {
+            const AdviceOptions options{{method, table}, AdviceScale::Free};
+            for (const Case& c : cases) {
+                // The other table on the small matrices only: it moves the
+                // bar, not the bounds.
+                if (table == RandomIndexTable::Saaty && c.n > 6)
+                    continue;
+                SCOPED_TRACE(c.name + (method == WeightMethod::Eigen ? " eigen" : " geometric"));
+                Advice advice;
+                ASSERT_EQ(AdviseMatrix(c.n, c.a.data(), options, &advice), AHP_INCONSISTENT);
+                std::vector<double> a = c.a;
+                std::vector<bool> changed(static_cast<std::size_t>(c.n * c.n));
+                std::size_t step = 0;
+                for (; step < advice.path.size(); ++step) {
+                    std::vector<CellChange> ranked;
+                    double cr = 0.0;
+                    ASSERT_EQ(RankSingleChanges(c.n, a.data(), options, &ranked, &cr),
+                              AHP_INCONSISTENT);
+                    const auto best = std::find_if(ranked.begin(), ranked.end(), [&](auto& x) {
+                        return !changed[static_cast<std::size_t>(x.row * c.n + x.col)];
+                    });
+                    ASSERT_NE(best, ranked.end()) << "step " << step;
+                    const CellChange& got = advice.path[step];
+                    EXPECT_EQ(got.row, best->row) << "step " << step;
+                    EXPECT_EQ(got.col, best->col) << "step " << step;
+                    EXPECT_TRUE(SameBits(got.from, best->from)) << "step " << step;
+                    EXPECT_TRUE(SameBits(got.to, best->to)) << "step " << step;
+                    EXPECT_TRUE(SameBits(got.crAfter, best->crAfter)) << "step " << step;
+                    EXPECT_EQ(got.resultAfter, best->resultAfter) << "step " << step;
+                    a[static_cast<std::size_t>(got.row * c.n + got.col)] = got.to;
+                    a[static_cast<std::size_t>(got.col * c.n + got.row)] = 1.0 / got.to;
+                    changed[static_cast<std::size_t>(got.row * c.n + got.col)] = true;
+                }
+                EXPECT_GT(step, 0u);
+            }
+        }
+    }
+}
+
+// What the path skips cells by: below the ratio of every value of the cell,
+// at any threshold, and close enough to be of use.
+TEST(AdvicePath, FreeScaleBoundIsBelowEveryValue) {
+    const std::vector<std::pair<int, std::vector<double>>> matrices = {
+        {3, FromUpper(3, {9, 1.0 / 9, 9})},
+        {5, FromUpper(5, {2, 3, 4, 5, 5, 6, 7, 8, 9, 10})},
+        {8, SeededMatrix(8, 5)},
+        {15, SeededMatrix(15, 5)},
+    };
+    for (const WeightMethod method : {WeightMethod::Eigen, WeightMethod::Geometric}) {
+        const WeightingOptions weighting{method, RandomIndexTable::Seed};
+        for (const auto& [n, a] : matrices) {
+            std::vector<CellChange> ranked;
+            double cr = 0.0;
+            ASSERT_EQ(RankSingleChanges(n, a.data(), {weighting, AdviceScale::Free}, &ranked, &cr),
+                      AHP_INCONSISTENT);
+            for (int row = 0; row < n; row += 3)
+                for (int col = row + 1; col < n; col += 4) {
+                    SCOPED_TRACE(std::to_string(n) + " (" + std::to_string(row) + "," +
+                                 std::to_string(col) + ")");
+                    // The ratio at every 1/200 decade of the cell's range.
+                    double least = cr;
+                    std::vector<double> b = a;
+                    for (int k = 0; k <= 1200; ++k) {
+                        const double v =
+                            std::clamp(std::pow(10.0, -3.0 + k / 200.0), 0.001, 1000.0);
+                        b[static_cast<std::size_t>(row * n + col)] = v;
+                        b[static_cast<std::size_t>(col * n + row)] = 1.0 / v;
+                        double w[15];
+                        AhpDetail detail;
+                        ASSERT_NE(ComputeWeightsWith(weighting, n, b.data(), w, &detail),
+                                  AHP_BAD_MATRIX);
+                        least = std::min(least, detail.cr);
+                    }
+                    for (const double threshold : {-1.0, 0.0, least - 0.01, least, 10.0}) {
+                        const double bound =
+                            FreeRatioLowerBound(n, a.data(), weighting, row, col, threshold);
+                        EXPECT_LE(bound, least) << threshold;
+                        EXPECT_GT(bound, least - 0.5) << threshold;
+                    }
+                }
+        }
+    }
+    EXPECT_TRUE(std::isinf(FreeRatioLowerBound(3, matrices[0].second.data(), {}, 0, 1, 0.0)));
 }
 
 // A cycle of the largest judgements a page takes is not mended greedily

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -97,6 +98,53 @@ TEST(ParseNumber, RejectsEverythingElse) {
                                               "2",
                                               3))
                      .has_value());
+}
+
+// A field's value: a plain decimal or a fraction of two, read as one
+// division; a number no double holds is out of range (not "not a number"),
+// one too small for it is zero of its sign.
+TEST(ReadNumberOrFraction, FractionsAndNumbersBeyondTheDoubleRange) {
+    using enum NumberStatus;
+    struct Case {
+        std::string text;
+        NumberStatus status;
+        double value;
+    } cases[] = {
+        {"0.5", Number, 0.5},
+        {"1/3", Number, 1.0 / 3},
+        {" 2 / 7 ", Number, 2.0 / 7},
+        {"0.2/0.6", Number, 0.2 / 0.6}, // one division of the two doubles
+        {"-1/4", Number, -0.25},
+        {"1/-4", Number, -0.25},
+        {"1e400", OutOfRange, kInf},
+        {"-1e400", OutOfRange, -kInf},
+        {std::string(10000, '9'), OutOfRange, kInf},
+        {"0." + std::string(400, '0') + "1e800", OutOfRange, kInf},
+        {"1e-400", Number, 0.0},
+        {"-1e-400", Number, -0.0},
+        {"1000" + std::string(400, '0') + "e-800", Number, 0.0},
+        {"1e-320", Number, 1e-320}, // subnormal, and held
+        {"1/0", OutOfRange, kInf},
+        {"-1/0", OutOfRange, -kInf},
+        {"1e300/1e-300", OutOfRange, kInf},
+        {"1/1e400", OutOfRange, kInf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        const NumberReading r = ReadNumberOrFraction(c.text);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(r.value), std::bit_cast<std::uint64_t>(c.value));
+    }
+    const NumberReading zeroOverZero = ReadNumberOrFraction("0/0");
+    EXPECT_EQ(zeroOverZero.status, OutOfRange);
+    EXPECT_TRUE(std::isnan(zeroOverZero.value));
+    for (const char* text :
+         {"", "/", "1/", "/3", "1/2/3", "1//2", "a/2", "1/nan", "inf/1", "1\\2", "0x1/2", "1,5/2"})
+        EXPECT_EQ(ReadNumberOrFraction(text).status, NotANumber) << '"' << text << '"';
+    // ParseNumber itself stays a plain decimal, in the double range.
+    EXPECT_FALSE(ParseNumber("1/3").has_value());
+    EXPECT_FALSE(ParseNumber("1e-400").has_value());
+    EXPECT_FALSE(ParseNumber("1e400").has_value());
 }
 
 TEST(FormatNumber, ShortestTextThatReadsBack) {

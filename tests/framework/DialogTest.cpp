@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using afxtest::ScriptedUser;
 
@@ -160,6 +161,7 @@ TEST_F(DialogTest, OwnerIsDisabledDuringTheRunAndEnabledAfter) {
 }
 
 TEST_F(DialogTest, ReadStopsAtFirstFailingFieldWithMessageAndFocus) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     struct Case {
         const char* first;
         const char* second;
@@ -176,7 +178,14 @@ TEST_F(DialogTest, ReadStopsAtFirstFailingFieldWithMessageAndFocus) {
         {"0", "7", IDC_FIRST, "请输入一个介于 0.001 和 1000 之间的数。", 0, 2},
         {"5", "-1", IDC_SECOND, "请输入一个介于 0.001 和 1000 之间的数。", 5, -1},
         {"nan", "7", IDC_FIRST, "请输入一个数字。", 1, 2},
-        {"1e400", "7", IDC_FIRST, "请输入一个数字。", 1, 2},
+        // A number no double holds is a number out of range, stored as the
+        // infinity it tends to; so is a fraction over 0.
+        {"1e400", "7", IDC_FIRST, "请输入一个介于 0.001 和 1000 之间的数。", kInf, 2},
+        {"4", "1/0", IDC_SECOND, "请输入一个介于 0.001 和 1000 之间的数。", 4, kInf},
+        {"1／3", "1/5000", IDC_SECOND, "请输入一个介于 0.001 和 1000 之间的数。", 1.0 / 3,
+         1.0 / 5000},
+        {"1/", "7", IDC_FIRST, "请输入一个数字。", 1, 2},
+        {"1/2/3", "7", IDC_FIRST, "请输入一个数字。", 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " / " + c.second);
@@ -246,7 +255,7 @@ TEST_F(DialogTest, MessageBoxesAreRecordedWithCaptionTextIconOwnerAndLanguage) {
     EXPECT_EQ(notice.icon, MB_ICONINFORMATION);
     EXPECT_EQ(notice.owner, nullptr);
     EXPECT_EQ(notice.buttonText, "确定");
-    EXPECT_EQ(user.Boxes()[1].buttonText, "OK");
+    EXPECT_EQ(user.Boxes()[1].buttonText, "确定");
     EXPECT_EQ(user.Boxes()[1].icon, MB_ICONERROR);
     EXPECT_EQ(user.Boxes()[1].text, "Can not allocate\t");
 }

@@ -128,8 +128,9 @@ TEST(GradeBands, OneTableForTheWordsAndTheLimits) {
 
 TEST_F(GradingFiles, OnePassReportsProgressAndStopsBetweenRows) {
     const fs::path sheet = m_dir / "class.csv";
-    std::ofstream(sheet, std::ios::binary) << Sheet(20000);
+    std::ofstream(sheet, std::ios::binary) << Sheet(100000);
     const auto size = static_cast<std::uint64_t>(fs::file_size(sheet));
+    ASSERT_GT(size, 2 * kIoBlockSize); // read in more than two blocks
     const Evaluation evaluation = Evaluate(Example());
 
     {
@@ -141,7 +142,7 @@ TEST_F(GradingFiles, OnePassReportsProgressAndStopsBetweenRows) {
         control.progress = [&](std::uint64_t bytes) { progress.push_back(bytes); };
         EXPECT_TRUE(
             pass.Run([&](const CsvRow&, const RowGrade& grade) { stats.Add(grade); }, control));
-        EXPECT_EQ(stats.graded, 20000u);
+        EXPECT_EQ(stats.graded, 100000u);
         ASSERT_GE(progress.size(), 3u); // more than one block, and the end
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
         EXPECT_EQ(progress.back(), size);
@@ -178,7 +179,8 @@ TEST_F(GradingFiles, ASheetWithoutItsColumnsIsAnInputError) {
     } catch (const CInputError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "bad.csv:1: the header has no column 考试成绩 (it needs all twelve measure "
-                  "labels)");
+                  "labels); read as UTF-8 (no byte-order mark, valid UTF-8) with comma "
+                  "separators; --column 考试成绩=HEADER reads it from another column");
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ namespace {
 using dialogtest::FillModel;
 using dialogtest::ModelContents;
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr const char* kNotANumber = "请输入一个数字。";
 constexpr const char* kCellRange = "请输入一个介于 0.001 和 1000 之间的数。";
 constexpr const char* kScoreRange = "请输入一个介于 0 和 1000 之间的数。";
@@ -50,11 +52,23 @@ const std::vector<Typed>& Texts() {
         {"Empty", "", NotANumber, NotANumber},
         {"Blanks", "   ", NotANumber, NotANumber},
         {"TabsAndBlanks", "\t \t", NotANumber, NotANumber},
-        {"LongDigits", std::string(100000, '9'), NotANumber, NotANumber},
+        // A number too long for a double is a number all the same: out of
+        // range, held as infinity. One too small for it is the nearest
+        // double, 0, which a score may be and a judgement may not.
+        {"LongDigits", std::string(100000, '9'), OutOfRange, OutOfRange, kInf},
         {"LongLetters", std::string(100000, 'x'), NotANumber, NotANumber},
         {"LongOne", "1." + std::string(99998, '0'), Number, Number, 1.0},
-        {"TooLarge", "1e400", NotANumber, NotANumber},
-        {"TooSmall", "1e-400", NotANumber, NotANumber},
+        {"TooLarge", "1e400", OutOfRange, OutOfRange, kInf},
+        {"TooSmall", "1e-400", OutOfRange, Number, 0.0},
+        // A reciprocal as people write it: one division of two plain
+        // decimals, in either width, bounded as the value it stands for.
+        {"Fraction", "1/3", Number, Number, 1.0 / 3},
+        {"FullWidthFraction", "１／４", Number, Number, 0.25},
+        {"FractionWithBlanks", " 2 / 7 ", Number, Number, 2.0 / 7},
+        {"FractionBelowCellRange", "1/5000", OutOfRange, Number, 1.0 / 5000},
+        {"FractionOverZero", "1/0", OutOfRange, OutOfRange, kInf},
+        {"FractionWithoutDenominator", "1/", NotANumber, NotANumber},
+        {"TwoSlashes", "1/2/3", NotANumber, NotANumber},
         {"NegativeZero", "-0", OutOfRange, Number, -0.0},
         {"Hexadecimal", "0x10", NotANumber, NotANumber},
         {"SurroundingBlanks", " 5 ", Number, Number, 5.0},
@@ -169,10 +183,11 @@ TEST_P(BadInput, InAScore) {
             })
             .Check([&](CWnd&) { EXPECT_EQ(afxtest::FocusedControlId(), ScoreControlId(1)); });
     }
-    // The page reads the weights and never writes the model.
+    // The page reads the weights and never writes the model; a refused
+    // score computes no grade.
     user.Check([&](CWnd& w) {
             EXPECT_EQ(ModelContents(), before);
-            EXPECT_NE(FieldText(w, IDC_RESULT), "");
+            EXPECT_EQ(FieldText(w, IDC_RESULT).empty(), t.score != Outcome::Number);
         })
         .CloseWindow();
     dlg.DoModal();

@@ -122,7 +122,7 @@ TEST_F(PictureTest, OpenFailuresShowOneBoxNamingPathAndReason) {
         EXPECT_EQ(box.icon, MB_ICONERROR);
         EXPECT_EQ(box.owner, nullptr);
         EXPECT_EQ(box.language, 9);
-        EXPECT_EQ(box.buttonText, "OK");
+        EXPECT_EQ(box.buttonText, "确定");
         ExpectEmpty(p);
         EXPECT_EQ(p.m_nFileLength, 0u);
         EXPECT_FALSE(p.m_bOwnsBuffer);

@@ -276,22 +276,105 @@ PngFacts ReadPng(std::span<const unsigned char> png) {
     return f;
 }
 
-TEST(ResourceTable, IconHasTwoSixteenColourImages) {
+// The classic pair first, in 16 colours, then the larger images that a
+// scaled screen draws.
+TEST(ResourceTable, IconImagesFromSixteenToTwoHundredFiftySixPixels) {
     const IconResource* icon = AfxFindIcon(IDR_MAINFRAME);
     ASSERT_NE(icon, nullptr);
-    ASSERT_EQ(icon->images.size(), 2u);
-    const int sizes[] = {32, 16};
-    for (std::size_t i = 0; i < 2; ++i) {
+    const int sizes[] = {32, 16, 48, 64, 128, 256};
+    ASSERT_EQ(icon->images.size(), std::size(sizes));
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
         const IconImage& image = icon->images[i];
         SCOPED_TRACE(image.size);
         EXPECT_EQ(image.size, sizes[i]);
         const PngFacts f = ReadPng(image.bytes);
         EXPECT_EQ(f.width, static_cast<unsigned>(sizes[i]));
         EXPECT_EQ(f.height, static_cast<unsigned>(sizes[i]));
-        EXPECT_EQ(f.colourType, 3u);
-        EXPECT_GE(f.paletteEntries, 2u);
-        EXPECT_LE(f.paletteEntries, 16u);
+        if (sizes[i] <= 32) {
+            EXPECT_EQ(f.colourType, 3u);
+            EXPECT_GE(f.paletteEntries, 2u);
+            EXPECT_LE(f.paletteEntries, 16u);
+        } else {
+            EXPECT_EQ(f.colourType, 6u); // RGBA, anti-aliased
+        }
     }
+}
+
+const AccessibleControl* Accessible(int dialogId, int controlId) {
+    const AccessibleDialog* d = AfxFindAccessibleDialog(dialogId);
+    if (!d)
+        return nullptr;
+    for (const AccessibleControl& c : d->controls)
+        if (c.id == controlId)
+            return &c;
+    return nullptr;
+}
+
+// Every edit field of every template has a name a screen reader can read,
+// and a label named as its buddy stands on the same template with that text.
+TEST(ResourceTable, EveryFieldHasAnAccessibleName) {
+    for (const DialogTemplate& d : AfxGetResourceTable().dialogs) {
+        for (const ControlTemplate& c : d.controls) {
+            if (c.kind != ControlKind::Edit)
+                continue;
+            SCOPED_TRACE(std::to_string(d.id) + "/" + std::to_string(c.id));
+            const AccessibleControl* a = Accessible(d.id, c.id);
+            ASSERT_NE(a, nullptr);
+            ASSERT_NE(a->name, nullptr);
+            EXPECT_GT(std::strlen(a->name), 0u);
+            if (a->label >= 0) {
+                ASSERT_LT(static_cast<std::size_t>(a->label), d.controls.size());
+                const ControlTemplate& label = d.controls[static_cast<std::size_t>(a->label)];
+                EXPECT_EQ(label.kind, ControlKind::Static);
+                EXPECT_STREQ(label.text, a->name);
+            }
+        }
+    }
+}
+
+struct AccessibleRow {
+    int dialog, control;
+    const char* name;
+    const char* description; // nullptr: none
+    const char* label;       // the buddy's text; nullptr: none
+};
+
+TEST(ResourceTable, AccessibleNamesByTheLabels) {
+    const AccessibleRow rows[] = {
+        {102, 1003, "教育学习 对 实践经历", nullptr, nullptr},
+        {102, 1002, "教育学习 对 教育学习", nullptr, nullptr}, // the diagonal: fixed, not computed
+        {102, 1006, "实践经历 对 教育学习", "由计算填写", nullptr},
+        {102, 1013, "获得评价 权重", "由计算填写", nullptr},
+        {102, 1014, "一致性检验结果", "由计算填写", "一致性检验结果"},
+        {130, 1004, "作业成绩 对 教育学历", nullptr, nullptr},
+        {131, 1026, "出错几率 对 实践次数", "由计算填写", nullptr}, // cell 18, after the id gap
+        {131, 1037, "纠错能力 权重", "由计算填写", nullptr},
+        {131, 1038, "一致性检验结果", "由计算填写", "一致性检验结果"},
+        {132, 1027, "获得奖励 权重", "由计算填写", nullptr},
+        {132, 1028, "一致性检验结果", "由计算填写", "一致性检验结果"},
+        {133, 1002, "作业成绩", nullptr, "作业成绩"},
+        {133, 1004, "教育学历", nullptr, "教育学历"},
+        {133, 1013, "获得奖励", nullptr, "获得奖励"},
+        {133, 1014, "结果", "由计算填写", "结果"},
+    };
+    for (const AccessibleRow& r : rows) {
+        SCOPED_TRACE(std::to_string(r.dialog) + "/" + std::to_string(r.control));
+        const AccessibleControl* a = Accessible(r.dialog, r.control);
+        ASSERT_NE(a, nullptr);
+        EXPECT_STREQ(a->name, r.name);
+        if (r.description)
+            EXPECT_STREQ(a->description, r.description);
+        else
+            EXPECT_EQ(a->description, nullptr);
+        if (r.label)
+            EXPECT_STREQ(Dialog(r.dialog).controls[static_cast<std::size_t>(a->label)].text,
+                         r.label);
+        else
+            EXPECT_EQ(a->label, -1);
+    }
+    // The splash, which has no caption, is read by the program's name.
+    ASSERT_NE(AfxFindAccessibleDialog(IDD_SPLASH), nullptr);
+    EXPECT_STREQ(AfxFindAccessibleDialog(IDD_SPLASH)->name, "Ostrel");
 }
 
 } // namespace

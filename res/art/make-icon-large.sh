@@ -1,13 +1,12 @@
 #!/bin/sh
-# Draws the launcher icon at the icon theme's larger sizes: the design of
-# icon 128 (res/art/make-icon.sh, a three-level hierarchy on a rounded blue
-# tile) with its 32-pixel coordinates scaled to each size, anti-aliased,
-# since at these sizes smooth edges read better than the 16-colour palette.
-# The 16 and 32 pixel icons are res/icon128-16.png and res/icon128-32.png.
+# Draws icon 128 at its larger sizes, for scaled screens and the launcher:
+# the design of make-icon.sh (a three-level hierarchy on a rounded blue tile)
+# with its 32-pixel coordinates scaled to each size, anti-aliased, since at
+# these sizes smooth edges read better than the 16-colour palette.
 # Needs ImageMagick; the PNG files it writes are kept in the repository, so
 # a build never runs this.
 set -eu
-here=$(cd "$(dirname "$0")" && pwd)
+out=$(cd "$(dirname "$0")/.." && pwd)
 
 tile='#1f4e8c'
 edge='#0f2c52'
@@ -20,7 +19,6 @@ for n in 48 64 128 256; do
     s() { echo $(($1 * n / 32)); }
     w() { echo $(($1 * n / 32 > 0 ? $1 * n / 32 : 1)); }
     pt() { echo "$(s "$1"),$(s "$2")"; }
-    mkdir -p "$here/hicolor/${n}x${n}/apps"
     convert -size ${n}x${n} xc:none \
         -fill "$tile" -stroke "$edge" -strokewidth "$(w 1)" \
         -draw "roundrectangle $(pt 1 1) $(pt 30 30) $(pt 5 5)" \
@@ -31,5 +29,5 @@ for n in 48 64 128 256; do
         -fill "$goal" -draw "rectangle $(pt 11 5) $(pt 20 12)" \
         -fill "$node" -draw "rectangle $(pt 3 20) $(pt 9 26)" \
         -draw "rectangle $(pt 13 20) $(pt 19 26)" -draw "rectangle $(pt 23 20) $(pt 29 26)" \
-        -strip PNG32:"$here/hicolor/${n}x${n}/apps/ostrel.png"
+        -strip PNG32:"$out/icon128-${n}.png"
 done

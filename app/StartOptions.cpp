@@ -1,0 +1,74 @@
+#include "app/StartOptions.h"
+
+#include <string_view>
+
+namespace {
+
+// One option: its name, what --help says of it, and what it does. Options
+// that take no value and end the run (help, version) print and give 0.
+struct OptionEntry {
+    std::string_view name;
+    std::string_view help;
+    void (*print)(std::FILE* out);
+};
+
+void PrintHelp(std::FILE* out);
+
+void PrintVersion(std::FILE* out) {
+    std::fputs("ostrel " OSTREL_VERSION "\n", out);
+}
+
+constexpr OptionEntry kOptions[] = {
+    {"--help", "show this help and exit", PrintHelp},
+    {"--version", "show the version and exit", PrintVersion},
+};
+
+void PrintHelp(std::FILE* out) {
+    std::fputs("Usage: ostrel [OPTION] [FILE]\n"
+               "Rates a college student's programming-design ability with the Analytic\n"
+               "Hierarchy Process, page by page.\n"
+               "FILE is a judgements file (the format of ostrel-cli evaluate); the pages\n"
+               "open with its judgements.\n",
+               out);
+    for (const OptionEntry& option : kOptions)
+        std::fprintf(out, "  %-11.*s%.*s\n", static_cast<int>(option.name.size()),
+                     option.name.data(), static_cast<int>(option.help.size()), option.help.data());
+}
+
+int UsageError(std::FILE* err, const std::string& what) {
+    std::fprintf(err, "ostrel: %s (ostrel --help lists the options)\n", what.c_str());
+    return 2;
+}
+
+} // namespace
+
+int ReadStartOptions(int argc, const char* const* argv, StartOptions& options, std::FILE* out,
+                     std::FILE* err) {
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!optionsEnd && arg == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (!optionsEnd && arg.size() > 1 && arg.front() == '-') {
+            const OptionEntry* found = nullptr;
+            for (const OptionEntry& option : kOptions)
+                if (option.name == arg)
+                    found = &option;
+            if (!found)
+                return UsageError(err, "unknown option '" + std::string(arg) + "'");
+            found->print(out);
+            return std::fflush(out) == 0 ? 0 : 1;
+        }
+        if (!options.judgementsFile.empty())
+            return UsageError(err, "one judgements file at most");
+        options.judgementsFile = arg;
+    }
+    return -1;
+}
+
+StartOptions& TheStartOptions() {
+    static StartOptions options;
+    return options;
+}

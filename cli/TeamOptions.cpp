@@ -1,0 +1,48 @@
+#include "cli/TeamOptions.h"
+
+#include "cli/CliCore.h"
+
+#include "grading/Echo.h"
+
+#include "engine/Hierarchy.h"
+#include "engine/NumberText.h"
+
+#include <algorithm>
+#include <optional>
+
+std::vector<double> ParseTeamWeights(std::string_view command, std::string_view text, bool given) {
+    std::vector<double> weights;
+    if (!given)
+        return weights;
+    const std::string where = std::string(command) + ": --weights: ";
+    if (text.empty())
+        throw CCliError(where + "empty (give one weight per judgements file)");
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string_view item = text.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        const std::optional<double> value = ParseNumber(item);
+        if (!value)
+            throw CCliError(where + Quoted(item) + " is not a plain decimal number");
+        if (!(*value >= kJudgementMin && *value <= kJudgementMax))
+            throw CCliError(where + FormatNumber(*value) + " is outside 0.001..1000");
+        weights.push_back(*value);
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
+    }
+    return weights;
+}
+
+std::vector<Judgements> ReadTeamFiles(std::string_view command,
+                                      const std::vector<std::string>& files, int standardInput) {
+    if (std::count(files.begin(), files.end(), "-") > 1)
+        throw CCliError(std::string(command) +
+                        ": the standard input ('-') can hold only one of the judgements files");
+    std::vector<Judgements> members;
+    members.reserve(files.size());
+    for (const std::string& file : files)
+        members.push_back(ReadJudgementsFile(file, standardInput));
+    return members;
+}

@@ -1,0 +1,210 @@
+// What a screen reader and a user who cannot tell colours apart get from the
+// windows built from templates: the names and descriptions the resource table
+// gives each field, the labels that stand for them as their buddies, the
+// dialog role of every window, the program's own tooltip of a field when it
+// takes the keyboard focus (and as its description), and read-only fields
+// that differ from input fields in the shape of their frame, whatever the
+// palette.
+#include "framework/Internal.h"
+#include "framework/QtBridge.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolTip>
+
+namespace afx {
+namespace {
+
+// The description the resource table gives a field, kept for when the
+// program takes its own tooltip away again.
+constexpr char kTableDescriptionProperty[] = "afxTableDescription";
+
+// Every window the framework builds from a template is a plain QWidget (the
+// boxes are the toolkit's own, read as alerts). Without this the toolkit
+// calls such a window a client area, which AT-SPI reports as a filler, and a
+// screen reader then neither announces it as a window nor reads its texts.
+QAccessibleInterface* DialogRoleFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType())
+        return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (widget->metaObject() != &QWidget::staticMetaObject || !widget->isWindow())
+        return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Dialog);
+}
+
+QString ProgramToolTip(const QWidget* widget) {
+    return widget->property(kProgramToolTipProperty).toString();
+}
+
+// The program's tooltip when it has set one, else the table's description.
+void UpdateDescription(QWidget* widget) {
+    const QString tip = ProgramToolTip(widget);
+    const QString description =
+        tip.isEmpty() ? widget->property(kTableDescriptionProperty).toString() : tip;
+    if (widget->accessibleDescription() != description)
+        widget->setAccessibleDescription(description);
+}
+
+// A read-only field sits on the window's face colour: set again whenever
+// the palette changes under it (a high-contrast theme chosen while the
+// program runs), else it would keep the face colour of the old palette.
+void MatchFaceColour(QLineEdit* edit) {
+    QPalette palette = edit->palette();
+    bool changed = false;
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (palette.brush(group, QPalette::Base) == palette.brush(group, QPalette::Window))
+            continue;
+        palette.setBrush(group, QPalette::Base, palette.brush(group, QPalette::Window));
+        changed = true;
+    }
+    if (changed)
+        edit->setPalette(palette);
+}
+
+constexpr char kTipAfterReleaseProperty[] = "afxToolTipAfterKeyRelease";
+
+bool IsModifier(int key) {
+    return key >= Qt::Key_Shift && key <= Qt::Key_ScrollLock;
+}
+
+// Below the field, where it covers no other field of its row.
+void ShowProgramToolTip(QLineEdit* edit) {
+    if (const QString tip = ProgramToolTip(edit); !tip.isEmpty())
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), tip, edit);
+}
+
+// Watches every edit field of a template window.
+class FieldWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* edit = qobject_cast<QLineEdit*>(object);
+        if (!edit)
+            return false;
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // The tooltip a resting pointer shows, for the keyboard: the
+            // consistency ratio and the best change live there. The toolkit
+            // takes a tooltip away at the release of any key, so when Tab
+            // brought the focus here it is shown again once Tab comes up.
+            edit->setProperty(kTipAfterReleaseProperty, true);
+            ShowProgramToolTip(edit);
+            break;
+        case QEvent::KeyRelease:
+            if (edit->property(kTipAfterReleaseProperty).toBool() &&
+                !IsModifier(static_cast<QKeyEvent*>(event)->key())) {
+                edit->setProperty(kTipAfterReleaseProperty, false);
+                ShowProgramToolTip(edit);
+            }
+            break;
+        case QEvent::FocusOut:
+            edit->setProperty(kTipAfterReleaseProperty, false);
+            if (!ProgramToolTip(edit).isEmpty())
+                QToolTip::hideText();
+            break;
+        case QEvent::ToolTipChange:
+            UpdateDescription(edit);
+            if (edit->hasFocus())
+                ShowProgramToolTip(edit);
+            break;
+        case QEvent::PaletteChange:
+            if (edit->isReadOnly())
+                MatchFaceColour(edit);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+FieldWatcher& Watcher() {
+    static auto* watcher = new FieldWatcher(); // lives as long as the process
+    return *watcher;
+}
+
+QWidget* ControlWidget(const WindowState& dialog, int id) {
+    for (const auto& control : dialog.controls)
+        if (const WindowState* cs = StateOf(control.get()); cs && cs->id == id)
+            return cs->widget;
+    return nullptr;
+}
+
+// The colour of a frame line: halfway between the window's text and face, so
+// it stands out on the face in a light, a dark and a high-contrast palette.
+QColor FrameColour(const QPalette& palette) {
+    const QColor a = palette.color(QPalette::WindowText);
+    const QColor b = palette.color(QPalette::Window);
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
+} // namespace
+
+// Once the toolkit has started: its own widget factory, installed by the
+// application object, would otherwise answer first.
+void InstallAccessibility() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(DialogRoleFactory);
+}
+
+void ApplyAccessibility(WindowState& dialog, const DialogTemplate& t) {
+    for (const auto& control : dialog.controls) {
+        WindowState* cs = StateOf(control.get());
+        if (!cs || cs->kind != ControlKind::Edit)
+            continue;
+        cs->widget->installEventFilter(&Watcher());
+    }
+    const AccessibleDialog* table = AfxFindAccessibleDialog(t.id);
+    if (!table)
+        return;
+    if (table->name)
+        dialog.widget->setAccessibleName(QString::fromUtf8(table->name));
+    for (const AccessibleControl& a : table->controls) {
+        QWidget* w = ControlWidget(dialog, a.id);
+        if (!w)
+            continue;
+        if (a.name)
+            w->setAccessibleName(QString::fromUtf8(a.name));
+        w->setProperty(kTableDescriptionProperty,
+                       QString::fromUtf8(a.description ? a.description : ""));
+        UpdateDescription(w);
+        if (a.label >= 0 && static_cast<std::size_t>(a.label) < dialog.controls.size())
+            if (auto* label = qobject_cast<QLabel*>(AfxWidgetOf(dialog.controls[a.label].get())))
+                label->setBuddy(w);
+    }
+}
+
+void PaintFieldFrame(QLineEdit* edit) {
+    if (!edit->hasFrame())
+        return;
+    QPainter painter(edit);
+    // Lines wholly inside the field, so that a scaled screen (1.5, 2) shows
+    // every side of them, none cut in half at the edge.
+    const QRectF r = QRectF(edit->rect());
+    // The field with the focus keeps the style's mark of it, the highlight.
+    QPen pen(edit->hasFocus() ? edit->palette().color(QPalette::Highlight)
+                              : FrameColour(edit->palette()),
+             1);
+    if (edit->isReadOnly()) {
+        // Flat and dotted: the style's sunken frame is painted over with the
+        // face colour, so the field reads as shown, not typed into, even
+        // where the palette makes its face and the input fields' alike.
+        painter.setPen(QPen(edit->palette().color(QPalette::Window), 2));
+        painter.drawRect(r.adjusted(1, 1, -1, -1));
+        pen.setStyle(Qt::DotLine);
+    }
+    painter.setPen(pen);
+    painter.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+} // namespace afx

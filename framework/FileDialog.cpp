@@ -1,0 +1,133 @@
+#include "framework/FileDialog.h"
+
+#include "framework/Internal.h"
+#include "framework/QtBridge.h"
+#include "framework/WinApp.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QStringList>
+#include <QTreeView>
+
+namespace afx {
+namespace {
+bool g_nativeChoosers = true;
+}
+void UseNativeChoosers(bool native) {
+    g_nativeChoosers = native;
+}
+} // namespace afx
+
+namespace {
+
+// "label|pattern|label|pattern||" as the toolkit's "label (pattern);;...".
+QStringList FilterList(const std::string& filter) {
+    QStringList parts = QString::fromUtf8(filter).split(QLatin1Char('|'));
+    while (!parts.isEmpty() && parts.back().isEmpty())
+        parts.removeLast();
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& label = parts[i];
+        QString pattern = parts[i + 1];
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // The toolkit reads the patterns from the label's parentheses.
+        filters << (label.contains(QLatin1Char('(')) ? label : label + " (" + pattern + ")");
+    }
+    return filters;
+}
+
+} // namespace
+
+CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defExt, LPCSTR fileName, DWORD flags,
+                         LPCSTR filter, CWnd* parent)
+    : m_open(openFileDialog), m_defExt(defExt ? defExt : ""), m_fileName(fileName ? fileName : ""),
+      m_flags(flags), m_filter(filter ? filter : ""), m_parent(parent) {}
+
+CString CFileDialog::GetFileName() const {
+    return QFileInfo(QString::fromUtf8(m_path.Str())).fileName().toUtf8().toStdString();
+}
+
+CString CFileDialog::GetFileTitle() const {
+    return QFileInfo(QString::fromUtf8(m_path.Str())).completeBaseName().toUtf8().toStdString();
+}
+
+int CFileDialog::DoModal() {
+    AfxEnsureToolkit();
+    afx::WindowState* ownerState = afx::TopLevelStateOf(AfxWidgetOf(m_parent));
+    if (!ownerState)
+        if (CWinApp* app = AfxGetApp())
+            ownerState = afx::TopLevelStateOf(AfxWidgetOf(app->GetMainWnd()));
+    const QString start =
+        m_initialDir.IsEmpty() ? QDir::homePath() : QString::fromUtf8(m_initialDir.Str());
+    QFileDialog chooser(ownerState ? ownerState->widget : nullptr, QString::fromUtf8(m_title.Str()),
+                        start);
+    chooser.setWindowModality(Qt::ApplicationModal);
+    chooser.setOption(QFileDialog::DontUseNativeDialog, !afx::g_nativeChoosers);
+    chooser.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    chooser.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    chooser.setOption(QFileDialog::DontConfirmOverwrite, !(m_flags & OFN_OVERWRITEPROMPT));
+    chooser.setViewMode(QFileDialog::Detail);
+    // Room for a file's whole name, size, kind and date, each column as wide
+    // as what it shows.
+    chooser.resize(760, 440);
+    if (auto* list = chooser.findChild<QTreeView*>())
+        list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (!m_defExt.IsEmpty())
+        chooser.setDefaultSuffix(QString::fromUtf8(m_defExt.Str()));
+    const QStringList filters = FilterList(m_filter.Str());
+    if (!filters.isEmpty())
+        chooser.setNameFilters(filters);
+    if (!m_fileName.IsEmpty())
+        chooser.selectFile(QString::fromUtf8(m_fileName.Str()));
+    // The chooser's own words in the program's language, whether or not the
+    // toolkit's translation is there.
+    chooser.setLabelText(QFileDialog::LookIn, QStringLiteral("查找范围："));
+    chooser.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
+    chooser.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
+    chooser.setLabelText(QFileDialog::Accept,
+                         m_open ? QStringLiteral("打开") : QStringLiteral("保存"));
+    chooser.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+
+    const HWND ownerWindow = ownerState ? afx::HandleOf(ownerState->widget) : nullptr;
+    const bool ownerWasEnabled = ownerState && afx::SetInputEnabled(ownerState, false);
+
+    afx::ModalRun run;
+    run.kind = afx::ModalRun::Kind::Chooser;
+    run.window = &chooser;
+    run.caption = m_title.Str();
+    run.owner = ownerWindow;
+    QEventLoop loop;
+    int result = IDCANCEL;
+    run.end = [&](int r) {
+        run.ended = true;
+        if (r == IDOK)
+            QMetaObject::invokeMethod(&chooser, "accept");
+        else
+            chooser.reject();
+        loop.exit(0);
+    };
+    QObject::connect(&chooser, &QFileDialog::finished, &loop, [&](int r) {
+        run.ended = true;
+        result = r == QDialog::Accepted ? IDOK : IDCANCEL;
+        loop.exit(0);
+    });
+    afx::ModalRuns().push_back(&run);
+    chooser.show();
+    afx::NotifyRunStarted(run);
+    if (!run.ended)
+        loop.exec();
+    chooser.hide();
+    afx::ModalRuns().pop_back();
+    afx::NotifyRunEnded(run);
+    if (afx::WindowState* state = afx::StateOf(ownerWindow); state && ownerWasEnabled)
+        afx::SetInputEnabled(state, true);
+
+    const QStringList chosen = chooser.selectedFiles();
+    if (result != IDOK || chosen.isEmpty())
+        return IDCANCEL;
+    m_path = chosen.front().toUtf8().toStdString();
+    return IDOK;
+}

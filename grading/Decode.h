@@ -1,0 +1,80 @@
+// A score sheet's bytes as UTF-8, whatever the encoding it was saved in: a
+// byte-order mark decides (UTF-8, UTF-16LE, UTF-16BE), else the first 64 KiB
+// do (strictly valid UTF-8 is UTF-8, anything else GB18030, which is what
+// Chinese Excel and WPS write as "CSV"), unless the caller forces one; a
+// pipe is decided on its first line instead, so that it streams. UTF-8 passes through checked; the
+// others go through iconv as the blocks stream, so nothing grows with the size of the sheet.
+#pragma once
+
+#include "grading/SheetOptions.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CTextDecoder {
+public:
+    // Reads `fd` (not closed here). `source` names it in messages.
+    CTextDecoder(int fd, std::string source, SheetEncoding encoding = SheetEncoding::Detect);
+    ~CTextDecoder();
+    CTextDecoder(const CTextDecoder&) = delete;
+    CTextDecoder& operator=(const CTextDecoder&) = delete;
+
+    // The next block of UTF-8, never splitting a character, valid until the
+    // next call; empty at the end of the input or at a byte that is not of
+    // the encoding (Problem() then says which). A read error is a
+    // CInputError naming the source.
+    std::string_view Next();
+
+    // Empty, or what stopped the input early ("\xA3\x20 is not GB18030"),
+    // for the reader to name the line it stopped on.
+    const std::string& Problem() const { return m_problem; }
+
+    // Known once the first block has been asked for.
+    SheetEncoding Encoding() const { return m_encoding; }
+    bool HadBom() const { return m_hadBom; }
+    // How the encoding was chosen, for a message: "GB18030 (no byte-order
+    // mark, not UTF-8)".
+    std::string HowRead() const;
+
+    // The bytes read from the file so far, before decoding.
+    std::uint64_t BytesRead() const { return m_bytesRead; }
+    // Called with every block of bytes as read from the file.
+    void OnBlockRead(std::function<void(std::string_view)> observer) {
+        m_onBlock = std::move(observer);
+    }
+
+private:
+    enum class How { Forced, Bom, ValidUtf8, NotUtf8 };
+
+    // Reads more raw bytes after the unconsumed ones; false at the end.
+    bool ReadMore();
+    void Decide();
+    std::string_view PassUtf8();
+    std::string_view Convert();
+
+    int m_fd;
+    std::string m_source;
+    SheetEncoding m_encoding;
+    How m_how = How::Forced;
+    bool m_decided = false;
+    bool m_hadBom = false;
+    bool m_eof = false;
+    std::vector<char> m_raw;
+    std::size_t m_begin = 0; // unconsumed raw bytes: [m_begin, m_end)
+    std::size_t m_end = 0;
+    std::vector<char> m_out;
+    void* m_iconv = nullptr; // iconv_t, (iconv_t)-1 when none
+    std::string m_problem;
+    std::uint64_t m_bytesRead = 0;
+    std::function<void(std::string_view)> m_onBlock;
+};
+
+// The length of the longest prefix of `data` made of whole, well-formed
+// UTF-8 characters. `cutOff` is set when what follows it is the start of
+// a character cut off by the end of `data` (more bytes may finish it);
+// otherwise the byte there is not UTF-8 (or there is none).
+std::size_t ValidUtf8Prefix(std::string_view data, bool& cutOff);

@@ -1,0 +1,380 @@
+#include "grading/Stability.h"
+
+#include "engine/Score.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+// The weight vector that holds weight k of `level`, and k's place in it.
+struct Slot {
+    int vector; // 0 the criteria, 1..3 a criterion's measures
+    int index;  // within the vector
+    int order;  // the vector's length
+};
+
+Slot SlotOf(StabilityLevel level, std::size_t k) {
+    if (level == StabilityLevel::Criteria)
+        return {0, static_cast<int>(k), kCriterionCount};
+    for (int c = 0; c < kCriterionCount; ++c) {
+        const NodeInfo& info = kNodes[static_cast<std::size_t>(c) + 1];
+        const int m = static_cast<int>(k);
+        if (m >= info.firstMeasure && m < info.firstMeasure + info.order)
+            return {c + 1, m - info.firstMeasure, info.order};
+    }
+    return {0, 0, 0};
+}
+
+double* VectorOf(CAhpModel& model, int vector) {
+    return NodeArraysOf(model, kNodes[static_cast<std::size_t>(vector)].node).weights;
+}
+
+const double* VectorOf(const CAhpModel& model, int vector) {
+    return VectorOf(const_cast<CAhpModel&>(model), vector);
+}
+
+// The sum of a vector's elements other than `index`.
+double OthersOf(const double* vector, int order, int index) {
+    double others = 0;
+    for (int j = 0; j < order; ++j)
+        if (j != index)
+            others += vector[j];
+    return others;
+}
+
+// Writes into `target` the vector `original` with element `index` at x and
+// the others rescaled in proportion to fill 1 - x (`others` is their sum,
+// OthersOf); x equal to the element gives back `original`. Others that are
+// all zero stay zero.
+void Move(const double* original, int order, int index, double others, double x, double* target) {
+    if (x == original[index]) {
+        std::copy(original, original + order, target);
+        return;
+    }
+    const double factor = others > 0 ? (1 - x) / others : 0;
+    for (int j = 0; j < order; ++j)
+        target[j] = j == index ? x : original[j] * factor;
+}
+
+// One weight of one row moved and graded with the grade's arithmetic.
+class CMover {
+public:
+    // `scratch` holds the model's weights and gets them back at the end.
+    CMover(const CAhpModel& model, CAhpModel& scratch, const RowGrade& grade)
+        : m_model(model), m_scratch(scratch), m_scores(grade.scores.data()), m_band(grade.band),
+          m_top(grade.band + 1 == kGradeBands.size()), m_from(GradeBandReach(grade.band)),
+          m_below(m_top ? 0 : GradeBandReach(grade.band + 1)) {}
+    ~CMover() {
+        if (m_target != nullptr)
+            std::copy(m_original, m_original + m_slot.order, m_target);
+    }
+    CMover(const CMover&) = delete;
+    CMover& operator=(const CMover&) = delete;
+
+    // `others`: OthersOf the slot's vector.
+    void Select(const Slot& slot, double others) {
+        // Put back what the previous weight moved.
+        if (m_target != nullptr)
+            std::copy(m_original, m_original + m_slot.order, m_target);
+        m_slot = slot;
+        m_original = VectorOf(m_model, m_slot.vector);
+        m_target = VectorOf(m_scratch, m_slot.vector);
+        m_others = others;
+    }
+
+    std::size_t BandAt(double x) {
+        Move(m_original, m_slot.order, m_slot.index, m_others, x, m_target);
+        return GradeBandOf(ComputeTotalScore(m_scratch, m_scores));
+    }
+    bool InBand(double x) {
+        Move(m_original, m_slot.order, m_slot.index, m_others, x, m_target);
+        const double total = ComputeTotalScore(m_scratch, m_scores);
+        m_lastTotal = total;
+        // GradeBandOf(total) == m_band, told by the band's own two limits
+        // (the lowest band's lower one is none: it takes not-a-number too).
+        if ((m_band == 0 || total >= m_from) && (m_top || !(total >= m_below)))
+            return true;
+        m_lastOther = GradeBandOf(total);
+        return false;
+    }
+
+    // The end of the interval from `weight` towards `limit` (0 or 1), from
+    // the closed-form estimate `estimate` (between the two) of where the
+    // total crosses `bound` (NaN: it does not on the way), `slope` the
+    // total's change per unit of weight: the farthest double in the band,
+    // and in `out` the first past it and in `outBand` its band (`out` NaN
+    // when the band holds up to the limit).
+    double End(double weight, double limit, double estimate, double bound, double slope,
+               double& out, std::size_t& outBand) {
+        out = std::numeric_limits<double>::quiet_NaN();
+        const bool up = limit > weight;
+        // Nonnegative doubles are ordered as their bits are: search and
+        // bisect on the bits, a double at a time at the end.
+        const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+        const auto value = [](std::uint64_t b) { return std::bit_cast<double>(b); };
+        const std::uint64_t from = bits(weight);
+        const std::uint64_t to = bits(limit);
+        const auto outward = [&](std::uint64_t a, std::uint64_t b) { return up ? a > b : a < b; };
+        std::uint64_t at = bits(estimate);
+        std::uint64_t in = 0;
+        std::uint64_t past = 0;
+        std::size_t pastBand = 0;
+        const auto toward = [&](std::uint64_t b, std::uint64_t step, bool out) {
+            // `step` doubles from b, outward (to the limit) or inward (to the
+            // weight), held between the two.
+            const std::uint64_t end = out ? to : from;
+            if (out == up)
+                return end - b < step ? end : b + step;
+            return b - end < step ? end : b - step;
+        };
+        bool atIn = InBand(estimate);
+        std::size_t atBand = m_lastOther;
+        // The linear model is exact but for rounding; one step of Newton's
+        // on the total as computed lands within its rounding of the limit,
+        // a few doubles from the end.
+        if (!std::isnan(bound)) {
+            double guess = estimate + (bound - m_lastTotal) / slope;
+            guess = up ? std::clamp(guess, weight, limit) : std::clamp(guess, limit, weight);
+            const std::uint64_t g = bits(guess);
+            if (!std::isnan(guess) && g != at) {
+                const bool gIn = InBand(guess);
+                if (gIn != atIn) {
+                    in = gIn ? g : at;
+                    past = gIn ? at : g;
+                    pastBand = gIn ? atBand : m_lastOther;
+                    return Bisect(in, past, pastBand, out, outBand);
+                }
+                // Both on one side: keep the one nearer the end.
+                if (atIn ? outward(g, at) : outward(at, g)) {
+                    at = g;
+                    atBand = m_lastOther;
+                }
+            }
+        }
+        if (atIn) {
+            in = at;
+            for (std::uint64_t step = 1;; step *= 2) {
+                if (in == to)
+                    return limit;
+                const std::uint64_t next = toward(in, step, true);
+                if (!InBand(value(next))) {
+                    past = next;
+                    pastBand = m_lastOther;
+                    break;
+                }
+                in = next;
+            }
+        } else {
+            past = at;
+            pastBand = atBand;
+            for (std::uint64_t step = 1;; step *= 2) {
+                const std::uint64_t next = toward(past, step, false);
+                if (InBand(value(next))) {
+                    in = next;
+                    break;
+                }
+                past = next;
+                pastBand = m_lastOther;
+            }
+        }
+        return Bisect(in, past, pastBand, out, outBand);
+    }
+
+private:
+    // Between `in` (in the band) and `past` (not, of band `pastBand`), the
+    // two neighbouring doubles where the band changes.
+    double Bisect(std::uint64_t in, std::uint64_t past, std::size_t pastBand, double& out,
+                  std::size_t& outBand) {
+        while ((in > past ? in - past : past - in) > 1) {
+            const std::uint64_t mid = in < past ? in + (past - in) / 2 : past + (in - past) / 2;
+            if (InBand(std::bit_cast<double>(mid))) {
+                in = mid;
+            } else {
+                past = mid;
+                pastBand = m_lastOther;
+            }
+        }
+        out = std::bit_cast<double>(past);
+        outBand = pastBand;
+        return std::bit_cast<double>(in);
+    }
+
+    const CAhpModel& m_model;
+    CAhpModel& m_scratch;
+    const double* m_scores;
+    std::size_t m_band;
+    bool m_top;     // the band is the highest
+    double m_from;  // the band's lower limit (unused for the lowest)
+    double m_below; // the next band's (unused for the highest)
+    Slot m_slot{};
+    const double* m_original = nullptr;
+    double* m_target = nullptr;
+    double m_others = 0;
+    std::size_t m_lastOther = 0; // the band of the last InBand that was false
+    double m_lastTotal = 0;      // the total of the last InBand
+};
+
+// Where the total, total + (x - weight) * slope, leaves the band on the way
+// from `weight` to `limit`: the estimate of x, held between the two, and the
+// band limit crossed there (NaN when the band holds to `limit`).
+struct Crossing {
+    double x;
+    double bound;
+};
+
+Crossing Estimate(double total, double weight, double slope, std::size_t band, double limit) {
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    const bool up = limit > weight;
+    const double rise = up ? slope : -slope; // the total's change per unit of move
+    double bound = 0;
+    if (rise > 0 && band + 1 < kGradeBands.size())
+        bound = GradeBandReach(band + 1);
+    else if (rise < 0 && band > 0)
+        bound = GradeBandReach(band);
+    else
+        return {limit, kNone};
+    const double x = weight + (bound - total) / slope;
+    if (!(up ? x < limit : x > limit))
+        return {limit, bound};
+    if (!(up ? x > weight : x < weight))
+        return {weight, bound};
+    return {x, bound};
+}
+
+} // namespace
+
+std::size_t StabilityWeightCount(StabilityLevel level) {
+    return level == StabilityLevel::Criteria ? kCriterionCount : kMeasureCount;
+}
+
+const char* StabilityWeightLabel(StabilityLevel level, std::size_t k) {
+    return level == StabilityLevel::Criteria ? kCriterionLabels[k] : kMeasureLabels[k];
+}
+
+double StabilityWeightValue(const CAhpModel& model, StabilityLevel level, std::size_t k) {
+    const Slot slot = SlotOf(level, k);
+    return VectorOf(model, slot.vector)[slot.index];
+}
+
+CAhpModel MovedWeights(const CAhpModel& model, StabilityLevel level, std::size_t k, double x) {
+    CAhpModel moved = model;
+    const Slot slot = SlotOf(level, k);
+    const double* original = VectorOf(model, slot.vector);
+    Move(original, slot.order, slot.index, OthersOf(original, slot.order, slot.index), x,
+         VectorOf(moved, slot.vector));
+    return moved;
+}
+
+void ComputeStability(const CAhpModel& model, StabilityLevel level, const RowGrade& grade,
+                      RowStability& out) {
+    CStabilityCalculator(model, level).Compute(grade, out);
+}
+
+CStabilityCalculator::CStabilityCalculator(const CAhpModel& model, StabilityLevel level)
+    : m_model(model), m_level(level), m_scratch(model) {
+    for (std::size_t k = 0; k < StabilityWeightCount(level); ++k) {
+        const Slot slot = SlotOf(level, k);
+        const double* vector = VectorOf(model, slot.vector);
+        m_weights[k] = {slot.vector, slot.index, slot.order, vector[slot.index],
+                        OthersOf(vector, slot.order, slot.index)};
+    }
+}
+
+void CStabilityCalculator::Compute(const RowGrade& grade, RowStability& out) {
+    const CAhpModel& model = m_model;
+    const double* s = grade.scores.data();
+    const double* criteria = model.m_criteriaWeights;
+    // Each criterion's own score: its measures' scores by their local weights.
+    std::array<double, kCriterionCount> own{};
+    for (int c = 0; c < kCriterionCount; ++c) {
+        const NodeInfo& info = kNodes[static_cast<std::size_t>(c) + 1];
+        const double* local = VectorOf(model, c + 1);
+        for (int i = 0; i < info.order; ++i)
+            own[static_cast<std::size_t>(c)] += local[i] * s[info.firstMeasure + i];
+    }
+
+    out.count = StabilityWeightCount(m_level);
+    out.hasMargin = false;
+    CMover mover(model, m_scratch, grade);
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < out.count; ++k) {
+        const Weight& moved = m_weights[k];
+        const Slot slot{moved.vector, moved.index, moved.order};
+        const double* vector = VectorOf(model, slot.vector);
+        const double weight = moved.value;
+        const double others = moved.others;
+        // The total is total + (x - weight) * slope: the moved element's
+        // score against the mean of its rescaled siblings'.
+        double othersScore = 0;
+        const NodeInfo& info = kNodes[static_cast<std::size_t>(slot.vector)];
+        for (int j = 0; j < slot.order; ++j) {
+            if (j == slot.index)
+                continue;
+            const double score =
+                slot.vector == 0 ? own[static_cast<std::size_t>(j)] : s[info.firstMeasure + j];
+            othersScore += vector[j] * score;
+        }
+        const double mean = others > 0 ? othersScore / others : 0;
+        const double score = slot.vector == 0 ? own[static_cast<std::size_t>(slot.index)]
+                                              : s[info.firstMeasure + slot.index];
+        const double slope =
+            slot.vector == 0 ? score - mean : criteria[slot.vector - 1] * (score - mean);
+
+        mover.Select(slot, others);
+        WeightInterval& interval = out.intervals[k];
+        std::array<double, 2> past{};
+        std::array<std::size_t, 2> pastBand{};
+        const Crossing low = Estimate(grade.total, weight, slope, grade.band, 0);
+        const Crossing high = Estimate(grade.total, weight, slope, grade.band, 1);
+        interval.low = mover.End(weight, 0, low.x, low.bound, slope, past[0], pastBand[0]);
+        interval.high = mover.End(weight, 1, high.x, high.bound, slope, past[1], pastBand[1]);
+        for (std::size_t side = 0; side < 2; ++side) {
+            const double x = past[side];
+            if (std::isnan(x) || !(std::fabs(x - weight) < best))
+                continue;
+            best = std::fabs(x - weight);
+            out.hasMargin = true;
+            out.marginWeight = k;
+            out.marginDelta = x - weight;
+            out.marginValue = x;
+            out.marginBand = pastBand[side];
+        }
+    }
+}
+
+void StabilityStats::Add(std::size_t line, std::string_view id, std::string_view name,
+                         const RowGrade& grade, const RowStability& stability) {
+    ++students;
+    if (!stability.hasMargin) {
+        bins[kBins - 1] += 1;
+        return;
+    }
+    const double margin = std::fabs(stability.marginDelta);
+    for (std::size_t i = 0; i < kMoves.size(); ++i)
+        if (margin <= kMoves[i])
+            changing[i] += 1;
+    bins[std::min(static_cast<std::size_t>(margin / 0.01), kBins - 2)] += 1;
+    if (!(margin < kBorderline))
+        return;
+    ++borderlineCount;
+    borderline.push_back({line, std::string(id), std::string(name), grade.total, grade.band,
+                          stability.marginWeight, stability.marginDelta, stability.marginBand});
+    // Kept to the closest few as the rows stream by.
+    if (borderline.size() >= 2 * kMaxBorderline)
+        Finish();
+}
+
+void StabilityStats::Finish() {
+    std::stable_sort(borderline.begin(), borderline.end(),
+                     [](const Borderline& a, const Borderline& b) {
+                         const double da = std::fabs(a.delta);
+                         const double db = std::fabs(b.delta);
+                         return da != db ? da < db : a.line < b.line;
+                     });
+    if (borderline.size() > kMaxBorderline)
+        borderline.resize(kMaxBorderline);
+}

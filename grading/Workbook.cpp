@@ -1,0 +1,850 @@
+#include "grading/Workbook.h"
+
+#include "grading/Echo.h"
+#include "grading/Input.h"
+#include "grading/InputError.h"
+#include "grading/Output.h"
+
+#include <expat.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kReadBytes = 64 * 1024;
+// The most text one cell may hold; Excel's own limit is 32767 characters.
+constexpr std::size_t kMaxCellBytes = 1 << 20;
+// Excel's sheet is XFD columns wide; a reference past it is not a cell.
+constexpr std::size_t kMaxColumns = 16384;
+// Nesting deeper than any workbook part has is refused before it costs.
+constexpr int kMaxDepth = 64;
+// A part that expands past this many times its compressed size, when it is
+// large, is a zip bomb rather than a sheet (XML compresses 10 to 100 times).
+constexpr std::uint64_t kMaxRatio = 1000;
+constexpr std::uint64_t kRatioFloor = 64u << 20;
+
+// The name without its namespace prefix ("x:c" is "c"), in one pass: it is
+// asked for every element and attribute of a sheet.
+std::string_view LocalName(const XML_Char* name) {
+    const XML_Char* local = name;
+    const XML_Char* p = name;
+    for (; *p != '\0'; ++p)
+        if (*p == ':')
+            local = p + 1;
+    return std::string_view(local, static_cast<std::size_t>(p - local));
+}
+
+const XML_Char* Attribute(const XML_Char** attrs, std::string_view local) {
+    for (int i = 0; attrs[i] != nullptr; i += 2)
+        if (LocalName(attrs[i]) == local)
+            return attrs[i + 1];
+    return nullptr;
+}
+
+// One part of the zip, read as it inflates.
+class CZipPart {
+public:
+    CZipPart(zip_t* zip, const std::string& name, const std::string& source, bool required)
+        : m_name(name), m_source(source) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat(zip, name.c_str(), 0, &stat) != 0) {
+            if (required)
+                throw CInputError(source + ": not an Excel workbook (it has no " + EchoText(name) +
+                                  ")");
+            return;
+        }
+        if ((stat.valid & ZIP_STAT_SIZE) != 0)
+            m_size = stat.size;
+        const std::uint64_t packed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0;
+        if (m_size > kRatioFloor && m_size / std::max<std::uint64_t>(packed, 1) > kMaxRatio)
+            throw CInputError(source + ": " + EchoText(name) + " expands " +
+                              std::to_string(m_size / std::max<std::uint64_t>(packed, 1)) +
+                              " times its packed size; refused as a zip bomb");
+        m_file = zip_fopen(zip, name.c_str(), 0);
+        if (m_file == nullptr)
+            throw CInputError(source + ": cannot read " + EchoText(name) + ": " +
+                              zip_strerror(zip));
+    }
+    ~CZipPart() {
+        if (m_file != nullptr)
+            zip_fclose(m_file);
+    }
+    CZipPart(const CZipPart&) = delete;
+    CZipPart& operator=(const CZipPart&) = delete;
+
+    bool Exists() const { return m_file != nullptr; }
+    const std::string& Name() const { return m_name; }
+    std::uint64_t Size() const { return m_size; }
+    std::uint64_t Done() const { return m_done; }
+
+    // Up to `n` bytes into `buffer`; 0 at the end.
+    std::size_t Read(char* buffer, std::size_t n) {
+        const zip_int64_t got = zip_fread(m_file, buffer, n);
+        if (got < 0)
+            throw CInputError(m_source + ": cannot read " + EchoText(m_name) + ": " +
+                              zip_file_strerror(m_file));
+        m_done += static_cast<std::uint64_t>(got);
+        // Never more than the directory said: what it said was checked.
+        if (m_done > m_size)
+            throw CInputError(m_source + ": " + EchoText(m_name) +
+                              " is longer than the zip directory says");
+        return static_cast<std::size_t>(got);
+    }
+
+private:
+    std::string m_name;
+    std::string m_source;
+    zip_file_t* m_file = nullptr;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_done = 0;
+};
+
+// An expat parser for one part, with the guards every part gets: a document
+// type declaration (the only way to an entity that expands) stops it, and so
+// does nesting past kMaxDepth. Handlers are the derived class's.
+class CXmlPart {
+public:
+    CXmlPart(CZipPart& part, std::string source) : m_part(part), m_source(std::move(source)) {
+        m_parser = XML_ParserCreate(nullptr);
+        if (m_parser == nullptr)
+            throw CInputError(m_source + ": out of memory for the XML parser");
+        XML_SetUserData(m_parser, this);
+        XML_SetElementHandler(m_parser, &CXmlPart::OnStart, &CXmlPart::OnEnd);
+        XML_SetCharacterDataHandler(m_parser, &CXmlPart::OnText);
+        XML_SetStartDoctypeDeclHandler(m_parser, &CXmlPart::OnDoctype);
+        XML_SetEntityDeclHandler(m_parser, &CXmlPart::OnEntity);
+    }
+    virtual ~CXmlPart() { XML_ParserFree(m_parser); }
+    CXmlPart(const CXmlPart&) = delete;
+    CXmlPart& operator=(const CXmlPart&) = delete;
+
+    // Parses on until a handler suspends the parser (true) or the part ends
+    // (false). Errors are CInputError naming the part and its line.
+    bool Pump() {
+        while (true) {
+            XML_Status status;
+            if (m_suspended) {
+                m_suspended = false;
+                status = XML_ResumeParser(m_parser);
+            } else if (m_ended) {
+                return false;
+            } else {
+                void* buffer = XML_GetBuffer(m_parser, static_cast<int>(kReadBytes));
+                if (buffer == nullptr)
+                    throw CInputError(m_source + ": out of memory for " + EchoText(m_part.Name()));
+                const std::size_t got = m_part.Read(static_cast<char*>(buffer), kReadBytes);
+                m_ended = got == 0;
+                status = XML_ParseBuffer(m_parser, static_cast<int>(got), m_ended);
+            }
+            if (status == XML_STATUS_ERROR) {
+                const std::string where = m_source + ": " + EchoText(m_part.Name()) + ":" +
+                                          std::to_string(XML_GetCurrentLineNumber(m_parser)) + ": ";
+                if (!m_error.empty())
+                    throw CInputError(where + m_error);
+                throw CInputError(where + XML_ErrorString(XML_GetErrorCode(m_parser)));
+            }
+            if (status == XML_STATUS_SUSPENDED) {
+                m_suspended = true;
+                return true;
+            }
+        }
+    }
+
+protected:
+    virtual void Start(std::string_view name, const XML_Char** attrs) = 0;
+    virtual void End(std::string_view name) = 0;
+    virtual void Text(std::string_view text) = 0;
+
+    // Stops the parse with `message` (a CInputError from Pump).
+    void Fail(std::string message) {
+        if (m_error.empty())
+            m_error = std::move(message);
+        XML_StopParser(m_parser, XML_FALSE);
+    }
+    // Ends Pump() after the current element, to go on later.
+    void Suspend() { XML_StopParser(m_parser, XML_TRUE); }
+    bool Failed() const { return !m_error.empty(); }
+
+    CZipPart& m_part;
+    std::string m_source;
+
+private:
+    static void OnStart(void* user, const XML_Char* name, const XML_Char** attrs) {
+        auto* self = static_cast<CXmlPart*>(user);
+        if (self->Failed())
+            return;
+        if (++self->m_depth > kMaxDepth) {
+            self->Fail("elements nested more than " + std::to_string(kMaxDepth) + " deep");
+            return;
+        }
+        self->Start(LocalName(name), attrs);
+    }
+    static void OnEnd(void* user, const XML_Char* name) {
+        auto* self = static_cast<CXmlPart*>(user);
+        --self->m_depth;
+        if (!self->Failed())
+            self->End(LocalName(name));
+    }
+    static void OnText(void* user, const XML_Char* text, int length) {
+        auto* self = static_cast<CXmlPart*>(user);
+        if (!self->Failed())
+            self->Text(std::string_view(text, static_cast<std::size_t>(length)));
+    }
+    static void OnDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        static_cast<CXmlPart*>(user)->Fail("a document type declaration, which no workbook has");
+    }
+    static void OnEntity(void* user, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                         const XML_Char*, const XML_Char*, const XML_Char*) {
+        static_cast<CXmlPart*>(user)->Fail("an entity declaration, which no workbook has");
+    }
+
+    XML_Parser m_parser = nullptr;
+    int m_depth = 0;
+    bool m_suspended = false;
+    bool m_ended = false;
+    std::string m_error;
+};
+
+// The workbook's sheets in order, with the part each one is.
+struct SheetEntry {
+    std::string name;
+    std::string relation;
+    std::string part;
+};
+
+class CWorkbookPart : public CXmlPart {
+public:
+    using CXmlPart::CXmlPart;
+    std::vector<SheetEntry> sheets;
+
+protected:
+    void Start(std::string_view name, const XML_Char** attrs) override {
+        if (name != "sheet")
+            return;
+        const XML_Char* sheetName = Attribute(attrs, "name");
+        const XML_Char* relation = Attribute(attrs, "id");
+        if (sheetName != nullptr && relation != nullptr)
+            sheets.push_back({sheetName, relation, {}});
+    }
+    void End(std::string_view) override {}
+    void Text(std::string_view) override {}
+};
+
+class CRelationsPart : public CXmlPart {
+public:
+    CRelationsPart(CZipPart& part, std::string source, std::vector<SheetEntry>& sheets)
+        : CXmlPart(part, std::move(source)), m_sheets(sheets) {}
+
+protected:
+    void Start(std::string_view name, const XML_Char** attrs) override {
+        if (name != "Relationship")
+            return;
+        const XML_Char* id = Attribute(attrs, "Id");
+        const XML_Char* target = Attribute(attrs, "Target");
+        if (id == nullptr || target == nullptr)
+            return;
+        for (SheetEntry& sheet : m_sheets)
+            if (sheet.relation == id) {
+                // Relative to xl/, or absolute from the package's root.
+                const std::string_view to(target);
+                sheet.part =
+                    to.starts_with('/') ? std::string(to.substr(1)) : "xl/" + std::string(to);
+            }
+    }
+    void End(std::string_view) override {}
+    void Text(std::string_view) override {}
+
+private:
+    std::vector<SheetEntry>& m_sheets;
+};
+
+// A file of the temporary folder, gone from it once opened.
+int OpenSpillFile(const std::string& source) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string name =
+        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/ostrel-strings-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw CInputError(
+            source + ": cannot make a temporary file for the shared strings: " + ErrorText(errno));
+    ::unlink(name.c_str());
+    return fd;
+}
+
+// The shared strings: in memory while they fit the budget, then in two
+// temporary files (the texts, and where each one starts), read back through
+// a few cached blocks.
+class CSharedStrings {
+public:
+    CSharedStrings(std::size_t budget, std::string source)
+        : m_budget(budget), m_source(std::move(source)) {
+        m_offsets.push_back(0);
+    }
+    ~CSharedStrings() {
+        if (m_dataFd >= 0)
+            ::close(m_dataFd);
+        if (m_indexFd >= 0)
+            ::close(m_indexFd);
+    }
+    CSharedStrings(const CSharedStrings&) = delete;
+    CSharedStrings& operator=(const CSharedStrings&) = delete;
+
+    void Add(std::string_view text) {
+        m_data.append(text);
+        m_total += text.size();
+        m_offsets.push_back(m_total);
+        ++m_count;
+        if (Spilled()) {
+            if (m_data.size() >= kReadBytes)
+                FlushData();
+            if (m_offsets.size() * sizeof(std::uint64_t) >= kReadBytes)
+                FlushIndex();
+        } else if (m_data.size() + m_offsets.size() * sizeof(std::uint64_t) > m_budget) {
+            m_dataFd = OpenSpillFile(m_source);
+            m_indexFd = OpenSpillFile(m_source);
+            FlushData();
+            FlushIndex();
+        }
+    }
+    // After the last Add: the end of the last string goes out too.
+    void Finish() {
+        if (Spilled()) {
+            FlushData();
+            FlushIndex();
+            Write(m_indexFd, std::string_view(reinterpret_cast<const char*>(m_offsets.data()),
+                                              sizeof(std::uint64_t)));
+        }
+    }
+    std::size_t Count() const { return m_count; }
+    bool Spilled() const { return m_dataFd >= 0; }
+
+    // String `i` (< Count()), valid until the next call.
+    std::string_view Get(std::size_t i) {
+        if (!Spilled())
+            return std::string_view(m_data).substr(m_offsets[i], m_offsets[i + 1] - m_offsets[i]);
+        std::array<std::uint64_t, 2> bounds{};
+        Window(m_indexFd, m_indexCache, i * sizeof(std::uint64_t), sizeof(bounds),
+               reinterpret_cast<char*>(bounds.data()));
+        const auto length = static_cast<std::size_t>(bounds[1] - bounds[0]);
+        m_text.resize(length);
+        Window(m_dataFd, m_dataCache, bounds[0], length, m_text.data());
+        return m_text;
+    }
+
+private:
+    void FlushData() {
+        Write(m_dataFd, m_data);
+        m_data.clear();
+    }
+    void FlushIndex() {
+        // The first offset of the next flush is the last of this one: each
+        // string's end is the next one's start.
+        const std::uint64_t last = m_offsets.back();
+        Write(m_indexFd, std::string_view(reinterpret_cast<const char*>(m_offsets.data()),
+                                          (m_offsets.size() - 1) * sizeof(std::uint64_t)));
+        m_offsets.assign(1, last);
+    }
+    void Write(int fd, std::string_view bytes) {
+        const int error = WriteAll(fd, bytes);
+        if (error != 0)
+            throw CInputError(m_source + ": cannot write the shared strings' temporary file: " +
+                              ErrorText(error));
+    }
+    // Blocks of a spill file, a few kept: a sheet asks for its new strings
+    // in order and for its repeated ones (names, classes) from wherever they
+    // were first added, so one window would be read again and again.
+    struct BlockCache {
+        static constexpr std::size_t kSlots = 16;
+        std::array<std::uint64_t, kSlots> block;
+        std::array<std::string, kSlots> data;
+        BlockCache() { block.fill(~std::uint64_t{0}); }
+    };
+    void Window(int fd, BlockCache& cache, std::uint64_t at, std::size_t length, char* out) {
+        while (length > 0) {
+            const std::uint64_t block = at / kReadBytes;
+            const std::size_t slot = block % BlockCache::kSlots;
+            std::string& data = cache.data[slot];
+            if (cache.block[slot] != block) {
+                data.resize(kReadBytes);
+                std::size_t got = 0;
+                while (got < kReadBytes) {
+                    const ssize_t n = ::pread(fd, data.data() + got, kReadBytes - got,
+                                              static_cast<off_t>(block * kReadBytes + got));
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                        break;
+                    got += static_cast<std::size_t>(n);
+                }
+                data.resize(got);
+                cache.block[slot] = block;
+            }
+            const auto offset = static_cast<std::size_t>(at - block * kReadBytes);
+            if (offset >= data.size())
+                throw CInputError(m_source + ": the shared strings' temporary file is short");
+            const std::size_t part = std::min(length, data.size() - offset);
+            std::memcpy(out, data.data() + offset, part);
+            out += part;
+            at += part;
+            length -= part;
+        }
+    }
+
+    std::size_t m_budget;
+    std::string m_source;
+    std::string m_data;
+    std::vector<std::uint64_t> m_offsets; // in memory: every end; spilled: the unflushed ones
+    std::uint64_t m_total = 0;
+    std::size_t m_count = 0;
+    int m_dataFd = -1;
+    int m_indexFd = -1;
+    BlockCache m_dataCache, m_indexCache;
+    std::string m_text;
+};
+
+class CSharedStringsPart : public CXmlPart {
+public:
+    CSharedStringsPart(CZipPart& part, std::string source, CSharedStrings& strings)
+        : CXmlPart(part, std::move(source)), m_strings(strings) {}
+
+protected:
+    void Start(std::string_view name, const XML_Char**) override {
+        if (name == "si") {
+            m_inItem = true;
+            m_text.clear();
+        } else if (name == "t" && m_inItem && m_phonetic == 0) {
+            m_inText = true;
+        } else if (name == "rPh") {
+            // A reading guide (furigana, pinyin) is not part of the text.
+            ++m_phonetic;
+        }
+    }
+    void End(std::string_view name) override {
+        if (name == "t") {
+            m_inText = false;
+        } else if (name == "rPh") {
+            --m_phonetic;
+        } else if (name == "si") {
+            m_inItem = false;
+            m_strings.Add(m_text);
+        }
+    }
+    void Text(std::string_view text) override {
+        if (!m_inText)
+            return;
+        if (m_text.size() + text.size() > kMaxCellBytes) {
+            Fail("a shared string longer than " + std::to_string(kMaxCellBytes) + " bytes");
+            return;
+        }
+        m_text.append(text);
+    }
+
+private:
+    CSharedStrings& m_strings;
+    std::string m_text;
+    bool m_inItem = false;
+    bool m_inText = false;
+    int m_phonetic = 0;
+};
+
+// "D7": column 3, row 7; false for anything else.
+bool ParseCellReference(std::string_view ref, std::size_t& column, std::size_t& row) {
+    std::size_t i = 0;
+    std::size_t col = 0;
+    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z' && i < 3) {
+        col = col * 26 + static_cast<std::size_t>(ref[i] - 'A' + 1);
+        ++i;
+    }
+    if (i == 0 || col > kMaxColumns)
+        return false;
+    std::size_t number = 0;
+    const auto [end, error] = std::from_chars(ref.data() + i, ref.data() + ref.size(), number);
+    if (error != std::errc() || end != ref.data() + ref.size() || number == 0)
+        return false;
+    column = col - 1;
+    row = number;
+    return true;
+}
+
+// A number cell's value as the CSV of the same sheet would hold it: the
+// shortest text that reads back to the same double, in fixed notation, so
+// that "8.3000000000000007" is graded as the 8.3 it is; into `text`.
+void NumberText(std::string_view stored, std::string& text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), value);
+    std::array<char, 400> digits;
+    const auto written = error == std::errc() && end == stored.data() + stored.size()
+                             ? std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                             std::chars_format::fixed)
+                             : std::to_chars_result{nullptr, std::errc::invalid_argument};
+    if (written.ec != std::errc())
+        text.assign(stored);
+    else
+        text.assign(digits.data(), written.ptr);
+}
+
+class CSheetPart : public CXmlPart {
+public:
+    CSheetPart(CZipPart& part, std::string source, CSharedStrings& strings)
+        : CXmlPart(part, std::move(source)), m_strings(strings) {}
+
+    // The next row with a cell in it; false at the end of the sheet.
+    bool NextRow() {
+        m_ready = false;
+        while (!m_ready)
+            if (!Pump())
+                return m_ready;
+        return true;
+    }
+    std::size_t RowNumber() const { return m_rowNumber; }
+    std::size_t Width() const { return m_width; }
+    const std::vector<std::string>& Cells() const { return m_cells; }
+    const std::vector<CellKind>& Kinds() const { return m_kinds; }
+
+protected:
+    void Start(std::string_view name, const XML_Char** attrs) override {
+        if (name == "row") {
+            ClearRow();
+            std::size_t number = m_rowNumber + 1;
+            if (const XML_Char* r = Attribute(attrs, "r")) {
+                const std::string_view text(r);
+                const auto [end, error] =
+                    std::from_chars(text.data(), text.data() + text.size(), number);
+                if (error != std::errc() || end != text.data() + text.size() || number == 0) {
+                    Fail("row number " + Quoted(text) + " is not one");
+                    return;
+                }
+            }
+            // Rows come in order in every workbook; one that goes back
+            // would make the rows' places in messages lie.
+            if (number <= m_rowNumber) {
+                Fail("row " + std::to_string(number) + " after row " + std::to_string(m_rowNumber));
+                return;
+            }
+            m_rowNumber = number;
+            m_nextColumn = 0;
+            m_inRow = true;
+        } else if (name == "c" && m_inRow) {
+            m_column = m_nextColumn;
+            // Both attributes a cell's reading needs, in one look at them.
+            const XML_Char* r = nullptr;
+            const XML_Char* type = nullptr;
+            for (int i = 0; attrs[i] != nullptr; i += 2) {
+                const std::string_view attribute = LocalName(attrs[i]);
+                if (attribute == "r")
+                    r = attrs[i + 1];
+                else if (attribute == "t")
+                    type = attrs[i + 1];
+            }
+            if (r != nullptr) {
+                std::size_t row = 0;
+                if (!ParseCellReference(r, m_column, row)) {
+                    Fail("cell reference " + Quoted(r) + " is not one");
+                    return;
+                }
+            }
+            if (m_column >= kMaxColumns) {
+                Fail("a cell past column XFD");
+                return;
+            }
+            m_nextColumn = m_column + 1;
+            m_type = type == nullptr ? "n" : type;
+            m_value.clear();
+            m_inCell = true;
+        } else if (m_inCell && name == "v") {
+            m_inValue = true;
+        } else if (m_inCell && name == "is") {
+            m_inInline = true;
+        } else if (m_inInline && name == "t" && m_phonetic == 0) {
+            m_inValue = true;
+        } else if (m_inInline && name == "rPh") {
+            ++m_phonetic;
+        }
+    }
+    void End(std::string_view name) override {
+        if (name == "v" || name == "t") {
+            m_inValue = false;
+        } else if (name == "rPh") {
+            --m_phonetic;
+        } else if (name == "is") {
+            m_inInline = false;
+        } else if (name == "c" && m_inCell) {
+            m_inCell = false;
+            StoreCell();
+        } else if (name == "row" && m_inRow) {
+            m_inRow = false;
+            if (m_width > 0) {
+                m_ready = true;
+                Suspend();
+            }
+        }
+    }
+    void Text(std::string_view text) override {
+        if (!m_inValue)
+            return;
+        if (m_value.size() + text.size() > kMaxCellBytes) {
+            Fail("a cell longer than " + std::to_string(kMaxCellBytes) + " bytes");
+            return;
+        }
+        m_value.append(text);
+    }
+
+private:
+    void ClearRow() {
+        for (std::size_t i = 0; i < m_width; ++i) {
+            m_cells[i].clear();
+            m_kinds[i] = CellKind::Empty;
+        }
+        m_width = 0;
+    }
+    void StoreCell() {
+        // The cell's text goes straight into its place, whose buffer is kept
+        // from row to row.
+        if (m_value.empty() && m_type != "inlineStr" && m_type != "str")
+            return; // a cell with a style and no value
+        if (m_cells.size() <= m_column) {
+            m_cells.resize(m_column + 1);
+            m_kinds.resize(m_column + 1, CellKind::Empty);
+        }
+        std::string& text = m_cells[m_column];
+        CellKind kind = CellKind::Text;
+        if (m_type == "s") {
+            std::size_t index = 0;
+            const auto [end, error] =
+                std::from_chars(m_value.data(), m_value.data() + m_value.size(), index);
+            if (error != std::errc() || end != m_value.data() + m_value.size() ||
+                index >= m_strings.Count()) {
+                Fail("shared string " + Quoted(m_value) + " is not one of the workbook's " +
+                     std::to_string(m_strings.Count()));
+                return;
+            }
+            text.assign(m_strings.Get(index));
+        } else if (m_type == "b") {
+            text.assign(m_value == "1" ? "TRUE" : "FALSE");
+            kind = CellKind::Boolean;
+        } else if (m_type == "n") {
+            NumberText(m_value, text);
+            kind = CellKind::Number;
+        } else {
+            // inlineStr, str (a formula's text), e (an error such as #DIV/0!),
+            // d (an ISO 8601 date): the text as stored.
+            text.assign(m_value);
+        }
+        if (text.empty())
+            return;
+        m_kinds[m_column] = kind;
+        m_width = std::max(m_width, m_column + 1);
+    }
+
+    CSharedStrings& m_strings;
+    std::vector<std::string> m_cells;
+    std::vector<CellKind> m_kinds;
+    std::size_t m_width = 0;
+    std::size_t m_rowNumber = 0;
+    std::size_t m_column = 0;
+    std::size_t m_nextColumn = 0;
+    std::string m_type;
+    std::string m_value;
+    bool m_inRow = false;
+    bool m_inCell = false;
+    bool m_inValue = false;
+    bool m_inInline = false;
+    bool m_ready = false;
+    int m_phonetic = 0;
+};
+
+struct ZipCloser {
+    void operator()(zip_t* zip) const { zip_discard(zip); }
+};
+
+class CWorkbookSheet : public CSheetReader {
+public:
+    CWorkbookSheet(std::unique_ptr<zip_t, ZipCloser> zip, std::string source,
+                   const SheetOptions& options, std::uint64_t fileSize,
+                   std::size_t sharedStringsBudget)
+        : CSheetReader(std::move(source)), m_zip(std::move(zip)), m_fileSize(fileSize),
+          m_strings(sharedStringsBudget, m_source) {
+        std::vector<SheetEntry> sheets;
+        {
+            CZipPart part(m_zip.get(), "xl/workbook.xml", m_source, true);
+            CWorkbookPart workbook(part, m_source);
+            workbook.Pump();
+            sheets = std::move(workbook.sheets);
+        }
+        {
+            CZipPart part(m_zip.get(), "xl/_rels/workbook.xml.rels", m_source, true);
+            CRelationsPart relations(part, m_source, sheets);
+            relations.Pump();
+        }
+        if (sheets.empty())
+            throw CInputError(m_source + ": the workbook has no sheet");
+        const SheetEntry& chosen = Choose(sheets, options.sheet);
+        if (chosen.part.empty())
+            throw CInputError(m_source + ": sheet " + Quoted(chosen.name) + " has no part");
+        m_sheetName = chosen.name;
+        {
+            CZipPart part(m_zip.get(), "xl/sharedStrings.xml", m_source, false);
+            if (part.Exists()) {
+                CSharedStringsPart strings(part, m_source, m_strings);
+                strings.Pump();
+            }
+            m_strings.Finish();
+        }
+        m_part = std::make_unique<CZipPart>(m_zip.get(), chosen.part, m_source, true);
+        m_sheet = std::make_unique<CSheetPart>(*m_part, m_source, m_strings);
+    }
+
+    bool Next(CsvRow& row) override {
+        if (!m_sheet->NextRow())
+            return false;
+        // Every row is as wide as the header: the cells a row leaves out at
+        // its end are empty ones.
+        const std::size_t width = m_sheet->Width();
+        if (m_headerWidth == 0)
+            m_headerWidth = width;
+        const std::size_t fields = std::max(width, m_headerWidth);
+        const std::vector<std::string>& cells = m_sheet->Cells();
+        row.line = m_sheet->RowNumber();
+        row.fields.clear();
+        row.kinds.clear();
+        for (std::size_t i = 0; i < fields; ++i) {
+            row.fields.emplace_back(i < cells.size() ? std::string_view(cells[i])
+                                                     : std::string_view());
+            row.kinds.push_back(i < width ? m_sheet->Kinds()[i] : CellKind::Empty);
+        }
+        row.plain = {};
+        row.isPlain = false;
+        row.problem.clear();
+        return true;
+    }
+    std::uint64_t BytesRead() const override {
+        // The sheet's part inflated so far, as a share of the file.
+        if (m_part->Size() == 0)
+            return m_fileSize;
+        return static_cast<std::uint64_t>(static_cast<double>(m_fileSize) *
+                                          static_cast<double>(m_part->Done()) /
+                                          static_cast<double>(m_part->Size()));
+    }
+    std::string Where(const CsvRow& row, std::size_t column) const override {
+        return m_source + ":" + EchoText(m_sheetName) + "!" +
+               ColumnName(column == std::string_view::npos ? 0 : column) + std::to_string(row.line);
+    }
+    std::string HowRead() const override {
+        return "an Excel workbook, sheet " + Quoted(m_sheetName);
+    }
+    bool WantsBom() const override { return true; }
+    std::string_view LineEnd() const override { return "\r\n"; }
+    bool IsWorkbook() const override { return true; }
+
+private:
+    const SheetEntry& Choose(const std::vector<SheetEntry>& sheets, const std::string& wanted) {
+        if (wanted.empty())
+            return sheets.front();
+        for (const SheetEntry& sheet : sheets)
+            if (sheet.name == wanted)
+                return sheet;
+        std::size_t number = 0;
+        const auto [end, error] =
+            std::from_chars(wanted.data(), wanted.data() + wanted.size(), number);
+        if (error == std::errc() && end == wanted.data() + wanted.size() && number >= 1 &&
+            number <= sheets.size())
+            return sheets[number - 1];
+        std::string names;
+        for (const SheetEntry& sheet : sheets)
+            names += (names.empty() ? "" : ", ") + Quoted(sheet.name);
+        throw CInputError(m_source + ": --sheet " + Quoted(wanted) +
+                          " is neither the name nor the number of a sheet (it has " +
+                          std::to_string(sheets.size()) + ": " + names + ")");
+    }
+
+    std::unique_ptr<zip_t, ZipCloser> m_zip;
+    std::uint64_t m_fileSize;
+    CSharedStrings m_strings;
+    std::string m_sheetName;
+    std::unique_ptr<CZipPart> m_part;
+    std::unique_ptr<CSheetPart> m_sheet;
+    std::size_t m_headerWidth = 0;
+};
+
+std::string ZipErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+} // namespace
+
+std::string ColumnName(std::size_t column) {
+    std::string name;
+    for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26)
+        name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return name;
+}
+
+std::unique_ptr<CSheetReader> OpenWorkbookSheet(const std::string& path, std::string source,
+                                                const SheetOptions& options,
+                                                std::function<void(std::string_view)> onBlock,
+                                                std::size_t sharedStringsBudget) {
+    std::uint64_t size = 0;
+    {
+        // The file's bytes once, in order, for whoever checksums the input;
+        // the zip is read by libzip from its directory at the end.
+        CInputFd input(path, -1);
+        std::vector<char> block(kReadBytes);
+        while (true) {
+            const ssize_t got = ::read(input.Fd(), block.data(), block.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw CInputError(source + ": cannot read: " + ErrorText(errno));
+            if (got == 0)
+                break;
+            size += static_cast<std::uint64_t>(got);
+            if (onBlock)
+                onBlock(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        }
+    }
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (zip == nullptr)
+        throw CInputError(source + ": not an Excel workbook (" + ZipErrorText(error) + ")");
+    return std::make_unique<CWorkbookSheet>(std::unique_ptr<zip_t, ZipCloser>(zip),
+                                            std::move(source), options, size, sharedStringsBudget);
+}
+
+void ReadWorkbookBytes(std::string_view bytes,
+                       const std::function<void(std::size_t line, std::size_t fields)>& onRow) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* from = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (from == nullptr) {
+        zip_error_fini(&error);
+        throw CInputError("memory: not an Excel workbook");
+    }
+    zip_t* zip = zip_open_from_source(from, ZIP_RDONLY, &error);
+    if (zip == nullptr) {
+        zip_source_free(from);
+        const std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw CInputError("memory: not an Excel workbook (" + text + ")");
+    }
+    zip_error_fini(&error);
+    CWorkbookSheet sheet(std::unique_ptr<zip_t, ZipCloser>(zip), "memory", SheetOptions{},
+                         bytes.size(), 1 << 16);
+    CsvRow row;
+    while (sheet.Next(row))
+        onRow(row.line, row.fields.size());
+}

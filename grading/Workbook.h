@@ -1,0 +1,32 @@
+// A sheet of an Excel workbook (.xlsx, Office Open XML as Excel, WPS and
+// LibreOffice write it), read as rows the way a CSV sheet is: the zip
+// through libzip, the sheet's XML through expat a row at a time, so that
+// memory does not grow with the rows. Shared strings stay in memory up to a
+// budget and go to a temporary file past it.
+#pragma once
+
+#include "grading/Sheet.h"
+#include "grading/SheetOptions.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The sheet options.sheet names (a name first, then a 1-based number; the
+// first sheet when empty) of the workbook at `path`. `source` names it in
+// messages; `onBlock` sees every byte of the file once, in order, before
+// the first row. Errors are CInputError naming the workbook.
+std::unique_ptr<CSheetReader> OpenWorkbookSheet(const std::string& path, std::string source,
+                                                const SheetOptions& options,
+                                                std::function<void(std::string_view)> onBlock = {},
+                                                std::size_t sharedStringsBudget = 8u << 20);
+
+// A workbook held in memory, for the fuzzer: every row of its first sheet
+// handed to `onRow` as its fields. Errors are CInputError.
+void ReadWorkbookBytes(std::string_view bytes,
+                       const std::function<void(std::size_t line, std::size_t fields)>& onRow);
+
+// "A" for column 0, "Z", "AA", ... as Excel names columns.
+std::string ColumnName(std::size_t column);

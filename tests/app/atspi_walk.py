@@ -1,0 +1,361 @@
+#!/usr/bin/python3
+"""Walks the built program's windows through the AT-SPI tree, as a screen
+reader sees them, on a real X server with its own session bus:
+
+  1. the splash and the main window are dialogs, and the splash has a name;
+  2. the About box (F10, its last entry) is a dialog whose texts are in it;
+  3. an inconsistent Compute leaves "CR =" in the status field's description
+     and in the tooltip its focus shows,
+     and sends the status field's new text as a text-changed event, from the
+     field that carries its label's name, also when a Compute leaves the text
+     as it was;
+  4. with consistent judgements, Next runs the measure pages and the result
+     page: every page is a dialog, every text field has a name, the result
+     page's score fields are labelled by their measures.
+
+Buttons are pressed through AT-SPI's own action (the toolkit animates the
+click, so the call returns before the handler runs), fields are typed into
+through its editable-text interface, and the system menu is opened with real
+keys (XTEST).
+
+Usage: atspi_walk.py PROGRAM FOLDER  (FOLDER holds st.jpg)
+Exit status 0 pass, 1 fail, 77 when AT-SPI cannot be reached (skipped).
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+try:
+    import pyatspi
+    from gi.repository import GLib
+except ImportError as error:
+    print(f"SKIP: pyatspi is not installed ({error})")
+    sys.exit(77)
+
+program, folder = sys.argv[1], sys.argv[2]
+failures = []
+events = []
+
+
+def fail(message):
+    print(f"FAIL: {message}")
+    failures.append(message)
+
+
+def pump(seconds=0.0):
+    """Lets the bus deliver events for `seconds`."""
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while True:
+        while context.iteration(False):
+            pass
+        if time.monotonic() >= end:
+            return
+        time.sleep(0.02)
+
+
+def wait_for(what, find, timeout=20.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        pump()
+        try:
+            found = find()
+        except Exception:  # the tree changes under the walk
+            found = None
+        if found:
+            return found
+        time.sleep(0.1)
+    fail(f"timed out waiting for {what}")
+    return None
+
+
+def children(node):
+    try:
+        return [node.getChildAtIndex(i) for i in range(node.childCount)]
+    except Exception:
+        return []
+
+
+def walk(node):
+    yield node
+    for child in children(node):
+        if child is not None:
+            yield from walk(child)
+
+
+def role(node):
+    return node.getRoleName()
+
+
+def states(node):
+    return node.getState().getStates()
+
+
+def relations(node):
+    return {r.getRelationType(): [r.getTarget(i) for i in range(r.getNTargets())]
+            for r in node.getRelationSet()}
+
+
+def texts(window):
+    return [n for n in walk(window) if role(n) == "text"]
+
+
+def the_app(pid):
+    for app in children(pyatspi.Registry.getDesktop(0)):
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            continue
+    return None
+
+
+def window_named(app, prefix):
+    for w in children(app):
+        if w is not None and w.name.startswith(prefix) and \
+                pyatspi.STATE_SHOWING in states(w):
+            return w
+    return None
+
+
+def button(window, name):
+    for n in walk(window):
+        if role(n) == "push button" and n.name == name:
+            return n
+    return None
+
+
+def press(window, name):
+    b = button(window, name)
+    if b is None:
+        fail(f"no button {name} in '{window.name}'")
+        return
+    action = b.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("Press", "press", "click"):
+            action.doAction(i)
+            return
+    action.doAction(0)
+
+
+def field(window, name):
+    for n in texts(window):
+        if n.name == name:
+            return n
+    return None
+
+
+def text_of(node):
+    t = node.queryText()
+    return t.getText(0, t.characterCount)
+
+
+def type_into(window, name, value):
+    f = field(window, name)
+    if f is None:
+        fail(f"no field named {name} in '{window.name}'")
+        return
+    f.queryEditableText().setTextContents(value)
+
+
+def answer_notice(app):
+    # The notice: the toolkit's own box, read as an alert.
+    box = wait_for("the notice box", lambda: next(
+        (w for w in children(app) if w is not None and role(w) == "alert"
+         and pyatspi.STATE_SHOWING in states(w)), None))
+    if box:
+        press(box, "确定")
+        wait_for("the notice box to go",
+                 lambda: pyatspi.STATE_SHOWING not in states(box) or None, 10)
+
+
+def check_page(window, what):
+    """A page: a dialog, and every text field with a name."""
+    if role(window) != "dialog":
+        fail(f"{what} is a '{role(window)}', not a dialog")
+    fields = texts(window)
+    if not fields:
+        fail(f"{what} has no text fields")
+    unnamed = [i for i, f in enumerate(fields) if not f.name.strip()]
+    if unnamed:
+        fail(f"{what}: text fields {unnamed} of {len(fields)} have no name")
+    print(f"  {what}: dialog '{window.name}', {len(fields)} named text fields")
+    return fields
+
+
+def status_field(window):
+    return field(window, "一致性检验结果")
+
+
+def status_announced(what):
+    announced = [e for e in events if e.type.startswith("object:text-changed")
+                 and e.source is not None and e.source.name == "一致性检验结果"
+                 and "不满足一致性" in str(e.any_data)]
+    if not announced:
+        fail(f"{what}: no text-changed event of the status field named 一致性检验结果 "
+             f"({len(events)} events: {sorted({e.type for e in events})})")
+
+
+def check_inconsistent_compute(app, window, what, notice, again=False):
+    events.clear()
+    press(window, "计算")
+    if notice:
+        answer_notice(app)
+    status = status_field(window)
+    if status is None:
+        fail(f"{what}: no field named 一致性检验结果")
+        return
+    wait_for(f"{what}: the status text",
+             lambda: text_of(status) == "不满足一致性。" or None, 10)
+    wait_for(f"{what}: the consistency ratio in the status field's description",
+             lambda: "CR =" in status.description or None, 10)
+    print(f"  {what}: status '{text_of(status)}', description {status.description!r}")
+    pump(0.5)
+    status_announced(what)
+    # The keyboard's way to the tooltip: Tab from the field before it brings
+    # the focus to the status field, which shows it as a resting pointer does.
+    fields = texts(window)
+    before = fields[[f.name for f in fields].index("一致性检验结果") - 1]
+    before.queryComponent().grabFocus()
+    wait_for(f"{what}: the focus on '{before.name}'",
+             lambda: pyatspi.STATE_FOCUSED in states(before) or None, 10)
+    pump(0.5)
+    subprocess.run(["xdotool", "key", "Tab"], check=False)
+    tip = wait_for(f"{what}: the status field's tooltip on focus", lambda: next(
+        (w for w in children(app) if w is not None and role(w) == "tool tip"
+         and "CR =" in w.name and pyatspi.STATE_SHOWING in states(w)), None), 10)
+    if tip is not None and tip.name != status.description:
+        fail(f"{what}: the tooltip shown reads {tip.name!r}, the description "
+             f"{status.description!r}")
+    if again:
+        # The same result again: the text stays, and is told all the same
+        # (the toolkit sends every text the field is given).
+        events.clear()
+        press(window, "计算")
+        pump(1.5)
+        status_announced(f"{what}, a second Compute")
+    labels = relations(status).get(pyatspi.RELATION_LABELLED_BY, [])
+    if not any(l.name == "一致性检验结果" for l in labels):
+        fail(f"{what}: the status field is not labelled by 一致性检验结果")
+
+
+def make_consistent(window, what):
+    """Every judgement 1, then Compute: 验证成功。 and Next enabled."""
+    for f in texts(window):
+        if " 对 " in f.name and pyatspi.STATE_EDITABLE in states(f):
+            type_into(window, f.name, "1")
+    press(window, "计算")
+
+
+def main():
+    try:
+        desktop = pyatspi.Registry.getDesktop(0)
+        desktop.childCount
+    except Exception as error:
+        print(f"SKIP: the accessibility bus cannot be reached ({error})")
+        return 77
+
+    pyatspi.Registry.registerEventListener(
+        lambda e: events.append(e), "object:text-changed",
+        "object:property-change:accessible-description")
+
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+    proc = subprocess.Popen([program], cwd=folder, env=env)
+    try:
+        app = wait_for("the program on the accessibility bus", lambda: the_app(proc.pid), 30)
+        if not app:
+            return 1
+
+        # 1. The splash (if the walk is in time for it) and the main window.
+        splash = window_named(app, "Ostrel")
+        if splash is not None:
+            if role(splash) != "dialog":
+                fail(f"the splash is a '{role(splash)}', not a dialog")
+            print(f"  splash: {role(splash)} '{splash.name}'")
+        else:
+            print("  (the splash was gone before the walk reached it)")
+        main_window = wait_for("the main window", lambda: window_named(app, "Kestrova"), 30)
+        if not main_window:
+            return 1
+        check_page(main_window, "the main window")
+
+        # 2. The About box, from the system menu with real keys.
+        xid = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid),
+                              "--name", "^Kestrova"], capture_output=True, text=True
+                             ).stdout.split()
+        if xid:
+            subprocess.run(["xdotool", "windowfocus", "--sync", xid[0]], check=False)
+            pump(0.5)
+            subprocess.run(["xdotool", "key", "F10"], check=False)
+            pump(0.5)
+            subprocess.run(["xdotool", "key", "Up", "Return"], check=False)
+        else:
+            fail("xdotool finds no main window")
+        about = wait_for("the About box", lambda: window_named(app, "关于"), 15)
+        if about:
+            if role(about) != "dialog":
+                fail(f"the About box is a '{role(about)}', not a dialog")
+            shown = [n.name for n in walk(about) if role(n) == "label"]
+            print(f"  About box: {role(about)} '{about.name}', texts {shown}")
+            for expected in ("Ostrel 1.0 版", "版权所有"):
+                if not any(expected in s for s in shown):
+                    fail(f"the About box's text '{expected}' is not in its tree")
+            press(about, "确定")
+            wait_for("the About box to go", lambda: window_named(app, "关于") is None or None, 10)
+
+        # 3. The default judgements fail the test.
+        check_inconsistent_compute(app, main_window, "the main window", notice=True)
+
+        # 4. The pages after it.
+        make_consistent(main_window, "the main window")
+        answer_notice(app)
+        next_button = button(main_window, "下一步")
+        wait_for("Next to become sensitive",
+                 lambda: pyatspi.STATE_SENSITIVE in states(next_button) or None, 10)
+        press(main_window, "下一步")
+        answer_notice(app)
+        for caption in ("教育学习", "实践经历", "获得评价"):
+            page = wait_for(f"the page {caption}", lambda: window_named(app, caption), 15)
+            if not page:
+                return 1
+            check_page(page, f"the page {caption}")
+            if caption == "教育学习":
+                check_inconsistent_compute(app, page, f"the page {caption}", notice=False,
+                                           again=True)
+            make_consistent(page, caption)
+            wait_for(f"{caption}: 验证成功。",
+                     lambda: text_of(status_field(page)) == "验证成功。" or None, 10)
+            press(page, "下一步")
+            answer_notice(app)
+
+        result = wait_for("the result page", lambda: window_named(app, "结果"), 15)
+        if not result:
+            return 1
+        fields = check_page(result, "the result page")
+        if len(fields) != 13:
+            fail(f"the result page has {len(fields)} text fields, not 13")
+        for f in fields:
+            labels = relations(f).get(pyatspi.RELATION_LABELLED_BY, [])
+            if [l.name for l in labels] != [f.name]:
+                fail(f"result page field '{f.name}' is labelled by "
+                     f"{[l.name for l in labels]}, not by its own label")
+        press(result, "结束")
+        try:
+            status = proc.wait(15)
+            if status != 0:
+                fail(f"the program ended with status {status}")
+        except subprocess.TimeoutExpired:
+            fail("the program did not end after 结束")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    code = main()
+    print("PASS" if code == 0 else ("SKIP" if code == 77 else f"{len(failures)} failure(s)"))
+    sys.exit(code)

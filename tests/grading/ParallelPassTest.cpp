@@ -1,0 +1,266 @@
+// The parallel pass against the one-thread pass: the same graded sheet and
+// the same error lines, byte for byte, whatever the number of workers, the
+// size the chunks are cut at and the pieces the input arrives in; and the
+// row ends it cuts at. Built with ThreadSanitizer by scripts/checks/tsan.
+#include "grading/ParallelPass.h"
+#include "grading/Evaluation.h"
+#include "grading/GradedSheet.h"
+#include "grading/Grader.h"
+#include "grading/InputError.h"
+#include "grading/Judgements.h"
+#include "grading/Output.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const Evaluation& Example() {
+    static const Evaluation evaluation =
+        Evaluate(ReadJudgementsFile(std::string(OSTREL_EXAMPLES) + "/judgements.json", 0));
+    return evaluation;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A file in memory holding `text`, read from its start.
+class CMemoryFile {
+public:
+    explicit CMemoryFile(const std::string& text) : m_fd(::memfd_create("sheet", MFD_CLOEXEC)) {
+        if (m_fd < 0 ||
+            ::write(m_fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+            ::lseek(m_fd, 0, SEEK_SET) != 0)
+            throw std::runtime_error("memfd");
+    }
+    ~CMemoryFile() { ::close(m_fd); }
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+struct Graded {
+    std::string sheet;
+    std::string errors;
+    bool operator==(const Graded&) const = default;
+};
+
+Graded OneThread(const std::string& input) {
+    CMemoryFile file(input);
+    CClassPass pass(file.Fd(), "sheet", Example().model);
+    Graded graded;
+    CBufferedOutput out(-1, &graded.sheet);
+    CGradedSheetWriter sheet(out, pass.Grader(), pass.LineEnd());
+    sheet.Header();
+    pass.Run([&](const CsvRow& row, const RowGrade& grade) {
+        sheet.Row(row, grade);
+        if (!grade.graded)
+            AppendProblemLines(graded.errors, pass.Source(), row, grade);
+    });
+    out.Flush();
+    return graded;
+}
+
+// The header from a file, the rest from a source that gives `piece` bytes
+// at a time: the header's line end may be split from its LF, and every
+// chunk is put together from many reads.
+Graded Parallel(const std::string& input, unsigned jobs, std::size_t chunk, std::size_t piece) {
+    const std::size_t headerEnd = input.find_first_of("\r\n") + 1;
+    CMemoryFile file(input.substr(0, headerEnd));
+    CClassPass pass(file.Fd(), "sheet", Example().model);
+    std::size_t at = headerEnd;
+    const ByteSource source = [&](char* into, std::size_t room) {
+        const std::size_t n = std::min({room, piece, input.size() - at});
+        input.copy(into, n, at);
+        at += n;
+        return n;
+    };
+    Graded graded;
+    CBufferedOutput out(-1, &graded.sheet);
+    CGradedSheetWriter sheet(out, pass.Grader(), pass.LineEnd());
+    sheet.Header();
+    CParallelPass parallel(pass, source, jobs, chunk);
+    const bool ended =
+        parallel.Run([&](const CsvRow& row, const RowGrade& grade,
+                         PassChunk& chunk) { sheet.AppendRow(chunk.text, row, grade); },
+                     [&](PassChunk& chunk) {
+                         out.Buffer() += chunk.text;
+                         for (const PassChunk::BadRow& bad : chunk.bad)
+                             AppendProblemLines(graded.errors, pass.Source(), bad.line, bad.grade);
+                     });
+    EXPECT_TRUE(ended);
+    out.Flush();
+    return graded;
+}
+
+std::string Header(const char* lineEnd = "\n") {
+    std::string text = "学号";
+    for (const char* label : kMeasureLabels)
+        text += std::string(",") + label;
+    return text + lineEnd;
+}
+
+std::string Scores(int r) {
+    std::string text;
+    // Appended piece by piece: GCC 12 at -O3 warns (falsely) of overlapping
+    // copies in a literal + std::string.
+    for (int m = 0; m < kMeasureCount; ++m) {
+        text += ',';
+        text += std::to_string((r * 7 + m) % 11);
+        if (m % 3 == 0)
+            text += ".5";
+    }
+    return text;
+}
+
+// Sheets of every shape the reader knows, each as a whole input.
+std::vector<std::pair<std::string, std::string>> Shapes() {
+    std::vector<std::pair<std::string, std::string>> shapes;
+    shapes.emplace_back("every shape of the test file",
+                        ReadFile(std::string(OSTREL_CLI_DATA) + "/class-shapes.csv"));
+    std::string plain = Header();
+    for (int r = 0; r < 300; ++r)
+        plain += std::to_string(r) + Scores(r) + "\n";
+    shapes.emplace_back("plain rows", plain);
+    std::string quoted = Header("\r\n");
+    for (int r = 0; r < 120; ++r) {
+        // Quoted ids with commas, doubled quotes and line breaks of both
+        // kinds, a quote inside an unquoted field, text after a closing
+        // quote, bad cells and short rows among them.
+        const std::string ids[] = {"\"a,b\"",
+                                   "\"say \"\"hi\"\"\"",
+                                   "\"two\nlines\"",
+                                   "\"cr\r\nlf\"",
+                                   "ab\"c",
+                                   "\"x\"y",
+                                   "\xef\xbb\xbfmark",
+                                   ""};
+        quoted += ids[r % 8] + (r % 13 == 5 ? ",,1,2" : Scores(r)) + (r % 17 == 3 ? ",x" : "");
+        quoted += r % 5 == 0 ? "\n" : "\r\n";
+    }
+    shapes.emplace_back("quotes, CR LF and bad rows", quoted);
+    std::string lone = Header("\r");
+    for (int r = 0; r < 80; ++r)
+        lone += "\"q\r" + std::to_string(r) + "\"" + Scores(r) + "\r";
+    shapes.emplace_back("lone CR line ends", lone);
+    shapes.emplace_back("an unclosed quote at the end",
+                        Header() + "1" + Scores(1) + "\n\"open" + Scores(2) + "\n3" + Scores(3));
+    shapes.emplace_back("no rows", Header());
+    shapes.emplace_back("an empty last line and blank rows",
+                        Header("\r\n") + "\r\n\n1" + Scores(1) + "\r\n\r\n");
+    return shapes;
+}
+
+TEST(ParallelPass, TheSameBytesAsOneThread) {
+    for (const auto& [what, input] : Shapes()) {
+        const Graded expected = OneThread(input);
+        for (const unsigned jobs : {1u, 2u, 5u})
+            for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{64},
+                                            std::size_t{1000}, CParallelPass::kChunkBytes})
+                for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}})
+                    EXPECT_EQ(Parallel(input, jobs, chunk, piece), expected)
+                        << what << ", " << jobs << " jobs, chunks of " << chunk << ", pieces of "
+                        << piece;
+    }
+}
+
+TEST(ParallelPass, CutsOnlyAtRowEnds) {
+    struct Case {
+        const char* text;
+        std::size_t end;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"a,b", 0},
+        {"a\nb", 2},
+        {"a\r\nb\r\n", 6},
+        {"a\rb", 2},
+        {"a\r", 0}, // its LF may follow
+        {"a\r\n\r", 3},
+        {"\"x\ny\"\n", 6},
+        {"\"x\ny\n", 0},        // still inside the quotes
+        {"ab\"c\nd", 5},        // a quote inside a field is text
+        {"\"a\"\"\n\"\n", 7},   // a doubled quote does not close
+        {"\"a\"b\nc", 5},       // text after the closing quote
+        {"1,\"q,\r\n\"\r", 0},  // the CR after the quote may have its LF to come
+        {"1,\"q,\r\n\"\rx", 9}, // and here it has not
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LastRowEnd(c.text), c.end) << c.text;
+}
+
+// A source that gives the same row for ever, or fails after `failAfter`
+// bytes.
+ByteSource EndlessRows(std::size_t failAfter = ~std::size_t{0}) {
+    std::string row = "1";
+    row += Scores(1);
+    row += '\n';
+    return [row, at = std::size_t{0}, failAfter](char* into, std::size_t room) mutable {
+        if (at >= failAfter)
+            throw CInputError("sheet: cannot read: Input/output error");
+        for (std::size_t i = 0; i < room; ++i)
+            into[i] = row[(at + i) % row.size()];
+        at += room;
+        return room;
+    };
+}
+
+TEST(ParallelPass, StopsBetweenChunksAndReportsProgress) {
+    CMemoryFile file(Header());
+    CClassPass pass(file.Fd(), "sheet", Example().model);
+    std::atomic<bool> stop{false};
+    std::vector<std::uint64_t> progress;
+    CClassPass::Control control;
+    control.stop = &stop;
+    control.progress = [&](std::uint64_t bytes) { progress.push_back(bytes); };
+    std::size_t chunks = 0;
+    CParallelPass parallel(pass, EndlessRows(), 3, 4096);
+    EXPECT_FALSE(parallel.Run([](const CsvRow&, const RowGrade&, PassChunk&) {},
+                              [&](PassChunk&) {
+                                  if (++chunks == 20)
+                                      stop = true;
+                              },
+                              control));
+    EXPECT_EQ(chunks, 20u);
+    ASSERT_FALSE(progress.empty());
+    for (std::size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GT(progress[i], progress[i - 1]);
+}
+
+// A read error ends the pass with the error, every worker joined first; so
+// does an exception of a worker.
+TEST(ParallelPass, ErrorsComeOutOfRun) {
+    {
+        CMemoryFile file(Header());
+        CClassPass pass(file.Fd(), "sheet", Example().model);
+        CParallelPass parallel(pass, EndlessRows(1 << 20), 4, 4096);
+        EXPECT_THROW(
+            parallel.Run([](const CsvRow&, const RowGrade&, PassChunk&) {}, [](PassChunk&) {}),
+            CInputError);
+    }
+    {
+        CMemoryFile file(Header());
+        CClassPass pass(file.Fd(), "sheet", Example().model);
+        CParallelPass parallel(pass, EndlessRows(1 << 20), 4, 4096);
+        std::atomic<int> rows{0};
+        EXPECT_THROW(parallel.Run(
+                         [&](const CsvRow&, const RowGrade&, PassChunk&) {
+                             if (++rows == 1000)
+                                 throw std::runtime_error("worker");
+                         },
+                         [](PassChunk&) {}),
+                     std::runtime_error);
+    }
+}
+
+} // namespace
