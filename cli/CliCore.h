@@ -24,10 +24,13 @@ inline constexpr std::string_view kProgram = "ostrel-cli";
 using CCliError = CInputError;
 
 // A subcommand: its parser, registered on the program's, and what runs once
-// the arguments are parsed.
+// the arguments are parsed. `takePositional` takes one word that followed
+// "--" as a positional argument, false when the command has no room for it;
+// empty for a command that takes none.
 struct CliCommand {
     CLI::App* app = nullptr;
     std::function<int(CliIo&)> run;
+    std::function<bool(const std::string&)> takePositional;
 };
 
 // Each subcommand's file offers one of these.

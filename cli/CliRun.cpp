@@ -6,11 +6,13 @@
 #include "engine/ResultText.h"
 #include "grading/ParallelPass.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <span>
 #include <unistd.h>
 #include <vector>
 
@@ -37,7 +39,8 @@ constexpr std::string_view kFooter =
     "and for grade --bom yes|no, --format csv|xlsx. A sheet is CSV (UTF-8, GB18030 or\n"
     "UTF-16; comma, semicolon or tab) or an Excel workbook (.xlsx).\n"
     "Numbers are plain decimals with '.' (no NaN, infinities or hexadecimal);\n"
-    "values on the command line may also be fractions such as 1/3.\n"
+    "values on the command line may also be fractions such as 1/3. A judgement V\n"
+    "is from 0.001 to 1000. Words after '--' are V, FILE, J, SHEET or INPUT.\n"
     "Exit status: 0 consistent or scored, 1 inconsistent or bad matrix (or advice\n"
     "printed), 2 usage or input error (or a failed write).\n"
     "'ostrel-cli COMMAND --help' describes each command.";
@@ -79,6 +82,46 @@ void RejectExtras(const CLI::App& app, std::string_view command) {
     throw CCliError(prefix + "unexpected argument " + Quoted(first));
 }
 
+namespace {
+
+// "--opt=" names an option and gives it nothing; the parser would take the
+// next word as its value instead.
+void RejectEmptyAssignments(std::span<const std::string_view> args) {
+    const std::string prefix =
+        args.empty() || args.front().starts_with('-') ? "" : EchoText(args.front()) + ": ";
+    for (const std::string_view arg : args)
+        if (arg.size() > 3 && arg.starts_with("--") && arg.ends_with('='))
+            throw CCliError(prefix + EchoText(arg.substr(0, arg.size() - 1)) + ": an empty value");
+}
+
+// What the parser let through that is no value: an empty one (a file, a
+// choice or a number never is), and an option's name taken as the value of
+// the option before it ("--date --output").
+void CheckOptionValues(const CLI::App& app) {
+    const std::string prefix = app.get_name() + ": ";
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_type_size() == 0 || option->count() == 0 ||
+            option->get_items_expected_max() > 1)
+            continue;
+        const std::string name = option->get_name(false, true);
+        // A team's empty weight list is refused by its reader, with what to
+        // give instead.
+        if (name == "--weights")
+            continue;
+        for (const std::string& value : option->results()) {
+            if (value.empty())
+                throw CCliError(prefix + EchoText(name) + ": an empty value");
+            const std::string_view asOption = std::string_view(value).substr(0, value.find('='));
+            if (asOption.starts_with("--") &&
+                app.get_option_no_throw(std::string(asOption)) != nullptr)
+                throw CCliError(prefix + EchoText(name) + ": no value given (" + Quoted(value) +
+                                " is an option)");
+        }
+    }
+}
+
+} // namespace
+
 void AddJobsOption(CLI::App& app, std::string& text) {
     app.add_option("--jobs", text, "Grade on N threads (default: every core it may use).")
         ->type_name("N");
@@ -116,9 +159,17 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
         AddCombineCommand(program), AddStabilityCommand(program),
     };
 
+    // After "--" every word is an argument, whatever it looks like. The
+    // parser keeps some of them from a subcommand and drops others, so they
+    // are handed to the command here, and only what comes before goes to it.
+    const auto mark = std::find(args.begin(), args.end(), std::string_view("--"));
+    const std::span<const std::string_view> options(args.begin(), mark);
+    const std::span<const std::string_view> afterMark(mark == args.end() ? args.end() : mark + 1,
+                                                      args.end());
     // CLI11 takes the arguments last first.
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    std::vector<std::string> reversed(options.rbegin(), options.rend());
     try {
+        RejectEmptyAssignments(options);
         program.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         io.out = program.help();
@@ -128,12 +179,21 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
         return kCliSuccess;
     } catch (const CLI::ParseError& e) {
         return Fail(io, EchoText(e.what(), kParserMessageMaxChars));
+    } catch (const CCliError& e) {
+        return Fail(io, e.what());
     }
 
     try {
-        for (const CliCommand& command : commands)
-            if (command.app->parsed())
-                return command.run(io);
+        for (const CliCommand& command : commands) {
+            if (!command.app->parsed())
+                continue;
+            CheckOptionValues(*command.app);
+            for (const std::string_view word : afterMark)
+                if (!command.takePositional || !command.takePositional(std::string(word)))
+                    throw CCliError(command.app->get_name() + ": unexpected argument " +
+                                    Quoted(word) + " after --");
+            return command.run(io);
+        }
         if (args.empty())
             throw CCliError("no command given (weights, score, evaluate, grade, advise, report, "
                             "combine or stability; "

@@ -20,6 +20,11 @@ struct CombineArgs {
 
 int RunCombine(const CombineArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "combine");
+    if (args.files.empty())
+        throw CCliError("J is required");
+    for (const std::string& file : args.files)
+        if (file.empty())
+            throw CCliError("combine: J: an empty value");
     const std::vector<double> given =
         ParseTeamWeights("combine", args.weights, app.count("--weights") > 0);
     const std::vector<Judgements> members = ReadTeamFiles("combine", args.files, io.inFd);
@@ -61,7 +66,14 @@ CliCommand AddCombineCommand(CLI::App& program) {
         ->type_name("TEXT");
     app->add_option("--output", args->output, "Write to OUT instead of the standard output.")
         ->type_name("OUT");
-    app->add_option("J", args->files, "The members' judgements files.")->type_name("")->required();
+    // Not required of the parser: J may follow "--", which RunCli hands on.
+    app->add_option("J", args->files, "The members' judgements files.")->type_name("");
     app->allow_extras();
-    return {app, [args, app](CliIo& io) { return RunCombine(*args, *app, io); }};
+    return {app, [args, app](CliIo& io) { return RunCombine(*args, *app, io); },
+            [args](const std::string& word) {
+                if (word.empty())
+                    throw CCliError("combine: J: an empty value");
+                args->files.push_back(word);
+                return true;
+            }};
 }

@@ -112,8 +112,8 @@ int RunTeam(const EvaluateArgs& args, const WeightingOptions& weighting, bool we
     if (args.weighting.Given())
         out += WeightingLine(weighting);
     for (std::size_t i = 0; i < members.size(); ++i) {
-        out += "  " + std::to_string(i + 1) + ". " + EchoText(InputName(args.files[i])) +
-               ", weight " + FormatNumber(team.weights[i]);
+        out += "  " + std::to_string(i + 1) + ". " + InputName(args.files[i]) + ", weight " +
+               FormatNumber(team.weights[i]);
         if (!members[i].name.empty())
             out += ", name: " + EchoText(members[i].name, members[i].name.size());
         out += '\n';
@@ -142,6 +142,11 @@ int RunTeam(const EvaluateArgs& args, const WeightingOptions& weighting, bool we
 
 int RunEvaluate(const EvaluateArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "evaluate");
+    if (args.files.empty())
+        throw CCliError("FILE is required");
+    for (const std::string& file : args.files)
+        if (file.empty())
+            throw CCliError("evaluate: FILE: an empty value");
     const WeightingOptions weighting = WeightingOf("evaluate", args.weighting);
     if (args.files.size() > 1)
         return RunTeam(args, weighting, app.count("--weights") > 0, io);
@@ -220,9 +225,15 @@ CliCommand AddEvaluateCommand(CLI::App& program) {
     app->add_option("--weights", args->teamWeights,
                     "A team's weights, one per FILE, comma-separated (0.001..1000).")
         ->type_name("W1,W2,...");
+    // Not required of the parser: FILE may follow "--", which RunCli hands on.
     app->add_option("FILE", args->files, "The judgements file, or '-'; several for a team.")
-        ->type_name("")
-        ->required();
+        ->type_name("");
     app->allow_extras();
-    return {app, [args, app](CliIo& io) { return RunEvaluate(*args, *app, io); }};
+    return {app, [args, app](CliIo& io) { return RunEvaluate(*args, *app, io); },
+            [args](const std::string& word) {
+                if (word.empty())
+                    throw CCliError("evaluate: FILE: an empty value");
+                args->files.push_back(word);
+                return true;
+            }};
 }

@@ -30,6 +30,7 @@ struct GradeArgs {
     std::string judgements;
     std::string output;
     std::string input = "-";
+    bool inputGiven = false; // after "--"
     SheetArgs sheet;
     std::string jobs; // empty: every core
 };
@@ -187,5 +188,14 @@ CliCommand AddGradeCommand(CLI::App& program) {
     app->add_option("INPUT", args->input, "The class's score sheet, or '-'.")->type_name("");
     AddSheetOptions(*app, args->sheet);
     app->allow_extras();
-    return {app, [args, app](CliIo& io) { return RunGrade(*args, *app, io); }};
+    return {app, [args, app](CliIo& io) { return RunGrade(*args, *app, io); },
+            [args, app](const std::string& word) {
+                if (args->inputGiven || app->count("INPUT") > 0)
+                    return false;
+                if (word.empty())
+                    throw CCliError("grade: INPUT: an empty value");
+                args->input = word;
+                args->inputGiven = true;
+                return true;
+            }};
 }

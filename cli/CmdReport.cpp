@@ -67,6 +67,9 @@ ClassStats ReadClass(const std::string& path, const SheetOptions& options, const
 
 int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "report");
+    for (const std::string& file : args.judgements)
+        if (file.empty())
+            throw CCliError("report: --judgements: an empty value");
     const SheetOptions options = SheetOptionsOf("report", args.sheet);
     const bool teamGiven = args.judgements.size() > 1;
     if (!teamGiven && app.count("--weights") > 0)
@@ -177,5 +180,5 @@ CliCommand AddReportCommand(CLI::App& program) {
         ->type_name("OUT");
     app->add_option("--date", args->date, "A date to print on the page.")->type_name("TEXT");
     app->allow_extras();
-    return {app, [args, app](CliIo& io) { return RunReport(*args, *app, io); }};
+    return {app, [args, app](CliIo& io) { return RunReport(*args, *app, io); }, {}};
 }

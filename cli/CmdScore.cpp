@@ -107,5 +107,5 @@ CliCommand AddScoreCommand(CLI::App& program) {
             ->allow_extra_args(false)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app->allow_extras();
-    return {app, [args, app](CliIo& io) { return RunScore(*args, *app, io); }};
+    return {app, [args, app](CliIo& io) { return RunScore(*args, *app, io); }, {}};
 }

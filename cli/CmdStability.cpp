@@ -32,6 +32,7 @@ struct StabilityArgs {
     bool json = false;
     std::string level = "criteria";
     std::string input = "-";
+    bool inputGiven = false; // after "--"
     SheetArgs sheet;
 };
 
@@ -325,5 +326,14 @@ CliCommand AddStabilityCommand(CLI::App& program) {
     AddSheetOptions(*app, args->sheet, false);
     app->add_option("SHEET", args->input, "The class's score sheet, or '-'.")->type_name("");
     app->allow_extras();
-    return {app, [args, app](CliIo& io) { return RunStability(*args, *app, io); }};
+    return {app, [args, app](CliIo& io) { return RunStability(*args, *app, io); },
+            [args, app](const std::string& word) {
+                if (args->inputGiven || app->count("SHEET") > 0)
+                    return false;
+                if (word.empty())
+                    throw CCliError("stability: SHEET: an empty value");
+                args->input = word;
+                args->inputGiven = true;
+                return true;
+            }};
 }

@@ -56,5 +56,9 @@ CliCommand AddWeightsCommand(CLI::App& program) {
     AddWeightingOptions(*app, args->weighting);
     app->add_option("V", args->values, "The judgements.")->type_name("");
     app->allow_extras();
-    return {app, [args, app](CliIo& io) { return RunWeights(*args, *app, io); }};
+    return {app, [args, app](CliIo& io) { return RunWeights(*args, *app, io); },
+            [args](const std::string& word) {
+                args->values.push_back(word);
+                return true;
+            }};
 }

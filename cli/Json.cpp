@@ -1,5 +1,7 @@
 #include "cli/Json.h"
 
+#include "grading/Echo.h"
+
 #include "engine/NumberText.h"
 
 #include <cmath>
@@ -15,7 +17,7 @@ void AppendJson(std::string& out, const Json& value) {
             if (!first)
                 out += ", ";
             first = false;
-            out += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+            AppendJsonString(out, key);
             out += ": ";
             AppendJson(out, item);
         }
@@ -34,6 +36,11 @@ void AppendJson(std::string& out, const Json& value) {
         out += ']';
         break;
     }
+    case Json::value_t::string:
+        // A name from a judgements file is shown as it reads: DEL, C1 and
+        // bidirectional controls escaped too, which nlohmann leaves raw.
+        AppendJsonString(out, value.get_ref<const std::string&>());
+        break;
     case Json::value_t::number_float:
         // nlohmann writes 2.0 as "2.0"; the engine's number text keeps the
         // figures a script already compares ("2"), still the shortest form
@@ -42,8 +49,7 @@ void AppendJson(std::string& out, const Json& value) {
         out += FormatNumber(value.get<double>());
         break;
     default:
-        // Strings (escaped by nlohmann; text that is not UTF-8 is replaced
-        // rather than thrown over), integers, booleans and null.
+        // Integers, booleans and null.
         out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
         break;
     }

@@ -36,8 +36,16 @@ CliMatrix ReadCliMatrix(std::string_view command, const std::vector<std::string>
                         bool wholeMatrix, const CLI::App& app) {
     const std::string prefix = std::string(command) + ": ";
     std::vector<double> numbers;
-    for (const std::string& arg : values)
-        numbers.push_back(ReadListValue(prefix, arg));
+    for (const std::string& arg : values) {
+        const double value = ReadListValue(prefix, arg);
+        // The pages' and the judgements file's range: far outside it the
+        // computations lose all precision (1e308 everywhere passed as
+        // consistent). A value of 0 or below stays a result, a matrix that
+        // is no judgement matrix, as it has always been.
+        if (value > 0 && !(value >= kJudgementMin && value <= kJudgementMax))
+            throw CCliError(prefix + FormatNumber(value) + " is outside 0.001..1000");
+        numbers.push_back(value);
+    }
     // Values such as "-Infinity" look like options to the parser.
     for (const std::string& extra : app.remaining())
         if (extra.starts_with("--"))

@@ -29,8 +29,10 @@ struct CliMatrix {
 
 // The values given to `command` as one matrix: the strict upper triangle row
 // by row, or with `wholeMatrix` all n x n values. A value ReadListValue
-// refuses, a stray option or a count that makes no order from 2 to 15 is a
-// CCliError naming `command`. `app` holds what the parser could not place
+// refuses (a plain decimal or a fraction such as 1/3 is read), a positive one
+// outside 0.001..1000, a stray option or a count that makes no order from 2
+// to 15 is a CCliError naming `command` (0 and negative values make a bad
+// matrix, a result). `app` holds what the parser could not place
 // ("-Infinity" looks like an option to it).
 CliMatrix ReadCliMatrix(std::string_view command, const std::vector<std::string>& values,
                         bool wholeMatrix, const CLI::App& app);

@@ -37,20 +37,44 @@ extern "C" void RemoveOutputsAndDie(int signal) {
     std::raise(signal);
 }
 
+// Every signal whose default action ends the process, and that a handler
+// can catch: a closed pipe on the error stream (SIGPIPE), a file-size limit
+// (SIGXFSZ), timers, the user signals, abort() and the faults among them.
+constexpr int kEndingSignals[] = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+    SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
+};
+
+// The handler runs on a stack of its own, so that a fault from a stack
+// overflow still removes the file.
+alignas(16) char g_signalStack[64 * 1024];
+
 // An interrupted run leaves no temporary file behind: the output it was
 // writing is abandoned, and the signal then ends the process as it would
-// have.
+// have. SIGKILL cannot be caught; its file is found by its process id (see
+// COutputFile).
 void RemoveOutputsOnSignals() {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        // A signal the caller chose to ignore stays ignored.
+    stack_t stack{};
+    stack.ss_sp = g_signalStack;
+    stack.ss_size = sizeof g_signalStack;
+    sigaltstack(&stack, nullptr);
+    const auto install = [](int signal) {
+        // A signal the caller chose to ignore stays ignored, and a handler
+        // already installed (a sanitizer's) is kept.
         struct sigaction old {};
-        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-            continue;
+        if (sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL)
+            return;
         struct sigaction action {};
         action.sa_handler = RemoveOutputsAndDie;
+        action.sa_flags = SA_ONSTACK;
         sigemptyset(&action.sa_mask);
         sigaction(signal, &action, nullptr);
-    }
+    };
+    for (const int signal : kEndingSignals)
+        install(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        install(signal);
 }
 
 } // namespace

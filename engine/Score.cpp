@@ -28,18 +28,21 @@ double ComputeTotalScore(const CAhpModel& model, const double scores[12]) {
 }
 
 std::size_t GradeBandOf(double total) {
-    // The band is chosen from the total itself, before rounding, so 1.996
-    // reads "不及格（2.00）". The negated tests put not-a-number in the lowest.
-    for (std::size_t band = kGradeBands.size() - 1; band > 0; --band)
-        if (total >= kGradeBands[band].from)
+    // The band is chosen from the total itself, before rounding to two
+    // decimals, so 1.996 reads "不及格（2.00）"; only rounding error of the
+    // sum is forgiven. The negated tests put not-a-number in the lowest.
+    for (std::size_t band = kGradeBands.size() - 1; band > 0; --band) {
+        if (total >= GradeBandReach(band))
             return band;
+    }
     return 0;
 }
 
 std::string FormatGrade(double total) {
     std::string text = kGradeBands[GradeBandOf(total)].word;
     text += "（";
-    text += FormatFixed2(total);
+    // -0 (scores of -0) is no negative total.
+    text += FormatFixed2(total == 0 ? 0.0 : total);
     text += "）";
     return text;
 }

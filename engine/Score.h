@@ -8,9 +8,9 @@
 #include <string>
 
 // The grade bands, lowest first: a total is in the last band whose lower
-// limit it reaches, compared exactly; the lowest band has no limit and takes
-// whatever reaches none (not-a-number included). Every place that names a
-// band or draws a limit takes it from here.
+// limit it reaches; the lowest band has no limit and takes whatever reaches
+// none (not-a-number included). Every place that names a band or draws a
+// limit takes it from here.
 struct GradeBand {
     double from; // the lower limit; unused for the lowest band
     const char* word;
@@ -22,6 +22,20 @@ inline constexpr std::array<GradeBand, 4> kGradeBands = {{
     {6, "优秀"},
 }};
 
+// How far below a limit a total may fall and still reach it, relative to the
+// limit. Weights that sum to one only within rounding make twelve scores of 6
+// total 5.999999999999998; that is rounding error, not a lower grade. A total
+// short by more than this (1.996 against 2) stays below.
+inline constexpr double kGradeBandTolerance = 1e-12;
+
+// The lowest total that reaches band `band` (above the lowest band): its
+// limit less the tolerance. GradeBandOf(total) >= band exactly when
+// total >= GradeBandReach(band).
+constexpr double GradeBandReach(std::size_t band) {
+    const double from = kGradeBands[band].from;
+    return from - from * kGradeBandTolerance;
+}
+
 // The index in kGradeBands of `total`'s band.
 std::size_t GradeBandOf(double total);
 
@@ -31,5 +45,6 @@ std::size_t GradeBandOf(double total);
 double ComputeTotalScore(const CAhpModel& model, const double scores[12]);
 
 // The grade band's word with the total to two decimals in full-width
-// parentheses, e.g. "优秀（6.27）", the band from GradeBandOf.
+// parentheses, e.g. "优秀（6.27）", the band from GradeBandOf. A total of -0
+// shows as 0.00.
 std::string FormatGrade(double total);

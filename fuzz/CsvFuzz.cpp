@@ -5,6 +5,7 @@
 // it is left out of the round trip). And where the parallel pass may cut the
 // input, the rows of the two parts are the rows of the whole, lines and all.
 #include "grading/Csv.h"
+#include "grading/InputError.h"
 #include "grading/ParallelPass.h"
 
 #include <cstddef>
@@ -49,43 +50,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Rows rows;
     std::string written;
     std::size_t lastLine = 0;
-    CCsvReader::ParseAll(input, [&](const CsvRow& row) {
-        if (row.fields.empty())
-            Fault("a row without fields");
-        if (row.line <= lastLine)
-            Fault("line numbers went back");
-        lastLine = row.line;
-        if (row.isPlain) {
-            std::string joined;
-            for (std::size_t i = 0; i < row.fields.size(); ++i)
-                joined.append(i ? "," : "").append(row.fields[i]);
-            if (joined != row.plain)
-                Fault("a plain row is not its fields joined");
+    try {
+        CCsvReader::ParseAll(input, [&](const CsvRow& row) {
+            if (row.fields.empty())
+                Fault("a row without fields");
+            if (row.line <= lastLine)
+                Fault("line numbers went back");
+            lastLine = row.line;
+            if (row.isPlain) {
+                std::string joined;
+                for (std::size_t i = 0; i < row.fields.size(); ++i)
+                    joined.append(i ? "," : "").append(row.fields[i]);
+                if (joined != row.plain)
+                    Fault("a plain row is not its fields joined");
+            }
+            if (!row.problem.empty())
+                return;
+            rows.emplace_back(row.fields.begin(), row.fields.end());
+            for (std::size_t i = 0; i < row.fields.size(); ++i) {
+                if (i)
+                    written += ',';
+                AppendCsvField(written, row.fields[i]);
+            }
+            written += '\n';
+        });
+        {
+            // The pass cuts what follows the header, so never a byte-order mark:
+            // the whole input's is left out of the text the cut is looked for in.
+            const std::size_t bom = input.starts_with("\xef\xbb\xbf") ? 3 : 0;
+            const std::size_t cut = bom + LastRowEnd(input.substr(bom));
+            CCsvReader whole(input, "memory");
+            CCsvReader first(input.substr(0, cut), "memory");
+            // A cut at 0 leaves the whole input to the second part.
+            CCsvReader rest(input.substr(cut), "memory", cut == 0);
+            std::vector<ReadRow> parts = AllRows(first, 0);
+            const std::vector<ReadRow> after = AllRows(rest, first.Line() - 1);
+            parts.insert(parts.end(), after.begin(), after.end());
+            if (parts != AllRows(whole, 0))
+                Fault("the rows of the parts cut at LastRowEnd are not the rows of the whole");
         }
-        if (!row.problem.empty())
-            return;
-        rows.emplace_back(row.fields.begin(), row.fields.end());
-        for (std::size_t i = 0; i < row.fields.size(); ++i) {
-            if (i)
-                written += ',';
-            AppendCsvField(written, row.fields[i]);
-        }
-        written += '\n';
-    });
-    {
-        // The pass cuts what follows the header, so never a byte-order mark:
-        // the whole input's is left out of the text the cut is looked for in.
-        const std::size_t bom = input.starts_with("\xef\xbb\xbf") ? 3 : 0;
-        const std::size_t cut = bom + LastRowEnd(input.substr(bom));
-        CCsvReader whole(input, "memory");
-        CCsvReader first(input.substr(0, cut), "memory");
-        // A cut at 0 leaves the whole input to the second part.
-        CCsvReader rest(input.substr(cut), "memory", cut == 0);
-        std::vector<ReadRow> parts = AllRows(first, 0);
-        const std::vector<ReadRow> after = AllRows(rest, first.Line() - 1);
-        parts.insert(parts.end(), after.begin(), after.end());
-        if (parts != AllRows(whole, 0))
-            Fault("the rows of the parts cut at LastRowEnd are not the rows of the whole");
+    } catch (const CInputError& e) {
+        // The one refusal: a row past the limit, which only a longer input
+        // can hold.
+        if (size <= kCsvMaxRowBytes ||
+            std::string_view(e.what()).find("the row is longer than 1 MiB") ==
+                std::string_view::npos)
+            Fault("a refusal other than a row past the limit");
+        return 0;
     }
     Rows again;
     CCsvReader::ParseAll(written, [&](const CsvRow& row) {

@@ -87,6 +87,8 @@ printf '"open\n' >"$csv/unclosed"
 printf '"ab"c,d\n' >"$csv/after-quote"
 printf 'a\rb\r\nc\n\n,\n' >"$csv/line-ends"
 printf '\xef\xbb\xbf\xef\xbb\xbfa\n' >"$csv/two-boms"
+# A header, then a row past the 1 MiB limit with no line end.
+{ printf 'a,b\n'; head -c 1048600 /dev/zero | tr '\0' '0'; } >"$csv/endless-row"
 : >"$csv/empty"
 
 # --- sheets in their encodings: first byte 0 (found), 1-4 (forced) ---------
@@ -116,6 +118,11 @@ printf '{%s, "criteria": [2, 3, 2], "criteria": [1, 1, 1]}' "$head" >"$judge/twi
 printf '{%s, "criteria": [2, 1e400, 2]}' "$head" >"$judge/huge"
 printf '{%s, "\\u202e\\u009b": 1}' "$head" >"$judge/controls"
 printf '[1, 2' >"$judge/broken"
+# Shapes that once crashed or took seconds: 50,000 levels of nesting, and a
+# megabyte of distinct keys.
+perl -e 'print "{\"name\": ", "[" x 50000, "]" x 50000, "}"' >"$judge/deep"
+perl -e 'my $s = "{"; my $i = 0; $s .= "\"" . $i++ . "\":0," while length $s < 1048000;
+         chop $s; print "$s}"' >"$judge/many-keys"
 
 # --- a team's judgements: members of a weight byte and a document, split at 0x1E
 team=$out/CombineFuzz

@@ -10,6 +10,11 @@
 #include <emmintrin.h>
 #endif
 
+CCsvRowTooLong::CCsvRowTooLong(const std::string& source, std::size_t line)
+    : CInputError(source + ":" + std::to_string(line) +
+                  ": the row is longer than 1 MiB (the most a row or a field may hold)"),
+      m_source(source), m_line(line) {}
+
 CCsvReader::CCsvReader(int fd, std::string source, SheetEncoding encoding)
     : m_source(std::move(source)),
       m_decoder(std::make_unique<CTextDecoder>(fd, m_source, encoding)) {}
@@ -56,6 +61,13 @@ std::string_view CCsvReader::NextDecoded(std::size_t line) {
 void CCsvReader::EndField() {
     m_ends.push_back(m_text.size());
     m_state = State::FieldStart;
+    CheckRowLength(m_ends.size() - 1);
+}
+
+void CCsvReader::CheckRowLength(std::size_t commas) const {
+    // The fields' text and its commas: the row as read, but for its quotes.
+    if (m_text.size() + commas > kCsvMaxRowBytes)
+        throw CCsvRowTooLong(m_source, m_rowLine);
 }
 
 void CCsvReader::Problem(CsvProblem kind) {
@@ -97,6 +109,7 @@ bool CCsvReader::Scan() {
                 ++stop;
             m_text.append(m_pos, static_cast<std::size_t>(stop - m_pos));
             m_pos = stop;
+            CheckRowLength(m_ends.size());
             if (m_pos == m_end)
                 return false;
             const char c = *m_pos++;
@@ -120,6 +133,7 @@ bool CCsvReader::Scan() {
             }
             m_text.append(m_pos, static_cast<std::size_t>(stop - m_pos));
             m_pos = stop;
+            CheckRowLength(m_ends.size());
             if (m_pos == m_end)
                 return false;
             ++m_pos;
@@ -214,6 +228,10 @@ bool CCsvReader::FastRow(CsvRow& row) {
         else if (c != '\n')
             return false;
         const char* stop = c == '\r' ? p - 1 : p;
+        // Only a row held in memory can be this long here; the full
+        // parser refuses it.
+        if (static_cast<std::size_t>(stop - m_pos) > kCsvMaxRowBytes)
+            return false;
         row.fields.emplace_back(field, static_cast<std::size_t>(stop - field));
         row.plain = std::string_view(m_pos, static_cast<std::size_t>(stop - m_pos));
         // Another separator than the comma: written back as CSV, the row's

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "grading/Decode.h"
+#include "grading/InputError.h"
 #include "grading/SheetOptions.h"
 
 #include <array>
@@ -17,6 +18,28 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// The longest row, and so the longest field, that is read: a score sheet's
+// rows are a few hundred bytes, and a file with no line end (/dev/zero)
+// would otherwise grow one row without limit.
+inline constexpr std::size_t kCsvMaxRowBytes = 1 << 20;
+// The most bytes a row within kCsvMaxRowBytes can take in the file, its line
+// end included: every field quoted, every character of it a doubled quote.
+inline constexpr std::size_t kCsvMaxRowRawBytes = 3 * kCsvMaxRowBytes + 4;
+
+// A row past kCsvMaxRowBytes ("SOURCE:LINE: the row is longer than 1 MiB
+// ..."), with its line kept, so that a reader of a part of the input that
+// counts lines from that part can be placed in the whole.
+class CCsvRowTooLong : public CInputError {
+public:
+    CCsvRowTooLong(const std::string& source, std::size_t line);
+    const std::string& Source() const { return m_source; }
+    std::size_t Line() const { return m_line; }
+
+private:
+    std::string m_source;
+    std::size_t m_line;
+};
 
 // What a workbook's cell held, for a writer that keeps the cell types.
 enum class CellKind : unsigned char { Empty, Text, Number, Boolean };
@@ -57,8 +80,9 @@ public:
     const CTextDecoder* Decoder() const { return m_decoder.get(); }
 
     // The next row into `row`; false at the end of the input. A read error,
-    // or a byte that is not of the input's encoding, is a CInputError naming
-    // the source (and the line).
+    // a row longer than kCsvMaxRowBytes, or a byte that is not of the input's
+    // encoding, is a CInputError naming the source (and the line:
+    // "SOURCE:LINE: ...").
     bool Next(CsvRow& row);
 
     // Whether the first row ended with CR (LF), so that a writer can answer
@@ -106,6 +130,8 @@ private:
     // Consumes input up to the end of one row; true when a row is complete.
     bool Scan();
     void EndField();
+    // Refuses the row being read once it has grown past kCsvMaxRowBytes.
+    void CheckRowLength(std::size_t commas) const;
     void Problem(CsvProblem kind);
     void Finish(CsvRow& row);
 

@@ -1,5 +1,6 @@
 #include "grading/Echo.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace {
@@ -93,15 +94,9 @@ std::string EchoText(std::string_view text, std::size_t maxChars) {
     return out;
 }
 
-std::string Quoted(std::string_view text) {
-    // Appended piece by piece: "\"" + std::string trips GCC 12's -Wrestrict
-    // at -O3 with a false positive.
-    std::string quoted = "\"";
-    quoted += EchoText(text);
-    quoted += '"';
-    return quoted;
-}
-
+// A JSON string: quotes, backslashes and every control (C0, DEL, C1) and
+// bidirectional control escaped as \uXXXX, so that the file shows in any
+// viewer as it reads; invalid UTF-8 as U+FFFD.
 void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
     while (!text.empty()) {
@@ -127,4 +122,19 @@ void AppendJsonString(std::string& out, std::string_view text) {
         text.remove_prefix(length);
     }
     out += '"';
+}
+
+std::string PathText(std::string_view path) {
+    if (path.empty())
+        return "\"\"";
+    return EchoText(path, PATH_MAX);
+}
+
+std::string Quoted(std::string_view text) {
+    // Appended piece by piece: "\"" + std::string trips GCC 12's -Wrestrict
+    // at -O3 with a false positive.
+    std::string quoted = "\"";
+    quoted += EchoText(text);
+    quoted += '"';
+    return quoted;
 }

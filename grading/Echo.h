@@ -24,10 +24,16 @@ std::string EchoText(std::string_view text, std::size_t maxChars = kEchoMaxChars
 // (overlong forms, surrogates and values past U+10FFFF are not well formed).
 std::size_t DecodeUtf8(std::string_view s, char32_t& code);
 
+// `text` as a JSON string appended to `out`: quotes, backslashes and every
+// control (C0, DEL, C1) and bidirectional control escaped as \uXXXX, so that
+// it shows in any viewer as it reads; invalid UTF-8 as U+FFFD.
+void AppendJsonString(std::string& out, std::string_view text);
+
+// A path the user gave, as EchoText makes it safe but whole: two files in
+// deep folders must not read as the same name. Only past the longest path
+// the system opens (PATH_MAX) is it cut, as it is then no name of a file. An
+// empty path shows as "".
+std::string PathText(std::string_view path);
+
 // EchoText in double quotes: "…".
 std::string Quoted(std::string_view text);
-
-// Appends `text` as a JSON string: quotes, backslashes and every control (C0,
-// DEL, C1) and bidirectional control escaped as \uXXXX, so that the file
-// shows in any viewer as it reads; invalid UTF-8 as U+FFFD.
-void AppendJsonString(std::string& out, std::string_view text);

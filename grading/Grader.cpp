@@ -55,6 +55,11 @@ CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::st
                            std::string_view file)
     : m_model(model), m_header(header.fields.begin(), header.fields.end()) {
     const std::string at = std::string(where) + ": ";
+    // A malformed header names no column for sure: "x"y would be refused in
+    // a cell, and an unclosed quote swallows the rest of the file.
+    if (!header.problem.empty())
+        throw CInputError(at + "header field " + std::to_string(header.problemField + 1) + ": " +
+                          header.problem);
     const MeasureTargets targets = TargetsOf(mappings);
     MeasureColumns found = FindMeasureColumns(m_header, targets);
     if (!found.Complete()) {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 std::string InputName(const std::string& path) {
-    return path == "-" ? "standard input" : EchoText(path);
+    return path == "-" ? "standard input" : PathText(path);
 }
 
 std::string ErrorText(int code) {
@@ -36,7 +36,7 @@ CInputFd::CInputFd(const std::string& path, int standardInput) {
     }
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
-        throw CannotOpen(EchoText(path), errno);
+        throw CannotOpen(PathText(path), errno);
     m_owned = true;
 }
 

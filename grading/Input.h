@@ -32,7 +32,7 @@ private:
 // bytes are refused unread.
 std::string ReadWholeInput(const std::string& path, int standardInput, std::size_t limit);
 
-// "-" shows as "standard input" in messages, anything else as EchoText.
+// "-" shows as "standard input" in messages, anything else as PathText.
 std::string InputName(const std::string& path);
 
 // The text of errno's `code`, in English whatever the locale.

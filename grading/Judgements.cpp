@@ -20,6 +20,17 @@ using Json = nlohmann::ordered_json;
 constexpr std::string_view kFormat = "ostrel-judgements";
 constexpr std::size_t kNodeCount = kNodes.size();
 
+// A judgements file is an object of lists: anything nested deeper is no such
+// file, and a value nested thousands deep would exhaust the stack when it is
+// echoed or destroyed.
+constexpr int kMaxDepth = 16;
+// The file has seven keys and 25 numbers. The ordered object finds a key by
+// a linear search on every insert, so a megabyte of distinct keys took 16 s;
+// a megabyte of small values makes as many objects. Far more than a file
+// holds is refused as it is read.
+constexpr std::size_t kMaxKeys = 256;
+constexpr std::size_t kMaxValues = 4096;
+
 std::size_t UpperCount(int order) {
     return static_cast<std::size_t>(order * (order - 1) / 2);
 }
@@ -58,10 +69,24 @@ Judgements ParseJudgements(std::string_view text, std::string_view source) {
     // nlohmann keeps the last of two equal keys; a file that says a list
     // twice is refused instead of read one way.
     std::set<std::string> topKeys;
+    std::size_t keys = 0;
+    std::size_t values = 0;
     const Json::parser_callback_t noDuplicates =
         [&](int depth, nlohmann::detail::parse_event_t event, Json& parsed) {
-            if (depth == 1 && event == nlohmann::detail::parse_event_t::key &&
-                !topKeys.insert(parsed.get<std::string>()).second)
+            using Event = nlohmann::detail::parse_event_t;
+            if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxDepth)
+                throw CInputError(where + "nested deeper than " + std::to_string(kMaxDepth) +
+                                  " levels (a judgements file is an object of lists)");
+            const bool starts = event == Event::object_start || event == Event::array_start;
+            if ((starts || event == Event::value) && ++values > kMaxValues)
+                throw CInputError(where + "more than " + std::to_string(kMaxValues) +
+                                  " values (a judgements file has 33)");
+            if (event != Event::key)
+                return true;
+            if (++keys > kMaxKeys)
+                throw CInputError(where + "more than " + std::to_string(kMaxKeys) +
+                                  " keys (a judgements file has seven)");
+            if (depth == 1 && !topKeys.insert(parsed.get<std::string>()).second)
                 throw NotJudgements(where + EchoText(parsed.get<std::string>()) + ": given twice",
                                     source, EchoText(parsed.get<std::string>()));
             return true;

@@ -4,10 +4,16 @@
 #include "grading/Input.h"
 #include "grading/InputError.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +49,55 @@ int HoldPending(const std::string& temp) {
 void ReleasePending(int slot) {
     if (slot >= 0)
         g_pending[static_cast<std::size_t>(slot)].state.store(0);
+}
+
+// The start of the temporary names beside `base`: ".BASE.", then the process
+// id, a dot and mkostemp's six characters. BASE is cut, at a character, so
+// that the whole name stays within NAME_MAX however long the name is.
+std::string TempPrefix(const std::string& base) {
+    constexpr std::size_t kPidDigits = 10; // "." PID "." and six; room for any pid
+    const std::size_t room = NAME_MAX - (1 + 1 + kPidDigits + 1 + 6);
+    std::size_t keep = std::min(base.size(), room);
+    while (keep > 0 && keep < base.size() &&
+           (static_cast<unsigned char>(base[keep]) & 0xc0) == 0x80)
+        --keep;
+    // Appended piece by piece: "." + std::string trips GCC 12's -Wrestrict
+    // at -O3 with a false positive.
+    std::string prefix = ".";
+    prefix.append(base, 0, keep);
+    prefix += '.';
+    return prefix;
+}
+
+// A process that ends on SIGKILL leaves its temporary file. The next run
+// writing beside the same name removes those whose process is gone: regular
+// files of this user named PREFIX PID "." and six characters, where PID is
+// no running process. A process that still runs keeps its file.
+void RemoveLeftovers(const std::string& dir, const std::string& prefix) {
+    DIR* const folder = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (folder == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix))
+            continue;
+        std::string_view rest = name.substr(prefix.size());
+        const std::size_t dot = rest.find('.');
+        if (dot == 0 || dot == std::string_view::npos || rest.size() - dot - 1 != 6 ||
+            rest.substr(0, dot).find_first_not_of("0123456789") != std::string_view::npos)
+            continue;
+        pid_t pid = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + dot, pid);
+        if (error != std::errc() || end != rest.data() + dot || pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string path = dir + std::string(name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlink(path.c_str());
+    }
+    ::closedir(folder);
 }
 
 } // namespace
@@ -88,20 +143,22 @@ COutputFile::COutputFile(const std::string& path) : m_path(path) {
     if (exists && !S_ISREG(st.st_mode)) {
         m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         if (m_fd < 0)
-            throw CannotOpen(EchoText(path), errno);
+            throw CannotOpen(PathText(path), errno);
         return;
     }
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    m_temp = dir + "." + base + ".XXXXXX";
+    const std::string prefix = TempPrefix(base);
+    RemoveLeftovers(dir, prefix);
+    m_temp = dir + prefix + std::to_string(::getpid()) + ".XXXXXX";
     m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
     if (m_fd < 0) {
         const int error = errno;
         m_temp.clear();
-        throw CInputError(EchoText(path) + ": cannot create a file beside it: " + ErrorText(error),
+        throw CInputError(PathText(path) + ": cannot create a file beside it: " + ErrorText(error),
                           InputErrorKind::CannotCreate,
-                          {.file = EchoText(path), .systemError = error});
+                          {.file = PathText(path), .systemError = error});
     }
     m_pendingSlot = HoldPending(m_temp);
     // mkostemp makes the file private; the result gets the mode the name
@@ -148,9 +205,9 @@ void COutputFile::Commit(int writeError) {
         error = errno;
     if (error != 0) {
         Abandon();
-        throw CInputError(EchoText(m_path) + ": cannot write: " + ErrorText(error),
+        throw CInputError(PathText(m_path) + ": cannot write: " + ErrorText(error),
                           InputErrorKind::CannotWrite,
-                          {.file = EchoText(m_path), .systemError = error});
+                          {.file = PathText(m_path), .systemError = error});
     }
     m_done = true;
     ReleasePending(m_pendingSlot);

@@ -42,10 +42,12 @@ int WriteAll(int fd, std::string_view data);
 
 // A named output file written through a temporary file beside it and renamed
 // over the name at the end, so the name never holds half a result and may be
-// the file being read. A name that is not a regular file (/dev/stdout, a
-// pipe, a device) is written directly: renaming over it would replace it.
-// The core installs no signal handler: a front that ends on a signal calls
-// RemovePendingOutputs from its handler first.
+// the file being read. The temporary name holds the process id
+// (".NAME.PID.XXXXXX", within NAME_MAX), and one left by a process that is
+// gone (killed by SIGKILL) is removed by the next run writing the same name. A name that is not a
+// regular file (/dev/stdout, a pipe, a device) is written directly: renaming over it would replace
+// it. The core installs no signal handler: a front that ends on a signal calls RemovePendingOutputs
+// from its handler first.
 class COutputFile {
 public:
     // Opens the temporary file (or the name itself); a CInputError on failure.

@@ -366,7 +366,13 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
                 chunk.resize(end);
                 return true;
             }
-            want = chunk.size() * 2;
+            // No row ends in more bytes than a row within the parser's limit
+            // takes: the row that starts the chunk is too long, and the
+            // chunk does not grow on (its line is known on the calling
+            // thread, which places the error).
+            if (chunk.size() > kCsvMaxRowRawBytes)
+                throw CCsvRowTooLong(m_pass.Source(), 1);
+            want = std::min(chunk.size() * 2, kCsvMaxRowRawBytes + 1);
         }
     };
 
@@ -387,9 +393,26 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
     const std::size_t window = static_cast<std::size_t>(m_jobs) + m_jobs / 2 + 2;
     CPipeline pipeline(m_jobs, window, m_pass.Grader(), m_pass.Source(), reader.Separator(), onRow,
                        readChunk);
-    while (Slot* slot = pipeline.Next(stopped)) {
+    // A row too long for the parser, told by its line in the chunk (the
+    // chunk that holds no row end starts with it): its line in the sheet.
+    const auto placed = [&](const std::exception_ptr& error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const CCsvRowTooLong& tooLong) {
+            throw CCsvRowTooLong(tooLong.Source(), line + tooLong.Line() - 1);
+        }
+    };
+    Slot* slot = nullptr;
+    while (true) {
+        try {
+            slot = pipeline.Next(stopped);
+        } catch (...) {
+            placed(std::current_exception());
+        }
+        if (slot == nullptr)
+            break;
         if (slot->error)
-            std::rethrow_exception(slot->error);
+            placed(slot->error);
         for (PassChunk::BadRow& bad : slot->out.bad)
             bad.line += line - 1;
         line += slot->lines;

@@ -51,7 +51,9 @@ td.weight { font-weight: bold; }
 .note { color: #444; font-size: 0.9em; }
 code { font-family: "DejaVu Sans Mono", "Noto Sans Mono CJK SC", monospace; font-size: 0.85em;
   overflow-wrap: anywhere; }
-.sources td { text-align: left; }
+.sources td { text-align: left; overflow-wrap: anywhere; }
+/* A name of any length wraps on screen and on paper. */
+h1 { overflow-wrap: anywhere; }
 .figures td { text-align: right; }
 ul.problems { padding-left: 1.2em; font-size: 0.9em; }
 ul.problems li { overflow-wrap: anywhere; }
@@ -109,14 +111,14 @@ void AppendSources(std::string& out, const ReportInput& input) {
     out += "</td></tr>\n";
     for (const ReportSource& source : input.sources) {
         Append(out, "<tr><th class=\"row\">", source.what, "</th><td>");
-        AppendHtml(out, source.name);
+        AppendIsolatedHtml(out, source.name);
         if (!source.sha256.empty())
             Append(out, "<br>SHA-256 <code>", source.sha256, "</code>");
         out += "</td></tr>\n";
     }
     if (!input.date.empty()) {
         out += "<tr><th class=\"row\">日期</th><td>";
-        AppendHtml(out, input.date);
+        AppendIsolatedHtml(out, input.date);
         out += "</td></tr>\n";
     }
     out += "</table></div>\n</section>\n";
@@ -490,7 +492,7 @@ void AppendClass(std::string& out, ClassStats& stats) {
         out += "<h3>有误的行</h3>\n<ul class=\"problems\">\n";
         for (const std::string& line : stats.problemLines) {
             out += "<li><code>";
-            AppendHtml(out, line);
+            AppendIsolatedHtml(out, line);
             out += "</code></li>\n";
         }
         out += "</ul>\n";
@@ -620,7 +622,7 @@ std::string BuildReportPage(const ReportInput& input) {
     std::string page;
     AppendHead(page, title);
     page += "<header><h1>";
-    AppendHtml(page, title);
+    AppendIsolatedHtml(page, title);
     page += "</h1><p class=\"subtitle\">程序设计能力评价报告（层次分析法）</p></header>\n";
     AppendSources(page, input);
     if (input.team)

@@ -35,6 +35,17 @@ void AppendHtml(std::string& out, std::string_view text) {
             text.remove_prefix(length == 0 ? 1 : length);
             continue;
         }
+        // A bidirectional control would reorder the text around it ("abc
+        // exe.txt" from "abc\u202etxt.exe"): it is shown as its code, as
+        // the terminal messages show it.
+        if ((code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069)) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += kHex[(code >> shift) & 0xf];
+            text.remove_prefix(length);
+            continue;
+        }
         switch (code) {
         case '&':
             out += "&amp;";
@@ -56,6 +67,12 @@ void AppendHtml(std::string& out, std::string_view text) {
         }
         text.remove_prefix(length);
     }
+}
+
+void AppendIsolatedHtml(std::string& out, std::string_view text) {
+    out += "<bdi>";
+    AppendHtml(out, text);
+    out += "</bdi>";
 }
 
 std::string Html(std::string_view text) {

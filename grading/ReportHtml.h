@@ -9,8 +9,12 @@
 // '\'' as character references, so that a name or a CSV field shows as
 // text and never as markup. Invalid UTF-8, controls other than tab and line
 // feed, and noncharacters (none of which an HTML document may hold) become
-// U+FFFD.
+// U+FFFD; bidirectional controls show as their code ("\u202e").
 void AppendHtml(std::string& out, std::string_view text);
+
+// AppendHtml's text in <bdi>, for a name, a date or a line the user gave:
+// text of the other direction inside cannot reorder what follows it.
+void AppendIsolatedHtml(std::string& out, std::string_view text);
 std::string Html(std::string_view text);
 
 // A number as the page shows it, `decimals` decimals, inside an element that

@@ -66,8 +66,8 @@ public:
     // `scratch` holds the model's weights and gets them back at the end.
     CMover(const CAhpModel& model, CAhpModel& scratch, const RowGrade& grade)
         : m_model(model), m_scratch(scratch), m_scores(grade.scores.data()), m_band(grade.band),
-          m_top(grade.band + 1 == kGradeBands.size()), m_from(kGradeBands[grade.band].from),
-          m_below(m_top ? 0 : kGradeBands[grade.band + 1].from) {}
+          m_top(grade.band + 1 == kGradeBands.size()), m_from(GradeBandReach(grade.band)),
+          m_below(m_top ? 0 : GradeBandReach(grade.band + 1)) {}
     ~CMover() {
         if (m_target != nullptr)
             std::copy(m_original, m_original + m_slot.order, m_target);
@@ -232,9 +232,9 @@ Crossing Estimate(double total, double weight, double slope, std::size_t band, d
     const double rise = up ? slope : -slope; // the total's change per unit of move
     double bound = 0;
     if (rise > 0 && band + 1 < kGradeBands.size())
-        bound = kGradeBands[band + 1].from;
+        bound = GradeBandReach(band + 1);
     else if (rise < 0 && band > 0)
-        bound = kGradeBands[band].from;
+        bound = GradeBandReach(band);
     else
         return {limit, kNone};
     const double x = weight + (bound - total) / slope;

@@ -111,6 +111,17 @@ inline ProgramRun RunProgram(const std::vector<std::string>& args,
     argv.push_back(nullptr);
     pid_t pid = 0;
     ProgramRun run;
+    // nobody may not enter the checkout (a clone in a private folder): it
+    // runs a copy of the program in a folder of its own that it can reach.
+    std::string program = OSTREL_CLI_PATH;
+    if (options.asNobody) {
+        program = dir / "ostrel-cli";
+        std::filesystem::copy_file(OSTREL_CLI_PATH, program);
+        chmod(dir.Path().c_str(), 0755);
+        chmod(program.c_str(), 0755);
+        argvStore[0] = program;
+        argv[0] = argvStore[0].data();
+    }
     if (options.asNobody) {
         // Files opened as root first, then every user and group id dropped.
         const int in = open(options.stdinPath.c_str(), O_RDONLY);
@@ -127,7 +138,7 @@ inline ProgramRun RunProgram(const std::vector<std::string>& args,
                 (setgroups(0, nullptr) != 0 || setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
                  setresuid(kNobody, kNobody, kNobody) != 0))
                 _exit(127);
-            execve(OSTREL_CLI_PATH, argv.data(), environ);
+            execve(program.c_str(), argv.data(), environ);
             _exit(127);
         }
         close(in);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -60,10 +61,26 @@ TEST(Echo, ErrorLinesStayShort) {
         const clitest::ProgramRun run = clitest::RunProgram(args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_LT(run.err.size(), 400u) << run.err.substr(0, 200);
+        // A path is shown whole up to the longest one the system opens,
+        // each byte escaped in at most four.
+        const std::size_t most = args[0] == "evaluate" ? 4 * PATH_MAX + 400 : 400;
+        EXPECT_LT(run.err.size(), most) << run.err.substr(0, 200);
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1);
         EXPECT_EQ(run.err.find('\x9b'), std::string::npos);
     }
+}
+
+// A path is a name: cut, two sheets in deep folders would read the same.
+// Controls in it are escaped all the same.
+TEST(Echo, PathsAreShownWhole) {
+    const std::string deep = "/nonexistent/" + std::string(200, 'd') + "/\x1b[2J\u202eclass.csv";
+    const clitest::ProgramRun run =
+        clitest::RunProgram({"grade", "--judgements", OSTREL_EXAMPLES "/judgements.json", deep});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "ostrel-cli: /nonexistent/" + std::string(200, 'd') +
+                           "/\\x1b[2J\\u202eclass.csv: cannot open: No such file or directory\n");
+    EXPECT_EQ(PathText(""), "\"\"");
+    EXPECT_EQ(PathText(std::string(5000, 'p')), std::string(PATH_MAX, 'p') + "…");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "cli/RunCli.h"
 #include "grading/Csv.h"
 #include "grading/Grader.h"
+#include "grading/InputError.h"
 
 #include "engine/NumberText.h"
 #include "engine/Score.h"
@@ -12,15 +13,18 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -251,13 +255,30 @@ TEST(Grade, AnyNumberOfJobsGivesTheSameBytes) {
     EXPECT_EQ(piped.err, pipedErr);
 }
 
-// Interrupted while writing: the temporary file goes with the process.
-TEST(Grade, SignalLeavesNoFile) {
-    CTempDir dir;
-    const std::string fifo = dir / "in.csv";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+// A grade writing `out` that has read the header and a row of a fifo and
+// waits for more, its temporary file made; `writer` keeps the fifo open.
+struct BlockedGrade {
+    pid_t pid = 0;
+    int writer = -1;
+};
+
+// ".PID.", as a temporary name holds it; appended piece by piece, as
+// "." + std::string trips GCC 12's -Wrestrict at -O3 with a false positive.
+std::string PidPart(pid_t pid) {
+    std::string part = ".";
+    part += std::to_string(pid);
+    part += '.';
+    return part;
+}
+
+BlockedGrade StartBlockedGrade(const CTempDir& dir, const std::string& fifo,
+                               const std::string& out) {
+    BlockedGrade grade;
+    if (access(fifo.c_str(), F_OK) != 0) {
+        EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    }
     std::vector<std::string> args = {
-        OSTREL_CLI_PATH, "grade", "--judgements", kJudgements, "--output", dir / "out.csv", fifo};
+        OSTREL_CLI_PATH, "grade", "--judgements", kJudgements, "--output", out, fifo};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -265,27 +286,105 @@ TEST(Grade, SignalLeavesNoFile) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, OSTREL_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&grade.pid, OSTREL_CLI_PATH, &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    const int writer = open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
+    grade.writer = open(fifo.c_str(), O_WRONLY);
+    EXPECT_GE(grade.writer, 0);
     const std::string rows = kHeader + "\n1,1,2,3,4,5,6,7,8,9,10,11,12\n";
-    ASSERT_EQ(write(writer, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
-    // The temporary file appears once the header has been read.
+    EXPECT_EQ(write(grade.writer, rows.data(), rows.size()), static_cast<ssize_t>(rows.size()));
+    // The temporary file, named with the process id, appears once the
+    // header has been read.
     bool started = false;
     for (int i = 0; i < 500 && !started; ++i) {
-        started = Entries(dir.Path()).size() == 2;
+        for (const std::string& name : Entries(dir.Path()))
+            started = started || name.find(PidPart(grade.pid)) != std::string::npos;
         if (!started)
             usleep(10000);
     }
     EXPECT_TRUE(started);
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(writer);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"in.csv"});
+    return grade;
+}
+
+// Interrupted while writing: the temporary file goes with the process, for
+// every signal that ends it and that it can catch.
+TEST(Grade, SignalLeavesNoFile) {
+    // Some of them dump core by default; none is wanted here.
+    const rlimit noCore = {0, 0};
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &noCore), 0);
+    CTempDir dir;
+    const std::string fifo = dir / "in.csv";
+    for (const int signal :
+         {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+          SIGPROF, SIGABRT, SIGXCPU, SIGIO, SIGSYS, SIGRTMIN, SIGRTMAX}) {
+        const BlockedGrade grade = StartBlockedGrade(dir, fifo, dir / "out.csv");
+        kill(grade.pid, signal);
+        int status = 0;
+        waitpid(grade.pid, &status, 0);
+        close(grade.writer);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
+        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"in.csv"}) << strsignal(signal);
+    }
+}
+
+// SIGKILL cannot be caught: its file names the process, and the next run
+// writing the same name removes it, but never the file of a run still going.
+TEST(Grade, LeftoverOfAKilledRunIsRemovedByTheNext) {
+    CTempDir dir;
+    const std::string fifo = dir / "in.csv";
+    const std::string out = dir / "out.csv";
+    const BlockedGrade killed = StartBlockedGrade(dir, fifo, out);
+    kill(killed.pid, SIGKILL);
+    waitpid(killed.pid, nullptr, 0);
+    close(killed.writer);
+    std::vector<std::string> left = Entries(dir.Path());
+    std::erase(left, "in.csv");
+    ASSERT_EQ(left.size(), 1u);
+    const std::string name = ".out.csv" + PidPart(killed.pid);
+    EXPECT_EQ(left[0].substr(0, name.size()), name);
+    EXPECT_EQ(left[0].size(), name.size() + 6);
+
+    const BlockedGrade running = StartBlockedGrade(dir, fifo, out);
+    EXPECT_EQ(access((dir / left[0]).c_str(), F_OK), -1) << "the killed run's file is still there";
+    const ProgramRun next =
+        RunProgram({"grade", "--judgements", kJudgements, "--output", out, kShapes});
+    EXPECT_EQ(next.status, 2); // the shapes hold bad rows
+    std::vector<std::string> now = Entries(dir.Path());
+    std::sort(now.begin(), now.end());
+    ASSERT_EQ(now.size(), 3u) << "the running grade's file was removed";
+    const std::string runningName = ".out.csv" + PidPart(running.pid);
+    EXPECT_EQ(now[0].substr(0, runningName.size()), runningName);
+    kill(running.pid, SIGTERM);
+    waitpid(running.pid, nullptr, 0);
+    close(running.writer);
+    now = Entries(dir.Path());
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, (std::vector<std::string>{"in.csv", "out.csv"}));
+}
+
+// The temporary name stays within NAME_MAX: an output name of any length
+// that the file system takes can be written.
+TEST(Grade, OutputNamesUpToTheLimit) {
+    CTempDir dir;
+    for (const std::size_t length : {200u, 247u, 250u, 255u}) {
+        const std::string out = dir / std::string(length, 'o');
+        const ProgramRun run = RunProgram(
+            {"grade", "--judgements", kJudgements, "--output", out, OSTREL_EXAMPLES "/class.csv"});
+        EXPECT_EQ(run.status, 0) << length << ": " << run.err;
+        EXPECT_EQ(Slurp(out).substr(0, 6), "学号") << length;
+        // Names of characters of several bytes are cut at a character.
+        const std::string wide = dir / [&] {
+            std::string name;
+            while (name.size() + 3 <= length)
+                name += "名";
+            return name;
+        }();
+        EXPECT_EQ(RunProgram({"grade", "--judgements", kJudgements, "--output", wide,
+                              OSTREL_EXAMPLES "/class.csv"})
+                      .status,
+                  0)
+            << length;
+    }
+    EXPECT_EQ(Entries(dir.Path()).size(), 8u);
 }
 
 // Problems found before the first row: nothing written, no file made.
@@ -377,9 +476,15 @@ TEST(Grade, FailedWritesLeaveNoFile) {
     const std::string locked = dir / "locked";
     ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
-    // Root writes into a read-only folder all the same.
-    run = RunProgram({"grade", "--judgements", kJudgements, "--output", locked + "/out.csv",
-                      OSTREL_EXAMPLES "/class.csv"},
+    // Root writes into a read-only folder all the same. nobody may not read
+    // the checkout (a clone in a private folder): its inputs are copied.
+    const std::string judgements = dir / "judgements.json";
+    const std::string sheet = dir / "class.csv";
+    WriteFile(judgements, Slurp(kJudgements));
+    WriteFile(sheet, Slurp(OSTREL_EXAMPLES "/class.csv"));
+    ASSERT_EQ(chmod(judgements.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(sheet.c_str(), 0644), 0);
+    run = RunProgram({"grade", "--judgements", judgements, "--output", locked + "/out.csv", sheet},
                      clitest::AsNobody());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "ostrel-cli: " + locked +
@@ -468,6 +573,10 @@ TEST(Grade, GradeTextsAreFormatGrades) {
                                   std::nan(""), std::numeric_limits<double>::infinity()};
     for (int i = 0; i < 200000; ++i)
         totals.push_back(i * 0.00005);
+    // Either side of how far below a limit a total still reaches it.
+    for (const double limit : {2.0, 4.0, 6.0})
+        for (const double below : {0.5e-12, 0.99e-12, 1.01e-12, 2e-12})
+            totals.push_back(limit - limit * below);
     for (int i = 0; i < 2; ++i) // the second time from the remembered texts
         for (const double total : totals)
             ASSERT_EQ(texts.Text(total), FormatGrade(total)) << total;
@@ -513,6 +622,202 @@ TEST(Csv, ReaderEdges) {
         out += '|';
     }
     EXPECT_EQ(out, "plain|\"a,b\"|\"say \"\"hi\"\"\"|\"two\nlines\"|\"cr\r\"||");
+}
+
+} // namespace
+
+namespace {
+
+// The rows of `data` as the reader gives them from a file, or the message
+// that refused it.
+std::string ReadAllRows(const std::string& dir, const std::string& data) {
+    const std::string path = dir + "/sheet.csv";
+    WriteFile(path, data);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string rows;
+    try {
+        CCsvReader reader(fd, "sheet.csv");
+        CsvRow row;
+        while (reader.Next(row))
+            rows +=
+                std::to_string(row.line) + ": " + std::to_string(row.fields.size()) + " fields\n";
+    } catch (const CInputError& e) {
+        rows += e.what();
+    }
+    ::close(fd);
+    return rows;
+}
+
+// One row, and so one field, is at most a megabyte: a file with no line end
+// is refused there, from a file and from memory alike.
+TEST(Csv, RowsPastAMegabyteAreRefused) {
+    const CTempDir dir;
+    const std::string refused =
+        ": the row is longer than 1 MiB (the most a row or a field may hold)";
+    const std::string mib(kCsvMaxRowBytes, '0');
+    const struct {
+        const char* shape;
+        std::string data;
+        std::string gives;
+    } cases[] = {
+        {"at the limit", "a\n" + mib + "\nb\n", "1: 1 fields\n2: 1 fields\n3: 1 fields\n"},
+        {"one past", "a\n" + mib + "0\nb\n", "1: 1 fields\nsheet.csv:2" + refused},
+        {"no line end", "a\n" + mib + mib, "1: 1 fields\nsheet.csv:2" + refused},
+        {"header", mib + mib, "sheet.csv:1" + refused},
+        {"quoted field", "a\n\"" + mib + "0\"\n", "1: 1 fields\nsheet.csv:2" + refused},
+        {"quoted lines", "a\n\"" + std::string(kCsvMaxRowBytes + 1, '\n') + "\"\n",
+         "1: 1 fields\nsheet.csv:2" + refused},
+        {"commas", "a\n" + std::string(kCsvMaxRowBytes + 1, ','),
+         "1: 1 fields\nsheet.csv:2" + refused},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadAllRows(dir.Path(), c.data), c.gives) << c.shape;
+        std::string fromMemory;
+        try {
+            CCsvReader::ParseAll(c.data, [](const CsvRow&) {});
+        } catch (const CInputError& e) {
+            fromMemory = e.what();
+        }
+        if (c.gives.find("longer") == std::string::npos)
+            EXPECT_EQ(fromMemory, "") << c.shape;
+        else
+            EXPECT_EQ(fromMemory, "memory" + c.gives.substr(c.gives.find("csv:") + 3)) << c.shape;
+    }
+
+    // grade on endless zeros stops at the megabyte, leaves no file and
+    // keeps the old output.
+    const std::string out = dir.Path() + "/graded.csv";
+    WriteFile(out, "old\n");
+    clitest::ProgramOptions options = clitest::StdinFrom("/dev/zero");
+    const ProgramRun run =
+        RunProgram({"grade", "--judgements", kJudgements, "--output", out, "-"}, options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "ostrel-cli: standard input:1" + refused + "\n");
+    EXPECT_EQ(Slurp(out), "old\n");
+    EXPECT_EQ(Entries(dir.Path()).size(), 2u); // sheet.csv and graded.csv
+}
+
+// On worker threads the limit holds as on one: a long row with its line end
+// (parsed in a chunk) and a sheet that never ends its row (the chunk stops
+// growing) are named at their line in the sheet, and the chunks stay
+// bounded.
+TEST(Grade, RowsPastAMegabyteOnAnyNumberOfJobs) {
+    const CTempDir dir;
+    std::string start = kHeader;
+    start += '\n';
+    for (int r = 0; r < 5; ++r)
+        start += "1,1,1,1,1,1,1,1,1,1,1,1,1\n";
+    const struct {
+        const char* shape;
+        std::string tail;
+    } cases[] = {
+        {"ended", "2" + std::string(kCsvMaxRowBytes + kCsvMaxRowBytes / 2, '0') + "\n1\n"},
+        {"never ended", std::string(4 * kCsvMaxRowBytes, ',')},
+    };
+    for (const auto& c : cases) {
+        const std::string sheet = dir / "long.csv";
+        std::string text = start;
+        text += c.tail;
+        WriteFile(sheet, text);
+        std::string expected = "ostrel-cli: ";
+        expected += sheet;
+        expected += ":7: the row is longer than 1 MiB (the most a row or a field may hold)\n";
+        for (const char* jobs : {"1", "4"}) {
+            const ProgramRun run =
+                RunProgram({"grade", "--jobs", jobs, "--judgements", kJudgements, sheet});
+            EXPECT_EQ(run.status, 2) << c.shape << jobs;
+            EXPECT_EQ(run.err, expected) << c.shape << jobs;
+        }
+    }
+}
+
+// A byte-order mark split across reads (a pipe that delivers its first
+// byte alone) is still a byte-order mark.
+TEST(Csv, ByteOrderMarkSplitAcrossReads) {
+    for (const std::size_t split : {1u, 2u}) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const std::string data = "\xef\xbb\xbf"
+                                 "a,b\n1,2\n";
+        std::thread writer([&] {
+            // The reader's first read returns what is in the pipe then.
+            const bool first = ::write(fds[1], data.data(), split) == static_cast<ssize_t>(split);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const bool rest = ::write(fds[1], data.data() + split, data.size() - split) ==
+                              static_cast<ssize_t>(data.size() - split);
+            EXPECT_TRUE(first && rest);
+            ::close(fds[1]);
+        });
+        CCsvReader reader(fds[0], "pipe");
+        std::string seen;
+        reader.OnBlockRead([&](std::string_view block) { seen += block; });
+        CsvRow row;
+        ASSERT_TRUE(reader.Next(row));
+        ASSERT_EQ(row.fields.size(), 2u);
+        EXPECT_EQ(row.fields[0], "a") << split;
+        ASSERT_TRUE(reader.Next(row));
+        EXPECT_FALSE(reader.Next(row));
+        writer.join();
+        ::close(fds[0]);
+        EXPECT_EQ(seen, data); // every byte reaches the checksum once
+    }
+}
+
+// A header is held to what a cell is: "x"y or an unclosed quote is named as
+// what it is, not as a missing column.
+TEST(Grade, MalformedHeadersAreNamed) {
+    const CTempDir dir;
+    const struct {
+        std::string header;
+        std::string err;
+    } cases[] = {
+        {"\"x\"y," + kHeader, "sheet.csv:1: header field 1: text after the closing quote of a "
+                              "quoted field"},
+        {kHeader + ",\"open", "sheet.csv:1: header field 14: a quoted field is not closed"},
+    };
+    for (const auto& c : cases) {
+        const std::string sheet = dir.Path() + "/sheet.csv";
+        WriteFile(sheet, c.header + "\n");
+        const ProgramRun run = RunProgram({"grade", "--judgements", kJudgements, sheet});
+        EXPECT_EQ(run.status, 2) << c.header;
+        EXPECT_EQ(run.err, "ostrel-cli: " + dir.Path() + "/" + c.err + "\n") << c.header;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The example's weights sum to one only within rounding: twelve scores of 6
+// total 5.999999999999998, which is 6 and 优秀 for grade and report alike.
+TEST(Grade, TotalsShortOfALimitByRoundingReachIt) {
+    const CTempDir dir;
+    const std::string sheet = dir / "limits.csv";
+    std::string rows = "作业成绩,考试成绩,教育学历,实践次数,课题难度,完成程度,出错几率,纠错能力,"
+                       "老师评价,工作评价,获得证书,获得奖励\n";
+    for (const char* score : {"2", "4", "6", "1.996", "5.999"}) {
+        for (int i = 0; i < 12; ++i)
+            rows.append(i ? "," : "").append(score);
+        rows += '\n';
+    }
+    WriteFile(sheet, rows);
+    const ProgramRun run = RunProgram({"grade", "--judgements", kJudgements, sheet});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* line :
+         {",2,及格（2.00）,", ",4,良好（4.00）,", ",5.999999999999998,优秀（6.00）,",
+          ",不及格（2.00）,", ",良好（6.00）,"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+
+    const std::string page = dir / "report.html";
+    ASSERT_EQ(
+        RunProgram({"report", "--judgements", kJudgements, "--scores", sheet, "--output", page})
+            .status,
+        0);
+    // The report's band counts are grade's: 4 and 5.999 in 良好, 6's total in 优秀.
+    const std::string html = Slurp(page);
+    for (const char* count : {"<title>不及格 1</title>", "<title>及格 1</title>",
+                              "<title>良好 2</title>", "<title>优秀 1</title>"})
+        EXPECT_NE(html.find(count), std::string::npos) << count;
 }
 
 } // namespace

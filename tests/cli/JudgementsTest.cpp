@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -185,6 +188,90 @@ TEST(Evaluate, ReadsTheStandardInput) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "ostrel-cli: standard input: criteria[2]: 0 is outside 0.001..1000\n");
+}
+
+} // namespace
+
+namespace {
+
+// Files under the size limit shaped to make the reader work hardest: each is
+// refused with one line, and none takes much longer than reading a valid
+// file of the same size (a name of a megabyte), measured in one run,
+// interleaved and repeated.
+TEST(Judgements, HostileShapesAreRefusedQuickly) {
+    const auto repeat = [](std::string_view piece, std::size_t times) {
+        std::string text;
+        text.reserve(piece.size() * times);
+        for (std::size_t i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    std::string manyKeys = "{";
+    for (std::size_t i = 0; manyKeys.size() < kJudgementsMaxBytes - 16; ++i)
+        manyKeys += "\"" + std::to_string(i) + "\":0,";
+    manyKeys.back() = '}';
+    std::string nestedKeys = "{" + kHead + ", \"criteria\": [{";
+    for (std::size_t i = 0; nestedKeys.size() < kJudgementsMaxBytes - 16; ++i)
+        nestedKeys += "\"" + std::to_string(i) + "\":0,";
+    nestedKeys.back() = '}';
+    nestedKeys += "]}";
+    const std::string deep = repeat("[", 50000) + repeat("]", 50000);
+    const struct {
+        const char* shape;
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"deep name", "{\"name\": " + deep + "}",
+         "j.json: nested deeper than 16 levels (a judgements file is an object of lists)"},
+        {"deep list", "{" + kHead + ", \"criteria\": " + deep + "}",
+         "j.json: nested deeper than 16 levels (a judgements file is an object of lists)"},
+        {"deep objects", repeat("{\"a\":", 50000) + "0" + repeat("}", 50000),
+         "j.json: nested deeper than 16 levels (a judgements file is an object of lists)"},
+        {"distinct keys", manyKeys, "j.json: more than 256 keys (a judgements file has seven)"},
+        {"keys in a list", nestedKeys, "j.json: more than 256 keys (a judgements file has seven)"},
+        {"numbers", "{\"criteria\": [" + repeat("1,", 500000) + "1]}",
+         "j.json: more than 4096 values (a judgements file has 33)"},
+        {"empty lists", "{\"criteria\": [" + repeat("[],", 300000) + "[]]}",
+         "j.json: more than 4096 values (a judgements file has 33)"},
+        {"long key", "{\"" + std::string(kJudgementsMaxBytes - 16, 'k') + "\": 1}",
+         "j.json: kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk…: unknown "
+         "key (the keys are format, version, name, criteria, education, practice and "
+         "appraisal)"},
+    };
+    const std::string valid =
+        Doc({kHead, "\"name\": \"" + std::string(kJudgementsMaxBytes - 200, 'n') + "\"", kCriteria,
+             kEducation, kPractice, kAppraisal});
+    for (const auto& c : cases) {
+        ASSERT_LE(c.text.size(), kJudgementsMaxBytes) << c.shape;
+        EXPECT_EQ(ParseError(c.text), c.error) << c.shape;
+    }
+    ASSERT_EQ(ParseJudgements(valid, "j.json").name.size(), kJudgementsMaxBytes - 200);
+
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](const std::string& text) {
+        const auto start = Clock::now();
+        ParseError(text);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    constexpr int kRounds = 5;
+    std::vector<double> base;
+    std::vector<std::vector<double>> shapes(std::size(cases));
+    for (int round = 0; round < kRounds; ++round) {
+        base.push_back(seconds(valid));
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            shapes[i].push_back(seconds(cases[i].text));
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double baseline = median(base);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const double ratio = median(shapes[i]) / baseline;
+        std::printf("%-16s %8.3f ms, %6.2f x a valid file of a megabyte (%.3f ms)\n",
+                    cases[i].shape, median(shapes[i]) * 1e3, ratio, baseline * 1e3);
+        EXPECT_LT(ratio, 20) << cases[i].shape;
+    }
 }
 
 } // namespace

@@ -59,6 +59,19 @@ std::string Quote(const std::string& text) {
     return quoted + "'";
 }
 
+// Headless Chromium with a profile of its own in `dir`, as a shell command's
+// start.
+std::string Chromium(const CTempDir& dir) {
+    std::string chromium = "HOME=" + dir.Path() +
+                           " chromium --headless --disable-gpu --no-first-run "
+                           "--disable-background-networking --disable-component-update "
+                           "--disable-sync --user-data-dir=" +
+                           Quote(dir / "profile");
+    if (geteuid() == 0)
+        chromium += " --no-sandbox";
+    return chromium;
+}
+
 // The page's text, one text node a line, once the page has passed the strict
 // parse and the reference check; empty (and a failure) otherwise.
 std::string CheckedText(const std::string& page) {
@@ -135,7 +148,8 @@ TEST(Report, SameInputsSameBytes) {
     std::vector<std::string> dated = args;
     dated.insert(dated.end(), {"--date", "2026 年 12 月 22 日"});
     const ProgramRun withDate = RunProgram(dated);
-    EXPECT_TRUE(Contains(withDate.out, "<th class=\"row\">日期</th><td>2026 年 12 月 22 日</td>"));
+    EXPECT_TRUE(Contains(withDate.out,
+                         "<th class=\"row\">日期</th><td><bdi>2026 年 12 月 22 日</bdi></td>"));
 }
 
 // A team's section and the stability of a class: each member's CR with the
@@ -315,13 +329,7 @@ TEST(Report, RendersAndPrintsInChromium) {
         RunProgram({"report", "--judgements", kJudgements, "--scores", kClass, "--output", page})
             .status,
         0);
-    std::string chromium = "HOME=" + dir.Path() +
-                           " chromium --headless --disable-gpu --no-first-run "
-                           "--disable-background-networking --disable-component-update "
-                           "--disable-sync --user-data-dir=" +
-                           Quote(dir / "profile");
-    if (geteuid() == 0)
-        chromium += " --no-sandbox";
+    const std::string chromium = Chromium(dir);
     const std::string url = Quote("file://" + page);
     RunShell(chromium + " --window-size=900,2400 --screenshot=" + Quote(dir / "page.png") + " " +
              url);
@@ -345,6 +353,52 @@ TEST(Report, RendersAndPrintsInChromium) {
          {"2026 秋 程序设计", "作业成绩", "纠错能力", "获得奖励", "验证成功。", "0.2905", "0.5390",
           "λmax", "中位数", "各措施的平均分"})
         EXPECT_TRUE(Contains(pdf, squeezed(part))) << part << "\n" << pdf;
+}
+
+// Bidirectional controls in the name or the date show as their codes and
+// reorder nothing, and a name of 10,000 characters wraps on paper: every one
+// of them is printed.
+TEST(Report, BidiControlsAndLongNames) {
+    CTempDir dir;
+    const auto judgementsNamed = [&](const std::string& name) {
+        const std::string path = dir / "j.json";
+        WriteFile(path, R"({"format": "ostrel-judgements", "version": 1, "name": ")" + name +
+                            R"(", "criteria": [2, 3, 2], "education": [2, 3, 2],
+ "practice": [2, 3, 4, 5, 2, 3, 4, 2, 3, 2], "appraisal": [2, 3, 4, 2, 3, 2]})");
+        return path;
+    };
+    const std::string page = dir / "bidi.html";
+    ASSERT_EQ(RunProgram({"report", "--judgements", judgementsNamed("abc\\u202etxt.exe"), "--date",
+                          "\u2067x\u2069 2026", "--output", page})
+                  .status,
+              0);
+    const std::string html = Slurp(page);
+    EXPECT_FALSE(Contains(html, "\u202e"));
+    EXPECT_FALSE(Contains(html, "\u2067"));
+    const std::string text = CheckedText(page);
+    EXPECT_TRUE(Contains(text, "abc\\u202etxt.exe")) << text;
+    EXPECT_TRUE(Contains(text, "\\u2067x\\u2069 2026")) << text;
+    EXPECT_TRUE(Contains(html, "<h1><bdi>abc\\u202etxt.exe</bdi></h1>"));
+
+    const std::string longPage = dir / "long.html";
+    ASSERT_EQ(RunProgram({"report", "--judgements", judgementsNamed(std::string(10000, 'W')),
+                          "--output", longPage})
+                  .status,
+              0);
+    const std::string chromium = Chromium(dir);
+    RunShell(chromium + " --no-pdf-header-footer --print-to-pdf=" + Quote(dir / "long.pdf") + " " +
+             Quote("file://" + longPage));
+    // The name is the one run of W's once the lines are joined (the folder's
+    // random name may hold a W of its own).
+    std::string pdf = RunShell("pdftotext " + Quote(dir / "long.pdf") + " -").out;
+    std::erase_if(pdf, [](char c) { return c == ' ' || c == '\n' || c == '\f'; });
+    std::size_t longest = 0;
+    for (std::size_t at = pdf.find('W'); at != std::string::npos; at = pdf.find('W', at)) {
+        const std::size_t end = std::min(pdf.find_first_not_of('W', at), pdf.size());
+        longest = std::max(longest, end - at);
+        at = end;
+    }
+    EXPECT_EQ(longest, 10000u);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ import html5lib
 
 ALLOWED = {
     "html", "head", "meta", "title", "style", "body", "header", "section", "figure", "div",
-    "h1", "h2", "h3", "h4", "p", "br", "code", "span", "ul", "ol", "li",
+    "h1", "h2", "h3", "h4", "p", "br", "code", "span", "bdi", "ul", "ol", "li",
     "table", "caption", "thead", "tbody", "tr", "th", "td",
     "svg", "g", "rect", "line", "text",
 }

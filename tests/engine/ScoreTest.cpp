@@ -101,17 +101,26 @@ TEST(FormatGrade, BandsAndTwoDecimals) {
         double total;
         const char* text;
     } cases[] = {
-        {std::nextafter(2.0, 0.0), "不及格（2.00）"},
+        // A total short of a limit by rounding error alone reaches it; one
+        // short by more stays below.
+        {std::nextafter(2.0, 0.0), "及格（2.00）"},
+        {2.0 - 2e-12 * (1 - 1e-15), "及格（2.00）"},
+        {2.0 - 2.1e-12, "不及格（2.00）"},
+        {1.9999999999, "不及格（2.00）"},
         {2.0, "及格（2.00）"},
-        {std::nextafter(4.0, 0.0), "及格（4.00）"},
+        {std::nextafter(4.0, 0.0), "良好（4.00）"},
+        {4.0 - 4.1e-12, "及格（4.00）"},
         {4.0, "良好（4.00）"},
-        {std::nextafter(6.0, 0.0), "良好（6.00）"},
+        {5.999999999999998, "优秀（6.00）"}, // twelve scores of 6, weights off by rounding
+        {6.0 - 6.1e-12, "良好（6.00）"},
+        {5.999, "良好（6.00）"},
         {6.0, "优秀（6.00）"},
         {4.125, "良好（4.12）"}, // exactly halfway: to even, as "%.2f" does here
         {4.375, "良好（4.38）"},
         {2.675, "及格（2.67）"}, // the double lies below 2.675
         {-1.0, "不及格（-1.00）"},
-        {-0.0, "不及格（-0.00）"},
+        {-0.0, "不及格（0.00）"}, // scores of -0
+        {1e-300, "不及格（0.00）"},
         {-0.001, "不及格（-0.00）"},
         {1e20, "优秀（100000000000000000000.00）"},
         {kNaN, "不及格（nan）"},

@@ -275,6 +275,12 @@ Precision EigenPrecision(int n, const std::vector<double>& a) {
 // defaults, and a cycle of 1000s, whose second eigenvalue is 0.9985 of the
 // first (power iteration in double would need some 25000 steps).
 TEST(EigenMethod, FullDoublePrecisionAgainstALongDoubleReference) {
+    // Valgrind computes long double as double: the reference would then be
+    // no better than what it checks, and its loop runs to its cap (minutes).
+    volatile long double tiny = 0x1p-60L;
+    volatile long double sum = 1.0L + tiny;
+    if (sum == 1.0L)
+        GTEST_SKIP() << "long double has no more precision than double here (valgrind)";
     struct Case {
         std::string name;
         int n;

@@ -120,10 +120,10 @@ TEST(GradeBands, OneTableForTheWordsAndTheLimits) {
     const struct {
         double total;
         std::size_t band;
-    } cases[] = {{0, 0},   {1.996, 0}, {std::nextafter(2.0, 0.0), 0},
-                 {2, 1},   {3.99, 1},  {4, 2},
-                 {5.5, 2}, {6, 3},     {1000, 3},
-                 {NAN, 0}};
+    } cases[] = {{0, 0},         {1.996, 0}, {std::nextafter(2.0, 0.0), 1},
+                 {2 - 3e-12, 0}, {2, 1},     {3.99, 1},
+                 {4, 2},         {5.5, 2},   {6, 3},
+                 {1000, 3},      {NAN, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(GradeBandOf(c.total), c.band) << c.total;
         EXPECT_EQ(FormatGrade(c.total).rfind(kGradeBands[c.band].word, 0), 0u) << c.total;

@@ -375,8 +375,10 @@ TEST(Stability, EdgesOfTheBands) {
         }
     }
     // Education at 6 and the rest at 0 gives exactly 2 (band 及格) at equal
-    // weights: any loss of education's weight drops the band at once, and
-    // the band holds up to 2/3, where the total reaches 4.
+    // weights: a loss of education's weight past the rounding tolerance of
+    // the band limits (kGradeBandTolerance, 2e-12 of the total here) drops
+    // the band, and the band holds up to 2/3, where the total comes within
+    // the tolerance of 4.
     std::array<double, kMeasureCount> scores{};
     for (int m = 0; m < 3; ++m)
         scores[static_cast<std::size_t>(m)] = 6;
@@ -386,9 +388,18 @@ TEST(Stability, EdgesOfTheBands) {
     ComputeStability(model, StabilityLevel::Criteria, grade, stability);
     ASSERT_TRUE(stability.hasMargin);
     EXPECT_EQ(stability.marginBand, 0u);
-    EXPECT_LT(std::fabs(stability.marginDelta), 1e-15);
-    EXPECT_NEAR(stability.intervals[0].high, 2.0 / 3, 1e-15);
-    EXPECT_EQ(stability.intervals[0].low, 1.0 / 3);
+    EXPECT_LT(std::fabs(stability.marginDelta), 1e-12);
+    EXPECT_LT(stability.intervals[0].high, 2.0 / 3);
+    EXPECT_NEAR(stability.intervals[0].high, 2.0 / 3, 1e-12);
+    EXPECT_LT(stability.intervals[0].low, 1.0 / 3);
+    EXPECT_NEAR(stability.intervals[0].low, 1.0 / 3, 1e-12);
+    // Each end is where grade's own band changes: at it the band holds, one
+    // double past it it does not.
+    for (const double end : {stability.intervals[0].low, stability.intervals[0].high}) {
+        const double past = std::nextafter(end, end < 0.5 ? 0.0 : 1.0);
+        EXPECT_EQ(BruteBand(model, StabilityLevel::Criteria, 0, end, scores), 1u) << end;
+        EXPECT_NE(BruteBand(model, StabilityLevel::Criteria, 0, past, scores), 1u) << past;
+    }
 }
 
 TEST(Stability, ClassFiguresAndBorderline) {
