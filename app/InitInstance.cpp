@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program does once the framework runs, and the one application
 // object. Both live here, above the windows they start, so that the
 // application object's own layer stays below the pages that reach its model.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The splash screen: the start-up picture over the whole window, for three
 // seconds or until the user clicks it.
 #pragma once

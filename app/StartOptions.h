@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: `ostrel [FILE]` for the pages, `ostrel --class
 // [--judgements FILE] [SHEET]` for the class window alone, with --help and
 // --version.

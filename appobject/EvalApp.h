@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: the one global that holds the evaluation model and
 // the start-up picture for the whole run.
 #pragma once

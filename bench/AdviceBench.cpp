@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the consistency advice and of the eigenvector method, each against
 // ComputeWeights at order 15 timed in the same run.
 //

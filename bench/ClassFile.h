@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A class's score sheet for the grade benchmark: a header, then rows of a
 // student number, a name and the twelve measure scores, the same file for
 // the same seed and row count.

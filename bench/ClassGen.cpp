@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-class-gen ROWS SEED OUT: a class file for trying ostrel-cli grade on
 // a large class (the benchmark makes its own).
 #include "ClassFile.h"

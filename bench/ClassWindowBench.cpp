@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class window's one pass over a class of 1,000,000 students (graded
 // sheet, statistics and report page, on its worker, 评分 pressed until the
 // window has the result) against what the command line needs for the same:

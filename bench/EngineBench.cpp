@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the weight computation and of the composite score, each order of
 // the weight computation against its own floor: the divisions it cannot
 // avoid at that order.

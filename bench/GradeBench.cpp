@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli grade on a class of 1,000,000 students against the floor that
 // any grading of the file has to pay: reading it in grade's blocks and
 // parsing the twelve scores of every row with grade's own cell parser. They

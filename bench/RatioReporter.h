@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A console reporter that also keeps each benchmark's time per iteration,
 // so that a bar can be a ratio of two benchmarks measured in the same run.
 // The benchmarks run repeated and interleaved at random (StableRunArguments),

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli grade on the score sheets teachers really have, against the
 // same class as UTF-8 CSV, all timed in one run with their repetitions
 // interleaved, so that the bars are ratios: a workbook of 1,000,000 rows

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli stability --level criteria on a class of 1,000,000 students
 // against ostrel-cli grade on the same file: both read and grade every row,
 // stability then finds each weight's interval for every student and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every subcommand of ostrel-cli shares: its registration with the
 // argument parser and the way a usage error leaves it. Reading a named input
 // ("-" for the standard input) is the grading core's (grading/Input.h).

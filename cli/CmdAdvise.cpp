@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli advise: for a matrix that fails the consistency test, which
 // judgement to change and to what, and a path of such changes to a
 // consistent matrix.

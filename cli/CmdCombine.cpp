@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli combine: a teaching team's judgements files aggregated into one,
 // each cell the weighted geometric mean of the members' values.
 #include "cli/CliCore.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli evaluate: every node of a judgements file, and the global weights.
 #include "cli/CliCore.h"
 #include "cli/Json.h"

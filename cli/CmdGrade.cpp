@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli grade: a whole class's score sheet graded with one judgements
 // file, streamed row by row.
 #include "cli/CliCore.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli report: the grading core's report page of a judgements file
 // and, with --scores, of a class graded in the same pass.
 #include "cli/CliCore.h"

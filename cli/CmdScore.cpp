@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli score: the composite score of twelve scores and its grade.
 #include "cli/CliCore.h"
 #include "cli/Json.h"

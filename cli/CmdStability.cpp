@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli stability: for every graded student of a class, the interval of
 // each weight over which the student's grade band stays the same, and the
 // smallest move of one weight that changes it. Rows stream through as in

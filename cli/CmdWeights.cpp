@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli weights: the weights and consistency test of one matrix.
 #include "cli/CliCore.h"
 #include "cli/Json.h"

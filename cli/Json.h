@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every JSON document ostrel-cli prints is built as an nlohmann::ordered_json
 // (keys keep the order they were added in) and laid out here on one line.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What weights and advise share: one judgement matrix from the command line
 // (its upper triangle, or the whole of it with --matrix); and what weights,
 // evaluate and advise share: the weighting method and the table of random

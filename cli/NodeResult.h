@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One weight computation as ostrel-cli reports it, in text and in JSON;
 // weights and evaluate show every node the same way.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What grade, report and stability share: how the score sheet is read
 // (--encoding, --separator, --sheet, --column) and the graded sheet written
 // (--bom, --format), registered in one call and turned into the grading

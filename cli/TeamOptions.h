@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What combine, evaluate and report share for a teaching team: the members'
 // judgements files and their weights (--weights w1,w2,...).
 #pragma once

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by `cmake --install` (install(SCRIPT) in app/): writes the launcher
 # entry for the prefix in effect at install time, not the one configured, so
 # that `cmake --install build --prefix ~/.local` gives an entry that starts

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layers and which layers each one may include, lowest first. Every
 # include of another layer is spelled "<folder>/<file>", so reading those
 # lines is enough to see the direction of every dependency; an include that

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiler flags shared by every target, and the check that keeps them there.
 #
 # Results must be the same to the last bit on every machine, so every

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class window's two drawings of the grades: the count of each grade
 // band as bars, and a histogram of the totals with the band limits marked.
 // Both are painted from figures the grading job computed, in the window's

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grading a class for the class window, off the user-interface thread: one
 // pass of the grading core over the score sheet that writes the graded
 // sheet (to a temporary file, until the teacher saves it), gathers the

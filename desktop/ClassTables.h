@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class window's two tables, each a model over the rows the grading job
 // kept (never a widget per cell), sorted through a QSortFilterProxyModel by
 // the raw values under kSortRole.

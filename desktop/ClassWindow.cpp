@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/ClassWindow.h"
 
 #include "desktop/ClassCharts.h"

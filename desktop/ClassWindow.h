@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class window: a whole class graded in the window. The teacher takes
 // the judgements of the pages or a judgements file, chooses (or drops) a
 // score sheet and presses 评分; the grading core's one pass runs on a worker

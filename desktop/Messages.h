@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class window's own wording of what the grading core reports: every
 // text the window shows is Chinese, its error messages too, while the core
 // and the command line keep their English lines.

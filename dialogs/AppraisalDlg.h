@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The appraisal page: the user's comparison of the measures under "获得评价".
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the four comparison pages have in common: their default grids, the
 // steps of a Compute that need no window, the data exchange of the grid and
 // the Compute cycle itself. Each page is a class of its own, derived straight

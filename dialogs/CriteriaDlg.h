@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The criteria page, which is also the program's main window: its icon,
 // caption and About entry, and the Next button that runs the rest of the
 // evaluation page after page.

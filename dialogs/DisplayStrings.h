@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts that give the windows their names: the title of every notice box
 // and of the About box, the version in the main window's caption, and the
 // text of the notice shown before each page.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages' judgements files: what a file opened on a page gives the pages
 // still to come, what Save and the kept last judgements write, and the
 // system-menu entries that reach them. The files are those of ostrel-cli

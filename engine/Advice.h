@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which judgement to change, and to what, when a matrix fails the consistency
 // test: every single change ranked by the ratio it gives, and a path of such
 // changes that reaches a consistent matrix. Each candidate matrix is the

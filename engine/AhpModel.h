@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The evaluation model: the four pairwise-comparison matrices and four weight
 // vectors of the fixed hierarchy, and the weight and consistency computation.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Steps of the weight computation that every weighting method shares, so
 // that the others give lambda-max, CI, CR and the verdict exactly as
 // ComputeWeights does. For the engine's own sources.

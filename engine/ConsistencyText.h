@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a comparison shows of its consistency: the ratio and, when it fails,
 // the one judgement to change. The pages show it in their status field's
 // tooltip and the class window under its judgements.

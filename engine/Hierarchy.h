@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed hierarchy: one goal, three criteria, twelve measures. Every page
 // and the result page take their labels and their order from here.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers as the user reads and types them. Independent of the C library's
 // locale, which the GUI toolkit changes at start-up: a double is shown in the
 // shortest form that reads back to the same double, and only a plain decimal

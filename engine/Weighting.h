@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The weighting method and the table of random indices, chosen by the caller.
 // ComputeWeights is the column method with the seed table; the other methods
 // are the ones most textbooks use, so that a user can see whether a verdict

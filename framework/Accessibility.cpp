@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader and a user who cannot tell colours apart get from the
 // windows built from templates: the names and descriptions the resource table
 // gives each field, the labels that stand for them as their buddies, the

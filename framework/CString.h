@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text as the program's classes use it: UTF-8 bytes in a value type with the
 // familiar operations. Lengths count bytes, as the classic narrow string did.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog data exchange: moving values between a dialog's fields and its
 // members, with validation, driven by UpdateData.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog manager: one event filter over the whole toolkit that gives a
 // dialog the keys it handles for all its controls (Enter, Esc, F1, the
 // system menu's keys) and keeps input from windows a modal run disables.

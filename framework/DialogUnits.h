@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dialog units: template positions and sizes are given in quarters of the
 // dialog font's average character width and eighths of its height, so a
 // layout keeps its proportions with its font.

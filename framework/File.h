@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-file reading as the program's classes do it: open read-only, ask the
 // length, read, close; and the record of why an open or a read failed.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file chooser: a modal dialog that asks for a file to open or a name
 // to save under, run like the other modal windows (its owner takes no input
 // meanwhile, and the tests' scripted user answers it).

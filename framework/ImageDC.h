@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A device context that draws into an image of its own: for drawing
 // offscreen and looking at the result pixel by pixel or as a PNG file.
 #pragma once

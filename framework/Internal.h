@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The framework's Qt side: the state kept beside each toolkit window, the
 // stack of modal runs, timers and the system menu. Included by the
 // framework's own sources and its test seam only.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes: text, caption, an icon from MB_ICON* and one OK button.
 // Boxes are application-modal: no other window takes input while one is open.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message maps: finding a message's entry in a class's map and its bases,
 // and the commands a CCmdTarget takes through its map.
 #include "framework/MessageMap.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message maps: each class that handles messages keeps a static table of
 // entries, searched from the most derived class to its bases. An entry holds
 // a capture-less lambda that casts the target to the class that declared the

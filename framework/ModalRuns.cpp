@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stack of modal runs, innermost last, and the observer (the tests'
 // scripted user) told when each run starts and ends.
 #include "framework/Internal.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands the program adds to the system menu of every page, each opening
 // a window that the program writes in plain Qt outside this framework (the
 // class window). The framework shows the entry, binds its key and, when it

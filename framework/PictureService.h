@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture service: decoding an encoded picture (JPEG, PNG, BMP, GIF) from
 // bytes in memory and drawing it stretched into a rectangle of a CDC, with
 // the calls the picture loader is written against: a global memory block, a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt side of the framework's handles, for framework code that draws or
 // decodes with the toolkit (the picture service). Not for the layers above.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The resource script as data: dialog templates, the string table and icons,
 // each found by number. The program's own table lives in res/ and registers
 // itself when the program starts; tests may install a table of their own.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system menu as the user meets it: a popup of the window's CMenu at the
 // pointer or the window's corner, and the choice of an entry sent to the
 // window as WM_SYSCOMMAND.

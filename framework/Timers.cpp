@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Timers: on the real clock each is a toolkit timer; on the test clock time
 // moves only when a test advances it.
 #include "framework/Internal.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tooltips that the program sets on its controls, and a picture of one shown.
 #include "framework/Internal.h"
 #include "framework/QtBridge.h"

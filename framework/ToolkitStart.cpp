@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's start and what goes with it: the project's fontconfig file,
 // fontconfig started early on a thread of its own, one clear line when there
 // is no display, the toolkit's notices that are only noise filtered out, one

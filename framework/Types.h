@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Basic types, constants and helpers that the program's classes are written
 // against. The numeric values follow the classic dialog API, so that ids and
 // styles written in the resource data keep their familiar meaning.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window registry: the state the framework keeps beside each toolkit
 // window, found by the window's handle, and the handle's widget for the
 // framework's Qt side.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CWnd: a window or control as the program sees it, on the toolkit widget
 // its handle names.
 #include "framework/Wnd.h"

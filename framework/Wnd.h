@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows: the dialog windows built from templates and the controls on them.
 // A CWnd is attached to a toolkit window while that window exists (m_hWnd);
 // messages reach the object's handlers through its message map.

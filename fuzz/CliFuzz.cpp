@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli's argument handling on any arguments: the input is split at
 // NUL bytes into the arguments after the program's name. Whatever they are,
 // the run ends with one of the three exit statuses; a usage error leaves

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A teaching team's judgements on any bytes: the input is split at 0x1E
 // (record separator) into up to eight members, each a weight byte and a
 // judgements document. When every member reads, the combined judgements

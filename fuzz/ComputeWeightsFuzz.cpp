@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The weight computation on any order and any entries. The first byte picks
 // how the rest becomes a matrix:
 //   0: any order from -2 to 17, every entry raw bytes (mostly refused);

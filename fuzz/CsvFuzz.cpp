@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSV reader of ostrel-cli grade on any bytes. Whatever they are: rows
 // come out with at least one field and line numbers that never go back, and
 // the rows written out again as grade writes them read back to the same

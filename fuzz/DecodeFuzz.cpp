@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sheet decoder on any bytes: the first byte chooses the encoding asked
 // for (found from the input, or forced), the rest is the file. Whatever they
 // are, what comes out is well-formed UTF-8, a UTF-8 input read as UTF-8

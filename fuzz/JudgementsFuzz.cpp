@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The judgements file on any bytes: either it is refused with one line that
 // names the source and echoes nothing a terminal would act on, or every
 // judgement is within the pages' bounds and the evaluation runs.

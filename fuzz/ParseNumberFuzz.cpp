@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The field number parser against a second, deliberately simple reading of
 // the same grammar: optional blanks (space, tab), an optional sign, digits
 // with at most one '.', at least one digit, an optional exponent with its

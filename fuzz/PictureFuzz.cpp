@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture loader on any bytes: the decoder must neither crash nor read
 // or write outside what it was given, whatever the bytes claim; the loader
 // keeps its copy of exactly those bytes while it holds a picture made of

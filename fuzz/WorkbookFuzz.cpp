@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbook reader on any bytes, taken as a zip: hostile XML (entities,
 // deep nesting, shared-string indices past the end, huge cells), broken
 // zips and zip bombs. Whatever they are, the reader ends with rows or one

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the seed inputs of the fuzz targets in DIR/<target>/ (default
 # build/fuzz/seeds): typical and hostile field texts, matrices the way the
 # pages and ostrel-cli build them, ostrel-cli command lines, and small JPEG,

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Seed workbooks for WorkbookFuzz in DIR: a small class with shared and
 inline strings, numbers, booleans and a formula, and hostile ones (a
 billion-laughs entity, deep nesting, a shared-string index past the end, a

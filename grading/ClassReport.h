@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the report says of a class, gathered row by row in the one pass that
 // grades the sheet: its statistics and class list, and how firm each
 // student's grade is. The command line's report and the class window's

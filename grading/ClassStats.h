@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a class's grades add up to, gathered row by row in the one pass that
 // grades the sheet: counts, bands, the totals and each measure's mean.
 #pragma once

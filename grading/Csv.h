@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV as RFC 4180 describes it, read as a stream: quoted fields with commas,
 // doubled quotes and line breaks inside, LF or CRLF line ends; the separator
 // may be a semicolon or a tab instead of the comma. The bytes come decoded to

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A score sheet's bytes as UTF-8, whatever the encoding it was saved in: a
 // byte-order mark decides (UTF-8, UTF-16LE, UTF-16BE), else the first 64 KiB
 // do (strictly valid UTF-8 is UTF-8, anything else GB18030, which is what

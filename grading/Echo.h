@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input echoed in a message. A message may quote what the user gave (an
 // argument, a file name, a CSV cell, a JSON key); the terminal that shows it
 // must not act on it and one bad input must not flood the screen.

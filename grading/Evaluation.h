@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The weights of a whole evaluation, computed once from its judgements: what
 // both fronts grade a class with and show of each node.
 #pragma once

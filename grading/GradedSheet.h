@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graded sheet: every row of the score sheet as it was read, with the
 // columns total, grade and error appended, line ends as the sheet had them.
 // It is UTF-8 CSV with commas, whatever the sheet was; a byte-order mark

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graded sheet as an Excel workbook, through libxlsxwriter in its
 // constant-memory mode (a row is written and forgotten): every row as read,
 // then total, grade and error. A workbook's cells keep their types; from CSV

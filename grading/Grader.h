@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grading a class: the twelve score columns found by their labels in a
 // sheet's header (grading/MeasureColumns.h), and one row at a time turned into its total and grade
 // with weights computed once. CClassPass drives the whole sheet through it once, for whatever each

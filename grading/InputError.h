@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one error of the grading core: an input that cannot be used (a file
 // that does not open or read, a judgements file or score sheet that is not
 // one) or an output that cannot be written. Its text is one line in English

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The judgements file: the four upper triangles of one evaluation.
 //
 //   {"format": "ostrel-judgements", "version": 1, "name": "...",

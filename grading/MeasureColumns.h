@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which columns of a header hold the twelve measures: by their labels, by
 // the headers a teacher maps them to (--column 作业成绩=平时作业), and through
 // the suffixes learning platforms add to a column's name.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Output that may be large (grade's rows): buffered, written to a file
 // descriptor or kept in a string, with the first write error remembered so
 // that a failed write is never taken for a success.

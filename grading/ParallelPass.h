@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A score sheet graded on several threads. A reader thread reads the sheet
 // and cuts it into chunks at row ends; workers parse and grade the chunks at
 // the same time; the calling thread takes the chunks back in the order of

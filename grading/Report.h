@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report: one self-contained HTML page that a teacher can print or send:
 // what the evaluation was made from, the hierarchy and its weights, the four
 // judgement matrices with their consistency (and what to change when one

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces of report's page: text made safe for HTML, numbers as the page
 // shows them, and the few SVG shapes its diagrams are drawn with.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SHA-256 of what was read, by Debian's nettle: the report names its inputs
 // by their checksums.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A score sheet opened for reading, whatever it was saved as: CSV in UTF-8,
 // GB18030 or UTF-16 with a comma, semicolon or tab between fields, or a
 // sheet of an Excel workbook. Every front opens one the same way, from a

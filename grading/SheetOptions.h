@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a score sheet is read and the graded sheet written: what a front lets
 // the user choose (ostrel-cli's sheet options, the class window's fields),
 // in one place so that every front offers the same choices with the same

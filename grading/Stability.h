@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How firm a student's grade is: for each weight, the interval over which it
 // may move (the others rescaled in proportion) with the student's grade band
 // unchanged, and the smallest move that changes the band.

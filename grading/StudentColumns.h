@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The columns that name a student: the one list of ID and name headers the
 // sheets of Chinese school systems and of learning platforms use, and where
 // they stand in a header. The graded sheet's readers, the report's class

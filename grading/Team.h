@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A teaching team's judgements: each teacher's file, the group's judgements
 // aggregated from them (the weighted geometric mean of every cell), the
 // group's evaluation, how far the teachers' priorities agree at each node,

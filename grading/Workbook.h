@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sheet of an Excel workbook (.xlsx, Office Open XML as Excel, WPS and
 // LibreOffice write it), read as rows the way a CSV sheet is: the zip
 // through libzip, the sheet's XML through expat a row at a time, so that

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up picture: a picture file read whole into memory, decoded, held
 // for the life of its owner and drawn stretched into a rectangle.
 #pragma once

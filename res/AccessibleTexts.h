@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader reads of the pages' fields, built from the same labels
 // the templates show: a grid cell is named by its row and column labels, a
 // weight by its row, a field with one label beside it by that label, which

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog templates, the string table and the icon: what a resource
 // script would hold, written as constant data so that the windows are built
 // from the same numbers whatever machine the program runs on.

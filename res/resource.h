@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every number the resource data is addressed by: dialog templates, the
 // string table, the icon, the system-menu command and the control ids the
 // pages bind their fields and buttons to.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class file graded by DuckDB: every row with its total, the sum of the
 // twelve scores times their global weights. Usage: node duckdb.js WEIGHTS.json IN OUT
 // (WEIGHTS.json: ostrel-cli evaluate --json). Threads: DUCKDB_THREADS (default all).

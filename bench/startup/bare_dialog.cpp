@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for the program's start: a bare Qt program that opens one
 // empty dialog of the splash's size the way the program opens its windows,
 // modally in a nested loop, and does nothing else.

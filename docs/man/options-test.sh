@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every option that `ostrel-cli --help` and each subcommand's `--help` list
 # is documented in the manual page (in bold, as the page sets options), and
 # every subcommand has its own synopsis line there.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The framework's one seam for tests: a scripted user that acts inside modal
 // runs and answers message boxes, recording each box it sees.
 //

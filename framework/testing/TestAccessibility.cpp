@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tests' view of what a screen reader is told, and the palettes windows
 // are drawn with.
 #include "framework/Internal.h"

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws icon 128 at its larger sizes, for scaled screens and the launcher:
 # the design of make-icon.sh (a three-level hierarchy on a rounded blue tile)
 # with its 32-pixel coordinates scaled to each size, anti-aliased, since at

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws icon 128: a small three-level hierarchy (one goal, three criteria,
 # the links between them) on a rounded blue tile, at 32 x 32 and 16 x 16.
 # Drawn without anti-aliasing so that the 16-colour palette loses nothing.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the start-up picture st.jpg: the program's name, what it rates, and
 # the evaluation hierarchy (one goal, three criteria, twelve measures) as a
 # tree. 739 x 475 pixels is the splash window's client area (422 x 292 dialog

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes a header that holds files as constant byte arrays, so that the
 # program carries its icon images and needs no file lookup to show them.
 #

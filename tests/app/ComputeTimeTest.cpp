@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compute on every page answers within a millisecond: the handler timed from
 // the press to its return, median of repeated presses. The main window's
 // Compute first shows a notice that waits for the user; there the bar holds

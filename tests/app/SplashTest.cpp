@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The splash screen: how it ends (timer, click), that its timer goes with its
 // window, and what it paints. Runs in a folder that holds st.jpg, so theApp
 // holds the real start-up picture as it does in the program.

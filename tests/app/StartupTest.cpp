@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up sequence: the splash first, then the main window as the
 // application's main window, and FALSE once that closes.
 #include "app/SplashDlg.h"

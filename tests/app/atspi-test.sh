@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built program as a screen reader sees it: atspi_walk.py walks its
 # windows through the AT-SPI tree, on a session bus of its own (with the
 # accessibility bus it starts), on a real X server (run under xvfb-run).

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Walks the built program's windows through the AT-SPI tree, as a screen
 reader sees them, on a real X server with its own session bus:
 

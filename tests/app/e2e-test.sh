@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built program end to end on a real X server (run under xvfb-run), on
 # Qt's X11 platform, as a user starts it:
 #   1. beside st.jpg: the splash, which goes by itself after three seconds,

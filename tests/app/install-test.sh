@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch DESTDIR and checks what a user gets: the
 # program, st.jpg where the launcher entry starts it, the fonts file beside
 # it, the icon at every size, the manual pages, the software-centre metadata,

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Without a display the program says so in one line and ends with status 1,
 # instead of the toolkit's lines about platform plugins and an abort.
 set -u

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program as a launcher entry says, its Exec= line in its Path=
 # folder, on the X display of the caller (run it under xvfb-run), watched by
 # ostrel_xwatch as the end-to-end test does: the first window must be the

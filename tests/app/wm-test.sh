@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The built program under a window manager (openbox) on a real X server, with
 # real key and mouse events (XTEST), run under xvfb-run:
 #   1. held-key: without st.jpg, Enter goes down on the picture's error box

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The teacher's work under real keys (XTEST, xdotool) on a real X server
 # with a window manager, run under xvfb-run: the built program started with a
 # judgements file (`ostrel FILE`), then

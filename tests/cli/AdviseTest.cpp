@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli advise, and --method and --ri on weights, evaluate and advise,
 // through the real program.
 #include "CliTesting.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arguments a hostile-input audit found mishandled: values far outside the
 // judgement range, words after "--", empty values and an option taken as the
 // value of the one before it. Each is a usage error, or the arguments it

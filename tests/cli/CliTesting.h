@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the real ostrel-cli from a test: exit status and the two streams
 // as a shell sees them.
 #pragma once

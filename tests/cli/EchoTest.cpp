@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Input echoed in messages: shortened, and nothing a terminal would act on.
 #include "grading/Echo.h"
 #include "CliTesting.h"

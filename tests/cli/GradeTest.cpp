@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli grade on a class file, and how every subcommand treats its
 // output: a write error is a failure, a named output is never half written.
 #include "CliTesting.h"

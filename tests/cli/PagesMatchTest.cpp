@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // grade gives the same bits as the pages: the judgements assembled by the
 // comparison pages' own step into the application's model, the weights by
 // the pages' call, the total by the result page's call, every number read as

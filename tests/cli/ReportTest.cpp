@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli report, run as a user runs it: the page parses strictly, refers
 // to nothing outside itself, shows hostile text as text, says what it was
 // made from, gives the class's figures that grade's own output implies, and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ostrel-cli combine, evaluate of a team and stability: what they write, the
 // files and JSON they give, and how they fail.
 #include "CliTesting.h"

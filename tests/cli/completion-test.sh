@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion against the program's own help, read now, so that an
 # option or command added to the program and not to the completion fails
 # here: the commands it completes are those the help lists, and for the

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks a page written by ostrel-cli report, and prints its text.
 
 The page must parse as HTML5 without a single parse error (html5lib's strict

@@ -1,4 +1,6 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """ostrel-cli grade on Excel workbooks: made by openpyxl at test time, and by
 hand where a case needs XML that openpyxl never writes (inline strings,
 formulas with cached values, cells out of order, hostile parts). Each

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of files that cannot be read need a user whom the file's mode keeps
 // out; root reads a file of mode 000 all the same. Under root this takes the
 // effective user and group of "nobody" for its lifetime and gives root back

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class window rendered offscreen before, during and after grading, and
 // each picture compared with its reference in tests/desktop/reference/ (the
 // same tolerance as the pages' screenshots). Run with QT_SCALE_FACTOR=2 the

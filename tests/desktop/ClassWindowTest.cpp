@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class window driven as a teacher drives it, on the offscreen
 // platform: its buttons clicked, its choosers answered, its boxes read; and
 // what it writes held against what ostrel-cli writes for the same files.

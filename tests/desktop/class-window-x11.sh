@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The class window on a real X server under a window manager, with real keys
 # and clicks (XTEST), run under xvfb-run:
 #   1. ostrel --class --judgements FILE SHEET: the splash, then the class

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader is told of the pages, in real windows: the names and
 // buddies the fields get from their labels, the consistency result in the
 // status field's description. The AT-SPI walk of the built program (tests/app) checks

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The steps of a Compute that need no window: assembling the node's matrix
 // from the grid, the status text of a result code, and writing the model's
 // reciprocals and weights back into the grid.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window tests of the program's pages share: the look of a notice
 // box, field texts, resource tables with one entry taken out, and the check
 // that a run which ends the process with exit(0) ended it at the right point.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole evaluation from the main window to the grade, and every way out of
 // the page chain. Each ends the process from inside the main window's Next,
 // so each is a death test on exit status 0.

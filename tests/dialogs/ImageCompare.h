@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Comparing a rendering of a window with its kept reference, through libpng
 // so that the windows' tests stay clear of the toolkit.
 //

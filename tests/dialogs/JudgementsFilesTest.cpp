@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Judgements files in the pages: the system-menu entries and their keys,
 // opening a file (on the open page and the pages to come, refused files,
 // pages already passed), saving the grids as they stand, and the last

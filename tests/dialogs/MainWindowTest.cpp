@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its caption, icons and About entry, the drawing while
 // minimised, its Compute with the notice and the reset of the whole model,
 // and that it starts nothing while its page chain runs.

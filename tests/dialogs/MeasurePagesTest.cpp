@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The education, practice and appraisal pages in real windows, driven
 // through their widgets by the scripted user: defaults, Compute, the read
 // failures, the field binding across the unused ids, Next and Close.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 班级评分… on the pages: the program's command in the system menu of every
 // page, above Close, and its opener called with the page's own window while
 // the page stays open. The opener here only counts; the class window itself

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result page on its own: the read with its bounds, Compute that goes on
 // after a failed read, and the ways the page ends.
 #include "DialogTesting.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders every window of the program, and the boxes it shows, to PNG files
 // and compares each with its reference in tests/dialogs/reference/, so that a
 // change in how a window looks fails here and shows where. The windows are

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Consistency advice: the ranked single changes against a brute force over
 // every cell and every value, the greedy path, the free scale, and the texts
 // a caller shows them with.

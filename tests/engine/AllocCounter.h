@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Counts the heap allocations this process makes, to show that a call makes
 // none. Linking AllocCounter.cpp replaces the global operator new (and, in
 // builds without AddressSanitizer, malloc and its kin) for the whole program.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs with LOCPATH pointing at a de_DE.UTF-8 locale generated for the test:
 // a locale with a decimal comma, as a GUI toolkit would install from the
 // user's environment.

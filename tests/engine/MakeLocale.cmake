@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Generates de_DE.UTF-8 into OUT with LOCALEDEF. localedef exits with 1 when
 # it only warned (the source data has a few), so success is judged by the
 # compiled locale being there.

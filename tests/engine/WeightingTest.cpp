@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The weighting methods and random-index tables beside ComputeWeights: the
 // default is ComputeWeights itself, the eigenvector is exact to double
 // precision, and the textbook values come out.

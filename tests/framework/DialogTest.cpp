@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Modal runs, data exchange and message boxes, driven through the scripted user.
 #include "TestDialogs.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers in fields under a comma-decimal C locale (made for the test with
 // localedef, found through LOCPATH): the exchange must not notice.
 #include "TestDialogs.h"

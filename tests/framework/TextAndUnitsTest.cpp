@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CString, MulDiv and the dialog-unit arithmetic: no window needed, except
 // for the font check, which asks the toolkit.
 #include "TestDialogs.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message maps, timers, the system menu, painting, icons and the end of the
 // process from inside modal runs.
 #include "TestDialogs.h"

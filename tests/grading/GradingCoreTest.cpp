@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grading core as the windows use it: the judgements writer against its
 // reader, one pass over a sheet with progress and a stop, the statistics of
 // that pass, the temporary file a signal handler removes.

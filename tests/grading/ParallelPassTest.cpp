@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parallel pass against the one-thread pass: the same graded sheet and
 // the same error lines, byte for byte, whatever the number of workers, the
 // size the chunks are cut at and the pieces the input arrives in; and the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Score sheets as teachers have them: saved in GB18030 or UTF-16 by Excel and
 // WPS, with semicolons or tabs, exported by learning platforms with their own
 // column names, a Points Possible row and excused students. Each is graded to

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A teaching team's judgements (the cell-by-cell aggregate, the aggregated
 // priorities, the consensus) and how firm a grade is (each weight's interval
 // and the margin), against numbers worked out here by other means.

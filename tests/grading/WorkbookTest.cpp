@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workbook reader's shared strings past their memory budget, and the
 // total the graded workbook stores, against Excel's rounding.
 #include "grading/Workbook.h"

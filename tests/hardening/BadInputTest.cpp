@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a person can type into a field, swept over a judgement cell of the
 // main window and a score of the result page: each text is either refused
 // with the framework's own message, the focus on the field and the model as

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recorded results of one comparison matrix for every order from 2 to 15.
 //
 // Each order runs its own fixed-size instance of the weight computation, and

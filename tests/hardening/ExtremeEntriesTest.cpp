@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entries at the ends of the double range in a matrix that passes every test
 // of the engine: positive, 1 on the diagonal, each pair's product 1. Five
 // elements each preferred 1e308 times to two others overflow every column

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start-up picture as it may be found on disk: empty, cut short, with a
 // header claiming a huge picture, not a picture at all, a directory, not
 // readable, not there. The loader reports what it must (an error box only

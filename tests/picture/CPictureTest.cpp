@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture loader on real files: what it holds after each kind of file,
 // which failures show a box and what the box says, and how it draws.
 

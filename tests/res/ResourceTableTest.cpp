@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The resource table against the layout it was drawn from: the numbers other
 // layers rely on (ids, the grid binding, tab order, styles) and a sample of
 // rows per template, written out by hand rather than derived from the code.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the splash tests' fixture: a 40 x 20 picture in four flat quarters
 # (red, green / blue, yellow), a shape unlike the splash window's, so that a
 # picture drawn at its own size or unstretched shows in the quarters' places.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program on an X display and reports, with times from its start,
 // each top-level window it maps, the first time anything is drawn into that
 // window with the program's peak memory at that moment, each window it takes

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows under a Wayland compositor (weston's headless one, run by
 // wayland-test.sh), which places windows itself and whose title bars the
 // toolkit draws: each page and box says which window it belongs over, and an

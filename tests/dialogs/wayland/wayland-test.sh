@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the Wayland window tests under weston's headless compositor. Where
 # weston cannot start, the test is skipped (status 77) with a message.
 # Usage: wayland-test.sh TEST-PROGRAM

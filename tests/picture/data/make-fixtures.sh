@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The Ostrel developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the picture loader's test files. Needs ImageMagick and python3; the
 # files are kept in the repository, so the tests never run this.
 set -eu
