@@ -194,8 +194,10 @@ void Grade(benchmark::State& state, const std::string& input, long* peakKiB) {
         state.PauseTiming();
         ::unlink(g_out.c_str());
         state.ResumeTiming();
-        if (!Run({OSTREL_CLI_PATH, "grade", "--judgements", OSTREL_EXAMPLES "/judgements.json",
-                  "--output", g_out, input},
+        // One thread for every sheet, so that the formats are compared and
+        // not the cores (a workbook is read on one thread).
+        if (!Run({OSTREL_CLI_PATH, "grade", "--jobs", "1", "--judgements",
+                  OSTREL_EXAMPLES "/judgements.json", "--output", g_out, input},
                  peakKiB)) {
             state.SkipWithError("ostrel-cli grade failed");
             break;

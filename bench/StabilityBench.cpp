@@ -66,7 +66,9 @@ void Bench(benchmark::State& state, const std::vector<std::string>& args) {
 }
 
 void BM_Grade(benchmark::State& state) {
-    Bench(state, {"grade", "--judgements", OSTREL_EXAMPLES "/judgements.json", g_classFile});
+    // stability reads and grades on one thread: so does grade here.
+    Bench(state, {"grade", "--jobs", "1", "--judgements", OSTREL_EXAMPLES "/judgements.json",
+                  g_classFile});
 }
 void BM_Stability(benchmark::State& state) {
     Bench(state, {"stability", "--judgements", OSTREL_EXAMPLES "/judgements.json", g_classFile});
