@@ -41,9 +41,7 @@ long g_xlsxPeakKiB = 0;
 bool g_pandas = false;
 
 std::string TempName(const std::string& what) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/ostrel-sheet-bench-" +
-           std::to_string(::getpid()) + "-" + what;
+    return BenchTempName("ostrel-sheet-bench", what);
 }
 
 std::string Slurp(const std::string& path) {

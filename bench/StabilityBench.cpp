@@ -96,10 +96,8 @@ int main(int argc, char** argv) {
         return 2;
     g_classFile = BenchTempName("ostrel-stability-bench", "class.csv");
     g_outFile = BenchTempName("ostrel-stability-bench", "out");
-    if (!WriteClassFile(g_classFile, kRows, kSeed)) {
-        std::perror(g_classFile.c_str());
+    if (!WriteAndDescribeClassFile(g_classFile, kRows, kSeed))
         return 1;
-    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

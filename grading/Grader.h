@@ -187,8 +187,6 @@ void AppendProblemLines(std::string& out, std::string_view source, std::size_t l
 void AppendProblemLines(std::string& out, const CSheetReader& sheet, const CsvRow& row,
                         const RowGrade& grade);
 
-// Without progress or a stop. (A default argument of Control{} would need
-// the class complete where it is declared, which clang holds to.)
 template <class OnRow> bool CClassPass::Run(OnRow&& onRow) {
     return Run(std::forward<OnRow>(onRow), Control{});
 }
