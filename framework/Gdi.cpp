@@ -7,9 +7,12 @@
 #include "framework/Resources.h"
 #include "framework/WinApp.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPixmap>
 
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -86,9 +89,19 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
     AfxEnsureToolkit();
     auto* data = new IconData();
     for (const IconImage& image : resource->images) {
-        QPixmap pixmap;
-        if (pixmap.loadFromData(image.bytes.data(), static_cast<uint>(image.bytes.size())))
-            data->icon.addPixmap(pixmap);
+        // Read as PNG by name: a reader left to find the format itself asks
+        // every image plugin in turn, which loads them all, with their
+        // libraries, at start-up.
+        QByteArray bytes =
+            QByteArray::fromRawData(reinterpret_cast<const char*>(image.bytes.data()),
+                                    static_cast<qsizetype>(image.bytes.size()));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "png");
+        reader.setAutoDetectImageFormat(false);
+        QImage decoded = reader.read();
+        if (!decoded.isNull())
+            data->icon.addPixmap(QPixmap::fromImage(std::move(decoded)));
     }
     if (data->icon.isNull()) {
         delete data;
