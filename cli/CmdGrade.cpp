@@ -52,7 +52,9 @@ void WriteWorkbook(CClassPass& pass, std::optional<COutputFile>& file, CliIo& io
     }
     COutputFile& target = scratch ? *scratch : *file;
     {
-        CGradedWorkbookWriter book(target.WritePath(), pass.Grader(), pass.Sheet().IsWorkbook());
+        CGradedWorkbookWriter book(target.WritePath(),
+                                   file ? PathText(file->Path()) : "standard output",
+                                   pass.Grader(), pass.Sheet().IsWorkbook());
         book.Header();
         pass.Run([&](const CsvRow& row, const RowGrade& grade) {
             book.Row(row, grade);

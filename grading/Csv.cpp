@@ -14,7 +14,9 @@
 
 CCsvRowTooLong::CCsvRowTooLong(const std::string& source, std::size_t line)
     : CInputError(source + ":" + std::to_string(line) +
-                  ": the row is longer than 1 MiB (the most a row or a field may hold)"),
+                      ": the row is longer than 1 MiB (the most a row or a field may hold)",
+                  InputErrorKind::RowTooLong,
+                  {.file = source, .line = line, .limit = kCsvMaxRowBytes}),
       m_source(source), m_line(line) {}
 
 CCsvReader::CCsvReader(int fd, std::string source, SheetEncoding encoding)
@@ -56,7 +58,14 @@ std::string_view CCsvReader::NextDecoded(std::size_t line) {
     // holds it.
     if (text.empty() && !m_decoder->Problem().empty())
         throw CInputError(m_source + ":" + std::to_string(line) + ": " + m_decoder->Problem() +
-                          " (read as " + m_decoder->HowRead() + "; --encoding chooses another)");
+                              " (read as " + m_decoder->HowRead() +
+                              "; --encoding chooses another)",
+                          m_decoder->ProblemIsCutCharacter() ? InputErrorKind::CutCharacter
+                                                             : InputErrorKind::NotInEncoding,
+                          {.file = m_source,
+                           .line = line,
+                           .value = m_decoder->ProblemBytes(),
+                           .encoding = std::string(m_decoder->EncodingText())});
     return text;
 }
 

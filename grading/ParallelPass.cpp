@@ -28,7 +28,7 @@ ByteSource FdByteSource(int fd, std::string source, std::function<void(std::stri
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                throw CInputError(source + ": cannot read: " + ErrorText(errno));
+                throw CannotRead(source, errno);
             if (got > 0 && onBlock)
                 onBlock(std::string_view(into, static_cast<std::size_t>(got)));
             return static_cast<std::size_t>(got);
