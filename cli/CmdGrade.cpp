@@ -132,6 +132,10 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
                              GradedSheetWantsBom(options.bom, pass.Sheet()));
     sheet.Header();
     CCsvReader* const csv = pass.CsvReader();
+    // A sheet that cannot be read on ends the command with its error; the
+    // rows before the line of the error are written first, the same on one
+    // thread as on many.
+    try {
     if (jobs == 1 || csv == nullptr) {
         pass.Run([&](const CsvRow& row, const RowGrade& grade) {
             sheet.Row(row, grade);
@@ -153,6 +157,11 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
                              errors.Commit();
                          }
                      });
+    }
+    } catch (const CInputError&) {
+        out.Flush();
+        errors.Flush();
+        throw;
     }
     out.Flush();
     errors.Flush();
