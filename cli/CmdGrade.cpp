@@ -160,7 +160,6 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     }
     } catch (const CInputError&) {
         out.Flush();
-        errors.Flush();
         throw;
     }
     out.Flush();
