@@ -551,11 +551,15 @@ TEST(Grade, FailedWritesLeaveNoFile) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "ostrel-cli: /dev/full: cannot write: No space left on device\n");
 
+    // A folder no one may write to: run as nobody when the tests run as
+    // root, who writes into a read-only folder all the same, and as the
+    // tests' own user otherwise (who owns the folder, so it must not be
+    // writable by its owner either). nobody may not read the checkout (a
+    // clone in a private folder): its inputs are copied.
     const std::string locked = dir / "locked";
     ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
-    // Root writes into a read-only folder all the same. nobody may not read
-    // the checkout (a clone in a private folder): its inputs are copied.
     const std::string judgements = dir / "judgements.json";
     const std::string sheet = dir / "class.csv";
     WriteFile(judgements, Slurp(kJudgements));
