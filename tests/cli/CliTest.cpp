@@ -205,7 +205,7 @@ TEST(Cli, ErrorsNameTheBadArgument) {
         {{"weights", "2\n3"}, "\"2\\x0a3\""},
         {{"weights", "--bogus", "2"}, "\"--bogus\""},
         {{"score"}, "--criteria is missing"},
-        {{"score", "--criteria"}, "--criteria: 1 required"},
+        {{"score", "--criteria"}, "score: --criteria: no value given"},
         {{"score", "--criteria", "1,1"}, "--criteria takes 3"},
         {{"score", "--criteria", "1,1,1,1"}, "got 4"},
         {{"score", "--criteria", "1,,1"}, "\"\""},

@@ -508,7 +508,7 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
          "grade: " + inconsistent +
              ": the criteria judgements (程序设计能力) are not consistent (AHP_INCONSISTENT); "
              "nothing graded"},
-        {{kShapes}, 2, "--judgements is required"},
+        {{kShapes}, 2, "grade: --judgements is missing"},
         {{"--judgements", kJudgements, "--encoding", "latin1", kShapes},
          2,
          "grade: --encoding: \"latin1\" is not utf-8, gb18030, utf-16le or utf-16be"},
