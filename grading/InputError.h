@@ -69,6 +69,7 @@ enum class InputErrorKind {
     UnknownMeasure,   // value (the option), column
     WeightCount,      // index (the weights given), limit (the files)
     BadWeight,        // value
+    NotRegularFile,   // file: a FIFO, a device or a folder where the window program wants a file
     // Not a kind: how many there are, for a table that covers them all.
     Count,
 };

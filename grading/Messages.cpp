@@ -170,6 +170,8 @@ std::string InputErrorMessage(const CInputError& error) {
         return "给了 " + n(d.index) + " 个权重，但有 " + n(d.limit) + " 个判断文件。";
     case InputErrorKind::BadWeight:
         return "权重 " + d.value + " 不是正数。";
+    case InputErrorKind::NotRegularFile:
+        return file + " 不是普通文件（可能是管道、设备或文件夹），无法使用。";
     case InputErrorKind::Other:
     case InputErrorKind::Count:
         break;
