@@ -53,8 +53,8 @@ void WriteWorkbook(CClassPass& pass, std::optional<COutputFile>& file, CliIo& io
     COutputFile& target = scratch ? *scratch : *file;
     {
         CGradedWorkbookWriter book(target.WritePath(),
-                                   file ? PathText(file->Path()) : "standard output",
-                                   pass.Grader(), pass.Sheet().IsWorkbook());
+                                   file ? PathText(file->Path()) : "standard output", pass.Grader(),
+                                   pass.Sheet().IsWorkbook());
         book.Header();
         pass.Run([&](const CsvRow& row, const RowGrade& grade) {
             book.Row(row, grade);
@@ -136,28 +136,28 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     // rows before the line of the error are written first, the same on one
     // thread as on many.
     try {
-    if (jobs == 1 || csv == nullptr) {
-        pass.Run([&](const CsvRow& row, const RowGrade& grade) {
-            sheet.Row(row, grade);
-            report(row, grade);
-        });
-    } else {
-        // The same rows in the same order, written on the workers from the
-        // sheet's text as decoded.
-        CParallelPass parallel(pass, DecodedByteSource(*csv), jobs);
-        parallel.Run([&sheet](const CsvRow& row, const RowGrade& grade,
-                              PassChunk& chunk) { sheet.AppendRow(chunk.text, row, grade); },
-                     [&](PassChunk& chunk) {
-                         out.Buffer() += chunk.text;
-                         out.Commit();
-                         for (const PassChunk::BadRow& bad : chunk.bad) {
-                             anyBad = true;
-                             AppendProblemLines(errors.Buffer(), pass.Source(), bad.line,
-                                                bad.grade);
-                             errors.Commit();
-                         }
-                     });
-    }
+        if (jobs == 1 || csv == nullptr) {
+            pass.Run([&](const CsvRow& row, const RowGrade& grade) {
+                sheet.Row(row, grade);
+                report(row, grade);
+            });
+        } else {
+            // The same rows in the same order, written on the workers from the
+            // sheet's text as decoded.
+            CParallelPass parallel(pass, DecodedByteSource(*csv), jobs);
+            parallel.Run([&sheet](const CsvRow& row, const RowGrade& grade,
+                                  PassChunk& chunk) { sheet.AppendRow(chunk.text, row, grade); },
+                         [&](PassChunk& chunk) {
+                             out.Buffer() += chunk.text;
+                             out.Commit();
+                             for (const PassChunk::BadRow& bad : chunk.bad) {
+                                 anyBad = true;
+                                 AppendProblemLines(errors.Buffer(), pass.Source(), bad.line,
+                                                    bad.grade);
+                                 errors.Commit();
+                             }
+                         });
+        }
     } catch (const CInputError&) {
         out.Flush();
         throw;

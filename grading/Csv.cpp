@@ -58,8 +58,7 @@ std::string_view CCsvReader::NextDecoded(std::size_t line) {
     // holds it.
     if (text.empty() && !m_decoder->Problem().empty())
         throw CInputError(m_source + ":" + std::to_string(line) + ": " + m_decoder->Problem() +
-                              " (read as " + m_decoder->HowRead() +
-                              "; --encoding chooses another)",
+                              " (read as " + m_decoder->HowRead() + "; --encoding chooses another)",
                           m_decoder->ProblemIsCutCharacter() ? InputErrorKind::CutCharacter
                                                              : InputErrorKind::NotInEncoding,
                           {.file = m_source,
@@ -337,8 +336,7 @@ const char16_t* FindLastChar(const char16_t* p, const char16_t* end, char16_t c)
     return nullptr;
 }
 
-template <class Char>
-std::size_t LastRowEndIn(std::basic_string_view<Char> text, Char separator) {
+template <class Char> std::size_t LastRowEndIn(std::basic_string_view<Char> text, Char separator) {
     const Char* const begin = text.data();
     const Char* const end = begin + text.size();
     const Char kQuote = '"', kLf = '\n', kCr = '\r';

@@ -181,7 +181,9 @@ void CTextDecoder::Decide() {
     }
 }
 
-std::string_view CTextDecoder::EncodingText() const { return EncodingName(m_encoding); }
+std::string_view CTextDecoder::EncodingText() const {
+    return EncodingName(m_encoding);
+}
 
 std::string CTextDecoder::HowRead() const {
     std::string text(EncodingName(m_encoding));

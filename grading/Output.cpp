@@ -144,7 +144,8 @@ COutputFile::COutputFile(const std::string& path) : m_path(path) {
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
         if (RegularFilesOnly())
-            throw CInputError(PathText(path) + ": not a regular file (a FIFO, a device or a folder)",
+            throw CInputError(PathText(path) +
+                                  ": not a regular file (a FIFO, a device or a folder)",
                               InputErrorKind::NotRegularFile, {.file = PathText(path)});
         m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         if (m_fd < 0)

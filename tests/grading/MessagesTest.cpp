@@ -6,8 +6,8 @@
 // come out of the core as a kind, never as the generic sentence.
 #include "grading/Messages.h"
 #include "grading/Grader.h"
-#include "grading/InputError.h"
 #include "grading/Input.h"
+#include "grading/InputError.h"
 #include "grading/Judgements.h"
 #include "grading/Output.h"
 #include "grading/Sheet.h"
@@ -208,7 +208,8 @@ TEST_F(RefusedInputs, SayWhyInChinese) {
         std::string path;
         std::vector<std::string> says;
     };
-    const std::string inline1 = "<row r=\"1\"><c r=\"A0\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+    const std::string inline1 =
+        "<row r=\"1\"><c r=\"A0\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
     const std::string bigCell = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
                                 std::string(2 << 20, 'x') + "</t></is></c></row>";
     std::string goodRows;
@@ -272,8 +273,8 @@ TEST_F(RefusedInputs, RegularFilesOnlyRefusesFifosWithoutBlocking) {
               std::string::npos);
     SetRegularFilesOnly(false);
     std::thread writer([&] {
-        std::ofstream(fifo) << ReadWholeInput(std::string(OSTREL_EXAMPLES) + "/judgements.json",
-                                              -1, 1 << 20);
+        std::ofstream(fifo) << ReadWholeInput(std::string(OSTREL_EXAMPLES) + "/judgements.json", -1,
+                                              1 << 20);
     });
     EXPECT_NO_THROW(ReadJudgementsFile(fifo, -1));
     writer.join();

@@ -209,7 +209,7 @@ TEST(ParallelPass, CutsOnlyAtRowEnds) {
         {"1,\"q,\r\n\"\r", 0},  // the CR after the quote may have its LF to come
         {"1,\"q,\r\n\"\rx", 9}, // and here it has not
         {"1,\"a,\nb\"\n2", 9},  // a quote after a separator opens a field
-        {"1,a\"b,\nc", 7},     // but not after other text
+        {"1,a\"b,\nc", 7},      // but not after other text
     };
     // The same cases with each separator, in bytes and in UTF-16 units.
     for (const char separator : {',', ';', '\t'})

@@ -306,7 +306,8 @@ TEST(Stability, EndsMatchABruteForceSearch) {
             }
     for (int trial = 0; trial < static_cast<int>(classes.size()); ++trial) {
         const CAhpModel& model = classes[static_cast<std::size_t>(trial)].first;
-        const std::array<double, kMeasureCount>& scores = classes[static_cast<std::size_t>(trial)].second;
+        const std::array<double, kMeasureCount>& scores =
+            classes[static_cast<std::size_t>(trial)].second;
         const RowGrade grade = GradeOf(model, scores);
         for (const StabilityLevel level : {StabilityLevel::Criteria, StabilityLevel::Measures}) {
             RowStability stability;
@@ -348,8 +349,8 @@ TEST(Stability, EndsMatchABruteForceSearch) {
             }
             if (trial >= 300) {
                 if (stability.hasMargin) {
-                    EXPECT_NE(BruteBand(model, level, stability.marginWeight,
-                                        stability.marginValue, scores),
+                    EXPECT_NE(BruteBand(model, level, stability.marginWeight, stability.marginValue,
+                                        scores),
                               grade.band);
                 }
                 continue;
