@@ -18,7 +18,6 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -43,11 +42,8 @@ template <class Report>
 void WriteWorkbook(CClassRun& run, std::optional<COutputFile>& file, CliIo& io,
                    const Report& report) {
     std::optional<COutputFile> scratch;
-    if (!file || !file->WritesTemporary()) {
-        const char* dir = std::getenv("TMPDIR");
-        scratch.emplace(std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
-                        "/ostrel-cli-graded.xlsx");
-    }
+    if (!file || !file->WritesTemporary())
+        scratch.emplace(TempFolder() + "/ostrel-cli-graded.xlsx");
     COutputFile& target = scratch ? *scratch : *file;
     {
         CGradedWorkbookWriter book(target.WritePath(), run.Grader(), run.Sheet().IsWorkbook());

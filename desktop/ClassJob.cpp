@@ -25,13 +25,11 @@ namespace {
 // A file with no name in `folder`, for the graded sheet: it is gone when its
 // descriptor is closed, whatever ends the program.
 int NamelessTempFile(const std::string& folder) {
-    std::string name = folder + "/.ostrel-graded-XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    const int fd = MakeNamelessFile(folder, ".ostrel-graded-");
     if (fd < 0)
         throw CInputError(
             EchoText(folder) + ": cannot create a file beside it: " + ErrorText(errno),
             InputErrorKind::CannotCreate, {.file = EchoText(folder), .systemError = errno});
-    ::unlink(name.c_str());
     return fd;
 }
 
