@@ -47,8 +47,8 @@ void WriteWorkbook(CClassRun& run, std::optional<COutputFile>& file, CliIo& io,
     COutputFile& target = scratch ? *scratch : *file;
     {
         CGradedWorkbookWriter book(target.WritePath(),
-                                   file ? PathText(file->Path()) : "standard output",
-                                   run.Grader(), run.Sheet().IsWorkbook());
+                                   file ? PathText(file->Path()) : "standard output", run.Grader(),
+                                   run.Sheet().IsWorkbook());
         book.Header();
         run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {
             book.Row(row, grade);
@@ -132,28 +132,36 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     CGradedSheetWriter sheet(out, run.Grader(), run.LineEnd(),
                              GradedSheetWantsBom(options.bom, run.Sheet()));
     sheet.Header();
-    if (!run.CanRunParallel(jobs)) {
-        run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {
-            sheet.Row(row, grade);
-            report(grade, problemLines);
-        });
-    } else {
-        // The same rows in the same order, written on the workers from the
-        // sheet's text as decoded.
-        run.RunParallel(
-            jobs,
-            [&sheet](const CsvRow& row, const RowGrade& grade, PassChunk& chunk) {
-                sheet.AppendRow(chunk.text, row, grade);
-            },
-            [&](PassChunk& chunk) {
-                out.Buffer() += chunk.text;
-                out.Commit();
-                for (const PassChunk::BadRow& bad : chunk.bad) {
-                    anyBad = true;
-                    AppendProblemLines(errors.Buffer(), run.Source(), bad.line, bad.grade);
-                    errors.Commit();
-                }
+    // A sheet that cannot be read on ends the command with its error; the
+    // rows before the line of the error are written first, the same on one
+    // thread as on many.
+    try {
+        if (!run.CanRunParallel(jobs)) {
+            run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {
+                sheet.Row(row, grade);
+                report(grade, problemLines);
             });
+        } else {
+            // The same rows in the same order, written on the workers from the
+            // sheet's text as decoded.
+            run.RunParallel(
+                jobs,
+                [&sheet](const CsvRow& row, const RowGrade& grade, PassChunk& chunk) {
+                    sheet.AppendRow(chunk.text, row, grade);
+                },
+                [&](PassChunk& chunk) {
+                    out.Buffer() += chunk.text;
+                    out.Commit();
+                    for (const PassChunk::BadRow& bad : chunk.bad) {
+                        anyBad = true;
+                        AppendProblemLines(errors.Buffer(), run.Source(), bad.line, bad.grade);
+                        errors.Commit();
+                    }
+                });
+        }
+    } catch (const CInputError&) {
+        out.Flush();
+        throw;
     }
     out.Flush();
     errors.Flush();

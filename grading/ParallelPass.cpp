@@ -256,11 +256,17 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
     }
     bool atEnd = false;
     const char separator = reader.Separator();
+    // A read or decoding error of the source, held back until the rows
+    // before it have gone out as a chunk of their own: one thread writes
+    // every row whose line ends before the bad byte, and so does this.
+    std::exception_ptr sourceError;
 
     // On the reader thread: the next chunk, at least m_chunkBytes unless the
     // sheet ends first, cut after its last row end; a row that does not fit
     // makes it longer. False once the sheet has ended.
     const auto readChunk = [&](std::string& chunk) {
+        if (sourceError)
+            std::rethrow_exception(sourceError);
         chunk.assign(carry);
         carry.clear();
         std::size_t want = m_chunkBytes;
@@ -268,7 +274,21 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
             while (!atEnd && chunk.size() < want) {
                 const std::size_t had = chunk.size();
                 chunk.resize(std::max(want, had + m_chunkBytes / 4 + 1));
-                const std::size_t got = m_more(chunk.data() + had, chunk.size() - had);
+                std::size_t got = 0;
+                try {
+                    got = m_more(chunk.data() + had, chunk.size() - had);
+                } catch (...) {
+                    chunk.resize(had);
+                    // Nothing follows what was read: a CR at its end ends
+                    // its row (an 'x' after it stands for the bytes that
+                    // will never come).
+                    const std::size_t end = CsvLastRowEnd(chunk + 'x', separator);
+                    if (end == 0)
+                        throw;
+                    sourceError = std::current_exception();
+                    chunk.resize(end);
+                    return true;
+                }
                 chunk.resize(had + got);
                 bytesRead.fetch_add(got, std::memory_order_relaxed);
                 if (got == 0)
