@@ -52,7 +52,9 @@ void WriteWorkbook(CClassPass& pass, std::optional<COutputFile>& file, CliIo& io
     }
     COutputFile& target = scratch ? *scratch : *file;
     {
-        CGradedWorkbookWriter book(target.WritePath(), pass.Grader(), pass.Sheet().IsWorkbook());
+        CGradedWorkbookWriter book(target.WritePath(),
+                                   file ? PathText(file->Path()) : "standard output", pass.Grader(),
+                                   pass.Sheet().IsWorkbook());
         book.Header();
         pass.Run([&](const CsvRow& row, const RowGrade& grade) {
             book.Row(row, grade);
@@ -130,27 +132,35 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
                              GradedSheetWantsBom(options.bom, pass.Sheet()));
     sheet.Header();
     CCsvReader* const csv = pass.CsvReader();
-    if (jobs == 1 || csv == nullptr) {
-        pass.Run([&](const CsvRow& row, const RowGrade& grade) {
-            sheet.Row(row, grade);
-            report(row, grade);
-        });
-    } else {
-        // The same rows in the same order, written on the workers from the
-        // sheet's text as decoded.
-        CParallelPass parallel(pass, DecodedByteSource(*csv), jobs);
-        parallel.Run([&sheet](const CsvRow& row, const RowGrade& grade,
-                              PassChunk& chunk) { sheet.AppendRow(chunk.text, row, grade); },
-                     [&](PassChunk& chunk) {
-                         out.Buffer() += chunk.text;
-                         out.Commit();
-                         for (const PassChunk::BadRow& bad : chunk.bad) {
-                             anyBad = true;
-                             AppendProblemLines(errors.Buffer(), pass.Source(), bad.line,
-                                                bad.grade);
-                             errors.Commit();
-                         }
-                     });
+    // A sheet that cannot be read on ends the command with its error; the
+    // rows before the line of the error are written first, the same on one
+    // thread as on many.
+    try {
+        if (jobs == 1 || csv == nullptr) {
+            pass.Run([&](const CsvRow& row, const RowGrade& grade) {
+                sheet.Row(row, grade);
+                report(row, grade);
+            });
+        } else {
+            // The same rows in the same order, written on the workers from the
+            // sheet's text as decoded.
+            CParallelPass parallel(pass, DecodedByteSource(*csv), jobs);
+            parallel.Run([&sheet](const CsvRow& row, const RowGrade& grade,
+                                  PassChunk& chunk) { sheet.AppendRow(chunk.text, row, grade); },
+                         [&](PassChunk& chunk) {
+                             out.Buffer() += chunk.text;
+                             out.Commit();
+                             for (const PassChunk::BadRow& bad : chunk.bad) {
+                                 anyBad = true;
+                                 AppendProblemLines(errors.Buffer(), pass.Source(), bad.line,
+                                                    bad.grade);
+                                 errors.Commit();
+                             }
+                         });
+        }
+    } catch (const CInputError&) {
+        out.Flush();
+        throw;
     }
     out.Flush();
     errors.Flush();

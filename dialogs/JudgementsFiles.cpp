@@ -9,10 +9,12 @@
 #include "framework/MessageBox.h"
 #include "framework/Wnd.h"
 #include "grading/InputError.h"
+#include "grading/Messages.h"
 #include "grading/Output.h"
 #include "res/resource.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -133,7 +135,12 @@ std::string LastJudgementsPath() {
         state = fs::path(home) / ".local" / "state";
     else
         return {};
-    return (state / "ostrel" / "last.json").string();
+    const fs::path folder = state / "ostrel";
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0 &&
+        (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 022) != 0))
+        return {};
+    return (folder / "last.json").string();
 }
 
 std::vector<double> ModelJudgements(Node node) {
@@ -165,7 +172,7 @@ bool OpenJudgementsFile(const std::string& path, int pageIndex, HWND owner) {
         // "-" is a file of that name here, not the standard input.
         judgements = ReadJudgementsFile(path == "-" ? "./-" : path, -1);
     } catch (const CInputError& error) {
-        const std::string text = std::string("无法打开判断文件：") + error.what();
+        const std::string text = std::string("无法打开判断文件：") + InputErrorMessage(error);
         MessageBoxA(owner, text.c_str(), APP_TITLE, MB_OK | MB_ICONWARNING);
         return false;
     }
@@ -203,7 +210,7 @@ bool SaveJudgementsFile(const std::string& path, Judgements judgements, HWND own
     try {
         Write(path, judgements);
     } catch (const CInputError& error) {
-        const std::string text = std::string("无法保存判断文件：") + error.what();
+        const std::string text = std::string("无法保存判断文件：") + InputErrorMessage(error);
         MessageBoxA(owner, text.c_str(), APP_TITLE, MB_OK | MB_ICONWARNING);
         return false;
     }

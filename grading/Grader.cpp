@@ -60,8 +60,11 @@ CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::st
     // A malformed header names no column for sure: "x"y would be refused in
     // a cell, and an unclosed quote swallows the rest of the file.
     if (!header.problem.empty())
-        throw CInputError(at + "header field " + std::to_string(header.problemField + 1) + ": " +
-                          header.problem);
+        throw CInputError(
+            at + "header field " + std::to_string(header.problemField + 1) + ": " + header.problem,
+            header.problemKind == CsvProblem::QuoteNotClosed ? InputErrorKind::HeaderQuoteNotClosed
+                                                             : InputErrorKind::HeaderTextAfterQuote,
+            {.file = std::string(file), .line = header.line, .index = header.problemField});
     const MeasureTargets targets = TargetsOf(mappings);
     MeasureColumns found = FindMeasureColumns(m_header, targets);
     if (!found.Complete()) {
@@ -192,7 +195,12 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
             detail.value = EchoText(word);
             ++excused;
         } else if (!value) {
-            if (cell.find_first_not_of(" \t") == std::string_view::npos) {
+            const std::size_t column = m_columns[m];
+            if (column < row.kinds.size() && row.kinds[column] == CellKind::NoSavedValue) {
+                problem = "a formula without a saved value (opening and saving the file in "
+                          "Excel, WPS or LibreOffice stores it)";
+                detail.kind = RowProblemKind::NoSavedValue;
+            } else if (cell.find_first_not_of(" \t") == std::string_view::npos) {
                 problem = "empty";
                 detail.kind = RowProblemKind::Empty;
             } else {
