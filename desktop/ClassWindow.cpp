@@ -19,6 +19,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -71,11 +72,27 @@ QTableView* NewTable(QSortFilterProxyModel* proxy, const char* name, QWidget* pa
     return table;
 }
 
+// The class window's face. Its tables and summary lines are not laid out in
+// dialog units, so they need not keep the pages' Song face, whose serifs
+// crowd them: a sans CJK face when one is installed (the package recommends
+// Noto Sans CJK, or the smaller WenQuanYi Micro Hei), at the pages' size;
+// without one, the pages' own.
+QFont ClassWindowFont(QFont font) {
+    for (const char* family : {"Noto Sans CJK SC", "WenQuanYi Micro Hei"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            font.setFamilies({QString::fromLatin1(family)});
+            break;
+        }
+    }
+    return font;
+}
+
 } // namespace
 
 CClassWindow::CClassWindow(const CAhpModel* pages, QWidget* parent)
     : QDialog(parent), m_pages(pages) {
     setWindowTitle(QString::fromUtf8("班级评分"));
+    setFont(ClassWindowFont(font()));
     setAcceptDrops(true);
     setSizeGripEnabled(true);
     BuildLayout();

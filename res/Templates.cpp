@@ -271,7 +271,7 @@ constexpr ControlTemplate kAboutControls[] = {
     {ControlKind::Icon, IDC_STATIC, "", 11, 17, 20, 20, WS_VISIBLE | SS_ICON, IDR_MAINFRAME},
     {ControlKind::Static, IDC_STATIC, "Ostrel 1.0 版", 40, 10, 119, 8,
      WS_VISIBLE | SS_LEFT | SS_NOPREFIX | WS_GROUP},
-    {ControlKind::Static, IDC_STATIC, "版权所有 (C) 2026 Kestrova", 40, 25, 119, 8,
+    {ControlKind::Static, IDC_STATIC, "版权所有 (C) 2026 The Ostrel developers", 40, 25, 188, 8,
      WS_VISIBLE | SS_LEFT | WS_GROUP},
     {ControlKind::PushButton, IDOK, "确定", 178, 7, kButtonCx, kButtonCy,
      WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON},

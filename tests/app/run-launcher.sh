@@ -6,9 +6,15 @@
 # ostrel_xwatch as the end-to-end test does: the first window must be the
 # splash, painted, not the picture's "CPicture Error" box; then the main
 # window, whose close ends the program with status 0.
-# Usage: run-launcher.sh XWATCH ENTRY [ROOT]
+# Usage: run-launcher.sh [--from DIR] XWATCH ENTRY [ROOT]
+#   --from DIR: start it in DIR instead (as from a terminal there).
 #   ROOT: a folder the entry's paths are under (an extracted package), if any.
 set -euo pipefail
+from=
+if [ "${1:-}" = --from ]; then
+    from=$2
+    shift 2
+fi
 xwatch=$1 entry=$2 root=${3:-}
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no display; run under xvfb-run"; exit 1; }
 export QT_QPA_PLATFORM=xcb
@@ -26,7 +32,9 @@ fi
 log=$(mktemp) err=$(mktemp)
 trap 'rm -f "$log" "$err"' EXIT
 # The error box would stay up until the watch times out; that is soon enough.
-(cd "$root$path_line" && "$xwatch" --timeout 20 --close 2 -- "$root$exec_line") >"$log" 2>"$err" || true
+dir=$root$path_line
+[ -z "$from" ] || dir=$from path_line=$from
+(cd "$dir" && "$xwatch" --timeout 20 --close 2 -- "$root$exec_line") >"$log" 2>"$err" || true
 at() { awk -v e="$1" -v n="$2" '$1 == e && $3 == n { print $2; exit }' "$log"; }
 name() { awk -v n="$1" '$1 == "map" && $3 == n { $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); print; exit }' "$log"; }
 failures=0
