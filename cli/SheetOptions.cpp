@@ -6,6 +6,8 @@
 
 #include "grading/Echo.h"
 
+#include <charconv>
+
 void AddSheetOptions(CLI::App& app, SheetArgs& args, bool writing) {
     app.add_option("--encoding", args.encoding,
                    "The sheet's encoding: utf-8, gb18030, utf-16le or utf-16be (found from the "
@@ -25,6 +27,10 @@ void AddSheetOptions(CLI::App& app, SheetArgs& args, bool writing) {
         ->type_name("LABEL=HEADER")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--header-row", args.headerRow,
+                   "The header's row, from 1 (when not given: the first of the first 50 rows "
+                   "that names all twelve measures; the rows above it are copied as titles).")
+        ->type_name("N");
     if (!writing)
         return;
     app.add_option("--bom", args.bom,
@@ -63,6 +69,17 @@ SheetOptions SheetOptionsOf(std::string_view command, const SheetArgs& args) {
     options.format = Choice(command, "--format", args.format, FormatFromName, "csv or xlsx",
                             SheetFormat::ByName);
     options.sheet = args.sheet;
+    if (!args.headerRow.empty()) {
+        // A sheet holds at most Excel's 1048576 rows; a CSV more, but no
+        // header stands that far down.
+        constexpr std::size_t kMaxHeaderRow = 1048576;
+        const char* end = args.headerRow.data() + args.headerRow.size();
+        const auto [ptr, error] = std::from_chars(args.headerRow.data(), end, options.headerRow);
+        if (error != std::errc() || ptr != end || options.headerRow < 1 ||
+            options.headerRow > kMaxHeaderRow)
+            throw CCliError(std::string(command) + ": --header-row: " + Quoted(args.headerRow) +
+                            " is not a row number from 1 to " + std::to_string(kMaxHeaderRow));
+    }
     for (const std::string& column : args.columns) {
         try {
             options.columns.push_back(ParseColumnMapping(column));

@@ -13,6 +13,13 @@ void CGradedSheetWriter::Header() {
     std::string& buffer = m_out.Buffer();
     if (m_bom)
         buffer += "\xef\xbb\xbf";
+    // Title rows as they were, their added columns empty.
+    if (!m_grader.TitleRows().empty()) {
+        RowGrade copied;
+        copied.copied = true;
+        for (const TitleRow& title : m_grader.TitleRows())
+            AppendRow(buffer, title.View(), copied);
+    }
     for (std::size_t i = 0; i < m_grader.FieldCount(); ++i) {
         AppendCsvField(buffer, m_grader.HeaderField(i));
         buffer += ',';

@@ -94,6 +94,16 @@ private:
     std::string m_uncached;
 };
 
+// A row above the header (the school and the course, a group row over the
+// labels), kept as it was read to be copied to the graded sheet.
+struct TitleRow {
+    std::size_t line = 0;
+    std::vector<std::string> fields;
+    std::vector<CellKind> kinds; // a workbook's cell types; empty for CSV
+    // The row as the writers take it, valid while this lives.
+    CsvRow View() const;
+};
+
 class CClassGrader {
 public:
     // The score columns of `header`. Each measure must name exactly one
@@ -112,6 +122,13 @@ public:
     const std::vector<std::string>& Header() const { return m_header; }
     // The column of measure `m`.
     std::size_t MeasureColumn(std::size_t m) const { return m_columns[m]; }
+    // The rows above the header, in order; none for a bare sheet.
+    std::span<const TitleRow> TitleRows() const {
+        return m_titles ? std::span<const TitleRow>(*m_titles) : std::span<const TitleRow>();
+    }
+    void SetTitleRows(std::vector<TitleRow> rows) {
+        m_titles = std::make_shared<const std::vector<TitleRow>>(std::move(rows));
+    }
 
     // Grades one data row into `grade` (reused from row to row).
     void Grade(const CsvRow& row, RowGrade& grade);
@@ -120,6 +137,8 @@ private:
     const CAhpModel& m_model;
     std::vector<std::string> m_header;
     std::array<std::size_t, kMeasureCount> m_columns{};
+    // Shared by the copies a parallel pass's workers make.
+    std::shared_ptr<const std::vector<TitleRow>> m_titles;
     CGradeTexts m_gradeTexts;
 };
 
@@ -136,8 +155,11 @@ struct ClassPassControl {
 class CClassPass {
 public:
     // Opens the sheet at `path` ("-": `standardInput`) as OpenSheet does and
-    // reads its header; no header, or one without the twelve measure
-    // columns, is a CInputError naming the sheet. `onBlock` sees every block
+    // reads its header: the row `options.headerRow`, else the first of the
+    // first kHeaderSearchRows rows (and kHeaderSearchBytes) that names all
+    // twelve measures, the rows above it kept as title rows. No header, or
+    // none with the twelve measure columns, is a CInputError naming the
+    // sheet (the closest row and what it lacks). `onBlock` sees every block
     // of bytes read, the header's included (a checksum of the input).
     CClassPass(const std::string& path, int standardInput, const SheetOptions& options,
                const CAhpModel& model, std::function<void(std::string_view)> onBlock = {});

@@ -15,6 +15,20 @@
 
 namespace {
 
+// The lines the header may be on, of the start of a sheet: as many as its
+// search looks at (up to the row the options name).
+std::string_view HeaderSearchLines(std::string_view start, const SheetOptions& options) {
+    const std::size_t lines = options.headerRow > 0 ? options.headerRow : kHeaderSearchRows;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < lines && end < start.size(); ++i) {
+        const std::size_t lf = start.find('\n', end);
+        if (lf == std::string_view::npos)
+            return start.substr(0, std::min(start.size(), kHeaderSearchBytes));
+        end = lf + 1;
+    }
+    return start.substr(0, std::min(end, kHeaderSearchBytes));
+}
+
 class CCsvSheet : public CSheetReader {
 public:
     CCsvSheet(int fd, std::string source, const SheetOptions& options,
@@ -27,8 +41,7 @@ public:
             m_reader.SetSeparator(SeparatorChar(options.separator));
             return;
         }
-        const std::string_view start = m_reader.Peek();
-        m_reader.SetSeparator(ChooseSeparator(start.substr(0, start.find('\n')), options));
+        m_reader.SetSeparator(ChooseSeparator(HeaderSearchLines(m_reader.Peek(), options), options));
     }
 
     bool Next(CsvRow& row) override { return m_reader.Next(row); }
@@ -60,25 +73,33 @@ private:
 
 } // namespace
 
-char ChooseSeparator(std::string_view headerLine, const SheetOptions& options) {
+char ChooseSeparator(std::string_view headerLines, const SheetOptions& options) {
     const MeasureTargets targets = TargetsOf(options.columns);
     char best = ',';
     std::size_t bestMeasures = 0;
     std::size_t bestFields = 1;
     for (const char separator : {',', ';', '\t'}) {
+        // The row that names most measures (the first of them), and its
+        // fields; the search ends at a row that names all twelve.
         std::size_t measures = 0;
         std::size_t fields = 0;
         bool first = true;
+        bool done = false;
         CCsvReader::ParseAll(
-            headerLine,
+            headerLines,
             [&](const CsvRow& row) {
-                if (!first)
+                if (done)
                     return;
-                first = false;
-                fields = row.fields.size();
+                std::size_t named = 0;
                 for (const std::string_view field : row.fields)
                     if (MeasureNamedBy(field, targets))
-                        ++measures;
+                        ++named;
+                if (first || named > measures) {
+                    measures = named;
+                    fields = row.fields.size();
+                }
+                first = false;
+                done = named >= kMeasureCount;
             },
             separator);
         if (measures > bestMeasures || (measures == bestMeasures && fields > bestFields)) {

@@ -710,11 +710,9 @@ public:
     bool Next(CsvRow& row) override {
         if (!m_sheet->NextRow())
             return false;
-        // Every row is as wide as the header: the cells a row leaves out at
-        // its end are empty ones.
+        // Every row below the header is as wide as the header: the cells a
+        // row leaves out at its end are empty ones.
         const std::size_t width = m_sheet->Width();
-        if (m_headerWidth == 0)
-            m_headerWidth = width;
         const std::size_t fields = std::max(width, m_headerWidth);
         const std::vector<std::string>& cells = m_sheet->Cells();
         row.line = m_sheet->RowNumber();
@@ -742,6 +740,10 @@ public:
         return m_source + ":" + EchoText(m_sheetName) + "!" +
                ColumnName(column == std::string_view::npos ? 0 : column) + std::to_string(row.line);
     }
+    std::string WhereRow(std::size_t line) const override {
+        return m_source + ":" + EchoText(m_sheetName) + "!" + std::to_string(line);
+    }
+    void HeaderFound(const CsvRow& header) override { m_headerWidth = header.fields.size(); }
     std::string HowRead() const override {
         return "an Excel workbook, sheet " + Quoted(m_sheetName);
     }

@@ -307,7 +307,7 @@ TEST(Report, Errors) {
         {{"report"}, "--judgements is required"},
         {{"report", "--judgements", dir / "none.json"}, "none.json: cannot open"},
         {{"report", "--judgements", "-", "--scores", "-"}, "cannot both come"},
-        {{"report", "--judgements", kJudgements, "--scores", kJudgements}, "the header has no"},
+        {{"report", "--judgements", kJudgements, "--scores", kJudgements}, "no row names any measure label"},
         {{"report", "--judgements", kJudgements, "--output", "/dev/full"}, "/dev/full"},
         {{"report", "--judgements", kJudgements, "--output", dir / "no/such/dir.html"}, "dir.html"},
         {{"report", "--judgements", kJudgements, "--bogus"}, "unknown option"},
