@@ -4,6 +4,7 @@
 // file, streamed row by row.
 #include "cli/CliCore.h"
 #include "cli/SheetOptions.h"
+#include "grading/ClassStats.h"
 #include "grading/Csv.h"
 #include "grading/Echo.h"
 #include "grading/Evaluation.h"
@@ -111,7 +112,10 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     // bad rows does not pile up in memory.
     CBufferedOutput errors(io.errFd, &io.err);
     bool anyBad = false;
+    CScaleCheck scale;
     const auto report = [&](const CsvRow& row, const RowGrade& grade) {
+        if (grade.graded)
+            scale.Add(grade.total);
         if (grade.Bad()) {
             anyBad = true;
             AppendProblemLines(errors.Buffer(), pass.Sheet(), row, grade);
@@ -119,8 +123,17 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
         }
     };
 
+    // After the run, a class that looks kept on another scale is said.
+    const auto warn = [&] {
+        const std::string warning = scale.Warning(options.scheme);
+        if (!warning.empty()) {
+            errors.Buffer() += warning + "\n";
+            errors.Commit();
+        }
+    };
     if (WritesWorkbook(options, args.output)) {
         WriteWorkbook(pass, file, io, report);
+        warn();
         errors.Flush();
         return anyBad ? kCliUsageError : kCliSuccess;
     }
@@ -139,9 +152,15 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
         // The same rows in the same order, written on the workers from the
         // sheet's text as decoded.
         CParallelPass parallel(pass, DecodedByteSource(*csv), jobs);
-        parallel.Run([&sheet](const CsvRow& row, const RowGrade& grade,
-                              PassChunk& chunk) { sheet.AppendRow(chunk.text, row, grade); },
+        parallel.Run(
+            [&sheet](const CsvRow& row, const RowGrade& grade, PassChunk& chunk) {
+                sheet.AppendRow(chunk.text, row, grade);
+                if (grade.graded)
+                    chunk.numbers.push_back(grade.total);
+            },
                      [&](PassChunk& chunk) {
+                         for (const double total : chunk.numbers)
+                             scale.Add(total);
                          out.Buffer() += chunk.text;
                          out.Commit();
                          for (const PassChunk::BadRow& bad : chunk.bad) {
@@ -153,6 +172,7 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
                      });
     }
     out.Flush();
+    warn();
     errors.Flush();
     if (file)
         file->Commit(out.Error());

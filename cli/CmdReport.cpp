@@ -58,8 +58,11 @@ ClassStats ReadClass(const std::string& path, const SheetOptions& options, const
         errors.Commit();
         gatherer.Add(row, grade, lines);
     });
-    errors.Flush();
     gatherer.Finish();
+    const std::string warning = gatherer.Stats().scale.Warning(options.scheme);
+    if (!warning.empty())
+        errors.Buffer() += warning + "\n";
+    errors.Flush();
     // The reader has seen the end of the input: the checksum is the whole
     // file's.
     sha256 = sha.Hex();
@@ -132,6 +135,8 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
         input.sources.push_back({"成绩表", args.scores == "-" ? "标准输入" : args.scores, sha256});
         input.stats = &*stats;
         input.stability = &stability;
+        input.scheme = options.scheme;
+        input.fullMarks = options.fullMarks;
     }
     std::string page = BuildReportPage(input);
 

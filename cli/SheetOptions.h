@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Ostrel developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What grade, report and stability share: how the score sheet is read
-// (--encoding, --separator, --sheet, --column, --header-row) and the graded sheet written
+// (--encoding, --separator, --sheet, --column, --header-row), graded
+// (--scheme, --full-marks) and the graded sheet written
 // (--bom, --format), registered in one call and turned into the grading
 // core's SheetOptions.
 #pragma once
@@ -21,6 +22,8 @@ struct SheetArgs {
     std::string sheet;
     std::vector<std::string> columns;
     std::string headerRow;
+    std::string scheme;
+    std::vector<std::string> fullMarks;
     std::string bom;
     std::string format;
 };

@@ -323,8 +323,8 @@ void CClassWindow::ShowResult() {
             .arg(stats.graded)
             .arg(stats.bad)
             .arg(figure(r.mean), figure(r.median), figure(r.smallest), figure(r.largest)));
-    m_bands->SetCounts(stats.bands);
-    m_histogram->SetHistogram(r.histogram);
+    m_bands->SetCounts(stats.bands, stats.scheme);
+    m_histogram->SetHistogram(r.histogram, stats.scheme);
     m_studentModel->SetResult(m_result);
     m_errorModel->SetResult(m_result);
     m_tabs->setTabText(0, QString::fromUtf8("学生（%1）").arg(stats.graded));

@@ -103,6 +103,8 @@ std::string RowProblemMessage(const RowProblem& problem) {
         return "总分超出范围（" + problem.value + "）";
     case RowProblemKind::Excused:
         return "未评分（" + problem.value + "）";
+    case RowProblemKind::AboveFullMarks:
+        return problem.value + " 超过满分 " + problem.limit;
     }
     return {};
 }

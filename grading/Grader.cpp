@@ -52,6 +52,7 @@ CClassGrader GraderOf(CSheetReader& sheet, CsvRow& row, const SheetOptions& opti
                             sheet.HowRead(), sheet.Source());
         if (!titles.empty())
             grader.SetTitleRows(std::move(titles));
+        grader.SetScheme(options.scheme, options.fullMarks);
         return grader;
     };
     const auto noHeader = [&] {
@@ -275,22 +276,33 @@ std::string_view CGradeTexts::Text(double total) {
     const double nearest = std::nearbyint(scaled);
     if (!(total >= 0 && total <= 1000) || std::signbit(total) ||
         std::fabs(std::fabs(scaled - nearest) - 0.5) < 1e-6) {
-        m_uncached = FormatGrade(total);
+        m_uncached = FormatGrade(total, m_scheme);
         return m_uncached;
     }
-    const auto band = GradeBandOf(total);
-    const auto key = static_cast<std::uint32_t>(nearest) * 4u + static_cast<std::uint32_t>(band);
+    const auto band = GradeBandOf(total, m_scheme);
+    const auto key = static_cast<std::uint32_t>(nearest) * 8u + static_cast<std::uint32_t>(band);
     Slot& slot = m_slots[key % m_slots.size()];
     if (slot.key != key) {
         slot.key = key;
-        slot.text = FormatGrade(total);
+        slot.text = FormatGrade(total, m_scheme);
     }
     return slot.text;
+}
+
+void CClassGrader::SetScheme(GradeScheme scheme,
+                             const std::array<double, kMeasureCount>& fullMarks) {
+    m_scheme = scheme;
+    m_fullMarks = fullMarks;
+    m_hasFullMarks = false;
+    for (const double full : fullMarks)
+        m_hasFullMarks = m_hasFullMarks || full > 0;
+    m_gradeTexts = CGradeTexts(scheme);
 }
 
 void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     grade.graded = false;
     grade.excused = false;
+    grade.scheme = m_scheme;
     grade.copied = false;
     grade.total = 0;
     grade.grade.clear();
@@ -324,8 +336,14 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     for (std::size_t m = 0; m < kMeasureCount; ++m) {
         const std::string_view cell = row.fields[m_columns[m]];
         const std::optional<double> value = ParseScoreCell(cell);
-        if (value && *value >= kScoreMin && *value <= kScoreMax) {
+        const bool inRange = value && *value >= kScoreMin && *value <= kScoreMax;
+        if (inRange && !m_hasFullMarks) {
             scores[m] = *value;
+            continue;
+        }
+        // A score out of its full marks is taken as that share of 100.
+        if (inRange && (m_fullMarks[m] <= 0 || *value <= m_fullMarks[m])) {
+            scores[m] = m_fullMarks[m] > 0 ? *value / m_fullMarks[m] * 100 : *value;
             continue;
         }
         std::string problem;
@@ -346,6 +364,12 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
                 detail.kind = RowProblemKind::NotANumber;
                 detail.value = EchoText(cell);
             }
+        } else if (inRange) {
+            problem = FormatNumber(*value) + " is above its full marks " +
+                      FormatNumber(m_fullMarks[m]);
+            detail.kind = RowProblemKind::AboveFullMarks;
+            detail.value = FormatNumber(*value);
+            detail.limit = FormatNumber(m_fullMarks[m]);
         } else {
             problem = FormatNumber(*value) + " is outside 0..1000";
             detail.kind = RowProblemKind::OutOfRange;
@@ -374,7 +398,7 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     }
     grade.graded = true;
     grade.total = total;
-    grade.band = GradeBandOf(total);
+    grade.band = GradeBandOf(total, m_scheme);
     grade.grade = m_gradeTexts.Text(total);
 }
 

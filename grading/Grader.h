@@ -43,12 +43,14 @@ enum class RowProblemKind {
     OutOfRange, // column, value: a score outside 0..1000
     Overflow,   // value: the total is not finite
     Excused,    // column, value: the student is excused or has no score ("EX", "-", "N/A")
+    AboveFullMarks, // column, value, limit: a score above its measure's full marks
 };
 
 struct RowProblem {
     RowProblemKind kind = RowProblemKind::Malformed;
     std::string column{}; // a header field (echo-safe) or a field number from 1
     std::string value{};  // echo-safe
+    std::string limit{};  // the full marks a score is above
     std::size_t fields = 0;
     CsvProblem csvProblem = CsvProblem::None;
 };
@@ -63,8 +65,10 @@ struct RowGrade {
     bool copied = false;
     double total = 0;
     std::string grade;    // FormatGrade's text
-    std::size_t band = 0; // GradeBandOf(total), the index in kGradeBands
-    // The twelve scores as read, in measure order; meaningful when graded.
+    std::size_t band = 0; // GradeBandOf(total, scheme), the index in its bands
+    GradeScheme scheme = GradeScheme::FourBand;
+    // The twelve scores as graded (out of 100 when read against full
+    // marks), in measure order; meaningful when graded.
     std::array<double, kMeasureCount> scores{};
     // Each problem as "column LABEL: message" (or a message about the row
     // as a whole), in column order, with the column of the sheet it is in
@@ -83,9 +87,11 @@ struct RowGrade {
 // two-decimal values. The same text as FormatGrade for every total.
 class CGradeTexts {
 public:
+    explicit CGradeTexts(GradeScheme scheme = GradeScheme::FourBand) : m_scheme(scheme) {}
     std::string_view Text(double total);
 
 private:
+    GradeScheme m_scheme;
     struct Slot {
         std::uint32_t key = ~0u;
         std::string text;
@@ -129,6 +135,11 @@ public:
     void SetTitleRows(std::vector<TitleRow> rows) {
         m_titles = std::make_shared<const std::vector<TitleRow>>(std::move(rows));
     }
+    // The bands totals are graded on, and each measure's full marks (0:
+    // none, the score is taken as it is).
+    void SetScheme(GradeScheme scheme, const std::array<double, kMeasureCount>& fullMarks);
+    GradeScheme Scheme() const { return m_scheme; }
+    const std::array<double, kMeasureCount>& FullMarks() const { return m_fullMarks; }
 
     // Grades one data row into `grade` (reused from row to row).
     void Grade(const CsvRow& row, RowGrade& grade);
@@ -139,6 +150,9 @@ private:
     std::array<std::size_t, kMeasureCount> m_columns{};
     // Shared by the copies a parallel pass's workers make.
     std::shared_ptr<const std::vector<TitleRow>> m_titles;
+    GradeScheme m_scheme = GradeScheme::FourBand;
+    std::array<double, kMeasureCount> m_fullMarks{};
+    bool m_hasFullMarks = false;
     CGradeTexts m_gradeTexts;
 };
 

@@ -179,4 +179,91 @@ TEST(Sheets, ChineseMarkersLeaveTheStudentUngraded) {
     }
 }
 
+// A row of twelve scores, each `score`, with its ID.
+std::string Row(const std::string& id, const std::string& score, const std::string& first = {}) {
+    std::string row = id + ",学生," + (first.empty() ? score : first);
+    for (int m = 1; m < 12; ++m)
+        row += "," + score;
+    return row + "\n";
+}
+
+const std::string kHeaderLine = "学号,姓名,作业成绩,考试成绩,教育学历,实践次数,课题难度,完成程度,"
+                                "出错几率,纠错能力,老师评价,工作评价,获得证书,获得奖励\n";
+
+// 百分制: the five levels, full marks for all and for one measure, a score
+// above its full marks; and the four bands said to be the wrong scale for a
+// class kept out of 100.
+TEST(Sheets, PercentSchemeAndFullMarks) {
+    CTempDir dir;
+    WriteFile(dir / "pct.csv", kHeaderLine + Row("1", "85.2") + Row("2", "60") + Row("3", "59.99") +
+                                   Row("4", "90") + Row("5", "70"));
+    ProgramRun run = Grade({dir / "pct.csv", "--scheme", "percent"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    for (const char* text : {"良好（85.20）", "及格（60.00）", "不及格（59.99）", "优秀（90.00）",
+                             "中等（70.00）"})
+        EXPECT_NE(run.out.find(text), std::string::npos) << text;
+
+    // Graded on the four bands, every student is 优秀, and that is said
+    // after the run, the exit status unchanged; report and stability say it
+    // too.
+    const std::string warning = "warning: 5 of 5 totals exceed 10 (mean 73.0); if the sheet holds "
+                                "百分制 scores, --scheme percent grades them on 60/70/80/90\n";
+    run = Grade({dir / "pct.csv"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, warning);
+    run = Grade({"--jobs", "2", dir / "pct.csv"});
+    EXPECT_EQ(run.err, warning);
+    run = RunProgram({"stability", "--judgements", kJudgements, dir / "pct.csv"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, warning);
+    run = RunProgram({"report", "--judgements", kJudgements, "--scores", dir / "pct.csv"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, warning);
+    EXPECT_NE(run.out.find("<p class=\"warning\">注意："), std::string::npos);
+    EXPECT_NE(run.out.find("<th>等级</th><td>四档（2/4/6）</td>"), std::string::npos);
+    // A class on its scale hears nothing.
+    EXPECT_EQ(Grade({kClass}).err, "");
+
+    // Out of 20 for every measure, and a measure of its own out of 50.
+    WriteFile(dir / "of20.csv", kHeaderLine + Row("1", "17.04") + Row("2", "10", "25") +
+                                    Row("3", "20", "50.5"));
+    run = Grade({dir / "of20.csv", "--scheme", "percent", "--full-marks", "20"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find("1,学生,17.04"), std::string::npos) << "scores are written as read";
+    EXPECT_NE(run.out.find(",良好（85.20）,"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, dir / "of20.csv:3: column 作业成绩: 25 is above its full marks 20\n" +
+                           dir / "of20.csv:4: column 作业成绩: 50.5 is above its full marks 20\n");
+    run = Grade({dir / "of20.csv", "--scheme", "percent", "--full-marks", "作业成绩=50",
+                 "--full-marks", "20"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.out.find(",学生,25,10,10,10,10,10,10,10,10,10,10,10,"), std::string::npos);
+    EXPECT_NE(run.out.find("不及格（50.00）"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, dir / "of20.csv:4: column 作业成绩: 50.5 is above its full marks 50\n");
+    run = RunProgram({"report", "--judgements", kJudgements, "--scores", dir / "of20.csv",
+                      "--scheme", "percent", "--full-marks", "20"});
+    EXPECT_NE(run.out.find("<th>满分</th><td>每项 20</td>"), std::string::npos);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } refusals[] = {
+        {{"--full-marks", "20"},
+         "grade: --full-marks needs --scheme percent: the four bands grade the scores as they "
+         "are and have no full mark"},
+        {{"--scheme", "percent", "--full-marks", "0"},
+         "grade: --full-marks: \"0\" is not a number above 0 and at most 1000 (or LABEL=N)"},
+        {{"--scheme", "percent", "--full-marks", "作业=20"},
+         "grade: --full-marks: \"作业\" is not one of the twelve measure labels"},
+        {{"--scheme", "百分制"}, "grade: --scheme: \"百分制\" is not four-band or percent"},
+    };
+    for (const auto& c : refusals) {
+        std::vector<std::string> args = {dir / "of20.csv"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        run = Grade(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "ostrel-cli: " + c.err + "\n");
+    }
+}
+
 } // namespace
