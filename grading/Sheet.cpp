@@ -121,8 +121,10 @@ std::unique_ptr<CSheetReader> OpenSheet(const std::string& path, int standardInp
                                         std::function<void(std::string_view)> onBlock) {
     if (path != "-" && NameEndsWith(path, ".xlsx"))
         return OpenWorkbookSheet(path, InputName(path), options, std::move(onBlock));
+    if (path != "-" && NameEndsWith(path, ".ods"))
+        return OpenOdsSheet(path, InputName(path), options, std::move(onBlock));
     auto input = std::make_unique<CInputFd>(path, standardInput);
-    if (path != "-" && (NameEndsWith(path, ".xls") || NameEndsWith(path, ".ods"))) {
+    if (path != "-" && NameEndsWith(path, ".xls")) {
         // Some platforms (Blackboard among them) save text with tabs under
         // .xls: with a byte-order mark it is read as the text it is.
         std::array<char, 3> start{};

@@ -25,10 +25,21 @@ std::unique_ptr<CSheetReader> OpenWorkbookSheet(const std::string& path, std::st
                                                 std::function<void(std::string_view)> onBlock = {},
                                                 std::size_t sharedStringsBudget = 8u << 20);
 
+// The sheet options.sheet names of the OpenDocument spreadsheet (.ods) at
+// `path`, as OpenWorkbookSheet reads a workbook's: its content.xml through
+// expat as it inflates, a row at a time.
+std::unique_ptr<CSheetReader> OpenOdsSheet(const std::string& path, std::string source,
+                                           const SheetOptions& options,
+                                           std::function<void(std::string_view)> onBlock = {});
+
 // A workbook held in memory, for the fuzzer: every row of its first sheet
 // handed to `onRow` as its fields. Errors are CInputError.
 void ReadWorkbookBytes(std::string_view bytes,
                        const std::function<void(std::size_t line, std::size_t fields)>& onRow);
+
+// The same for an OpenDocument spreadsheet.
+void ReadOdsBytes(std::string_view bytes,
+                  const std::function<void(std::size_t line, std::size_t fields)>& onRow);
 
 // "A" for column 0, "Z", "AA", ... as Excel names columns.
 std::string ColumnName(std::size_t column);

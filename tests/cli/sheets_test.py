@@ -96,6 +96,112 @@ status, out, err = grade(write_xlsx("lacking.xlsx", lacking))
 check(status == 2 and err.startswith("ostrel-cli: lacking.xlsx:成绩!2: the best header candidate "
                                      "lacks 出错几率, 纠错能力 (rows 1–4 looked at)"), err)
 
+
+# .ods: content.xml written by hand, as LibreOffice writes it (repeated
+# columns and rows, covered cells, annotations, value types).
+import zipfile
+from xml.sax.saxutils import escape
+
+NS = ('xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+      'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+      'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"')
+
+
+def ods_cell(value, repeat=1):
+    rep = ' table:number-columns-repeated="%d"' % repeat if repeat > 1 else ""
+    if value is None:
+        return "<table:table-cell%s/>" % rep
+    if isinstance(value, bool):
+        return ('<table:table-cell%s office:value-type="boolean" office:boolean-value="%s">'
+                "<text:p>%s</text:p></table:table-cell>" % (rep, "true" if value else "false",
+                                                           "TRUE" if value else "FALSE"))
+    if isinstance(value, (int, float)):
+        return ('<table:table-cell%s office:value-type="float" office:value="%r">'
+                "<text:p>%s</text:p></table:table-cell>" % (rep, value, value))
+    return ('<table:table-cell%s office:value-type="string"><text:p>%s</text:p>'
+            "</table:table-cell>" % (rep, escape(str(value))))
+
+
+def ods_row(cells, repeat=1):
+    rep = ' table:number-rows-repeated="%d"' % repeat if repeat > 1 else ""
+    return "<table:table-row%s>%s</table:table-row>" % (rep, "".join(ods_cell(c) for c in cells))
+
+
+def write_ods(name, tables):
+    body = "".join('<table:table table:name="%s">%s</table:table>' % (escape(t), "".join(rows))
+                   for t, rows in tables)
+    content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content %s>'
+               "<office:body><office:spreadsheet>%s</office:spreadsheet></office:body>"
+               "</office:document-content>" % (NS, body))
+    with zipfile.ZipFile(name, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet")
+        z.writestr("content.xml", content)
+    return name
+
+
+def class_rows(rows):
+    # Each row ends as LibreOffice ends it: the rest of the row's columns
+    # as one empty cell repeated, and the sheet's remaining rows as one
+    # empty row repeated about a million times.
+    out = [ods_row(r).replace("</table:table-row>", ods_cell(None, 1000) + "</table:table-row>")
+           for r in rows]
+    return out + [ods_row([None], 1048000)]
+
+
+status, out, err = grade(write_ods("bare.ods", [("成绩", class_rows(CLASS))]))
+check(status == 0 and rows_of_csv(out) == bare_rows, ".ods: graded as the .xlsx: " + err)
+status, out, err = grade(write_ods("titles.ods", [("说明", [ods_row(["x"])]),
+                                                  ("成绩", class_rows(TITLES + CLASS))]),
+                         "--sheet", "成绩")
+rows = rows_of_csv(out)
+check(status == 0 and rows[2:] == bare_rows and rows[0][0] == "XX大学 课程成绩登记表", ".ods titles: " + err)
+status, out, err = grade("--sheet", "2", "titles.ods")
+check(status == 0 and rows_of_csv(out)[2:] == bare_rows, ".ods --sheet 2: " + err)
+status, out, err = grade("--sheet", "3", "titles.ods")
+check(status == 2 and 'is neither the name nor the number of a sheet (it has 2: "说明", "成绩")' in err, err)
+
+# Value types, repeats, covered cells and an annotation: a row of twelve
+# scores given as a repeated float, a percentage, a string, a covered cell
+# that stands in its column; a repeated student row counts twice.
+types = ('<table:table-row>' + ods_cell("学号") + "".join(ods_cell(l) for l in LABELS) + "</table:table-row>"
+         '<table:table-row table:number-rows-repeated="2">' + ods_cell("1") +
+         ods_cell(5, 10) +
+         '<table:table-cell office:value-type="percentage" office:value="0.5"><text:p>50%</text:p>'
+         "<office:annotation><text:p>批注</text:p></office:annotation></table:table-cell>"
+         '<table:table-cell office:value-type="string"><text:p>7</text:p></table:table-cell>'
+         "</table:table-row>"
+         '<table:table-row>' + ods_cell("2") + ods_cell(True) + "<table:covered-table-cell/>" +
+         ods_cell(1, 10) + "</table:table-row>")
+status, out, err = grade(write_ods("types.ods", [("成绩", [types])]))
+rows = rows_of_csv(out)
+check(len(rows) == 4 and rows[1][1:13] == ["5"] * 10 + ["0.5", "7"] and rows[2] == rows[1], ".ods types: %r" % rows)
+check(rows[3][1:3] == ["TRUE", ""] and status == 2 and
+      "types.ods:成绩!B4: column 作业成绩: \"TRUE\" is not a plain decimal number" in err and
+      "types.ods:成绩!C4: column 考试成绩: empty" in err, ".ods boolean, covered: " + err)
+
+# Hostile counts: refused, or cost nothing, within bounded memory.
+import resource
+
+
+def peak_grade(*args):
+    run = subprocess.run(["/usr/bin/time", "-f", "%M", CLI, "grade", "--judgements", JUDGEMENTS, *args],
+                         capture_output=True)
+    err = run.stderr.decode()
+    return run.returncode, err, int(err.strip().splitlines()[-1])
+
+
+for name, rows, wanted in (
+        ("wide.ods", [ods_row(["学号"]).replace("</table:table-row>", ods_cell("x", 100000) + "</table:table-row>")],
+         "a cell past column XFD"),
+        ("long.ods", [ods_row(["学号"] + LABELS), ods_row(["1"] + [1] * 12, 2000000)], "a row past row 1048576"),
+        ("fat.ods", [ods_row(["x" * 1000]).replace("</table:table-row>", ods_cell("y" * 1000, 10000) + "</table:table-row>")],
+         "a row of more than 1 MiB"),
+        ("empty.ods", [ods_row([None], 1 << 31), ods_row([None]).replace("<table:table-cell/>", ods_cell(None, 1 << 31))],
+         "no header row")):
+    write_ods(name, [("成绩", rows)])
+    status, err, peak = peak_grade(name)
+    check(status == 2 and wanted in err and peak < 64 * 1024, "%s: %d KiB: %s" % (name, peak, err))
+
 if failures:
     sys.exit("%d failures" % len(failures))
 print("all passed")
