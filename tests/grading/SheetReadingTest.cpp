@@ -295,13 +295,20 @@ TEST_F(SheetFiles, ABlackboardExportIsTextUnderXls) {
 }
 
 TEST_F(SheetFiles, OldFormatsAreRefusedWithWhatToSaveThemAs) {
-    for (const char* name : {"class.xls", "CLASS.ODS"}) {
-        const std::string path = Write(name, "not read");
+    const struct {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"class.xls", ": save it as .xlsx or .csv"},
+        {"CLASS.ODS", ": not an OpenDocument spreadsheet (Not a zip archive)"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write(c.name, "not read");
         try {
             Grade(path);
-            ADD_FAILURE() << name;
+            ADD_FAILURE() << c.name;
         } catch (const CInputError& e) {
-            EXPECT_EQ(std::string(e.what()), EchoText(path) + ": save it as .xlsx or .csv");
+            EXPECT_EQ(std::string(e.what()), EchoText(path) + c.error);
         }
     }
 }
