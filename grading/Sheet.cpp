@@ -7,6 +7,7 @@
 #include "grading/InputError.h"
 #include "grading/MeasureColumns.h"
 #include "grading/Workbook.h"
+#include "grading/Xls.h"
 
 #include <algorithm>
 #include <array>
@@ -130,10 +131,9 @@ std::unique_ptr<CSheetReader> OpenSheet(const std::string& path, int standardInp
         std::array<char, 3> start{};
         const ssize_t got = ::pread(input->Fd(), start.data(), start.size(), 0);
         const std::string_view bytes(start.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
-        if (!NameEndsWith(path, ".xls") ||
-            !(bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff") ||
+        if (!(bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff") ||
               bytes.starts_with("\xef\xbb\xbf")))
-            throw CInputError(InputName(path) + ": save it as .xlsx or .csv");
+            return OpenXlsSheet(path, InputName(path), options, std::move(onBlock));
     }
     const int fd = input->Fd();
     return std::make_unique<CCsvSheet>(fd, InputName(path), options, std::move(onBlock),

@@ -65,7 +65,8 @@ std::unique_ptr<CSheetReader> OpenCsvSheet(int fd, std::string source, const She
                                            std::function<void(std::string_view)> onBlock = {});
 
 // The sheet at `path` ("-": `standardInput`, as CSV): a workbook by its
-// name's ending (.xlsx), CSV otherwise; .xls and .ods are refused with what
+// name's ending (.xlsx, .xls, .ods), CSV otherwise (and text with a
+// byte-order mark under .xls, as some platforms save it); what
 // to save them as. Errors are CInputError naming the file.
 std::unique_ptr<CSheetReader> OpenSheet(const std::string& path, int standardInput,
                                         const SheetOptions& options,

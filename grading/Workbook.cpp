@@ -1100,10 +1100,10 @@ std::string ZipErrorText(int code) {
     return text;
 }
 
-// The file's bytes once, in order, for whoever checksums the input (the
-// zip is read by libzip from its directory at the end); its size.
-std::uint64_t ReadOnce(const std::string& path, const std::string& source,
-                       const std::function<void(std::string_view)>& onBlock) {
+} // namespace
+
+std::uint64_t ReadFileOnce(const std::string& path, const std::string& source,
+                           const std::function<void(std::string_view)>& onBlock) {
     std::uint64_t size = 0;
     CInputFd input(path, -1);
     std::vector<char> block(kReadBytes);
@@ -1122,8 +1122,6 @@ std::uint64_t ReadOnce(const std::string& path, const std::string& source,
     return size;
 }
 
-} // namespace
-
 std::string ColumnName(std::size_t column) {
     std::string name;
     for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26)
@@ -1135,7 +1133,7 @@ std::unique_ptr<CSheetReader> OpenWorkbookSheet(const std::string& path, std::st
                                                 const SheetOptions& options,
                                                 std::function<void(std::string_view)> onBlock,
                                                 std::size_t sharedStringsBudget) {
-    const std::uint64_t size = ReadOnce(path, source, onBlock);
+    const std::uint64_t size = ReadFileOnce(path, source, onBlock);
     int error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (zip == nullptr)
@@ -1171,7 +1169,7 @@ void ReadWorkbookBytes(std::string_view bytes,
 std::unique_ptr<CSheetReader> OpenOdsSheet(const std::string& path, std::string source,
                                            const SheetOptions& options,
                                            std::function<void(std::string_view)> onBlock) {
-    const std::uint64_t size = ReadOnce(path, source, onBlock);
+    const std::uint64_t size = ReadFileOnce(path, source, onBlock);
     int error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (zip == nullptr)

@@ -11,6 +11,7 @@
 #include "grading/SheetOptions.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,12 @@ void ReadWorkbookBytes(std::string_view bytes,
 // The same for an OpenDocument spreadsheet.
 void ReadOdsBytes(std::string_view bytes,
                   const std::function<void(std::size_t line, std::size_t fields)>& onRow);
+
+// Every byte of the file at `path` handed to `onBlock` once, in order (a
+// checksum of the input, for a reader that then reads the file its own
+// way); its size. `source` names it in a read error.
+std::uint64_t ReadFileOnce(const std::string& path, const std::string& source,
+                           const std::function<void(std::string_view)>& onBlock);
 
 // "A" for column 0, "Z", "AA", ... as Excel names columns.
 std::string ColumnName(std::size_t column);

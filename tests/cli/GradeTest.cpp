@@ -445,7 +445,7 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
          "grade: --column \"作业=平时作业\": \"作业\" is not one of the twelve measure labels"},
         {{"--judgements", kJudgements, dir / "class.xls"},
          2,
-         dir / "class.xls: save it as .xlsx or .csv"},
+         dir / "class.xls: not an Excel 97-2003 workbook (No OLE2 signature)"},
         {{"--jobs", "0", "--judgements", kJudgements, kShapes},
          2,
          "grade: --jobs: \"0\" is not a whole number from 1 to 1024"},

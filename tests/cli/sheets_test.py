@@ -202,6 +202,63 @@ for name, rows, wanted in (
     status, err, peak = peak_grade(name)
     check(status == 2 and wanted in err and peak < 64 * 1024, "%s: %d KiB: %s" % (name, peak, err))
 
+# .xls: written by xlwt as Excel 97-2003 saves it (shared strings, numbers
+# as NUMBER and RK records, booleans, a date by its serial number).
+import datetime
+import xlwt
+
+
+def write_xls(name, sheets):
+    wb = xlwt.Workbook(encoding="utf-8")
+    for title, rows in sheets:
+        ws = wb.add_sheet(title)
+        for r, row in enumerate(rows):
+            for c, value in enumerate(row):
+                if isinstance(value, datetime.date):
+                    ws.write(r, c, value, xlwt.easyxf(num_format_str="yyyy-mm-dd"))
+                elif value is not None:
+                    ws.write(r, c, value)
+    wb.save(name)
+    return name
+
+
+status, out, err = grade(write_xls("bare.xls", [("成绩", CLASS)]))
+check(status == 0 and rows_of_csv(out) == bare_rows, ".xls: graded as the .xlsx: " + err)
+status, out, err = grade("--sheet", "成绩", write_xls("titles.xls", [("说明", [["x"]]), ("成绩", TITLES + CLASS)]))
+rows = rows_of_csv(out)
+check(status == 0 and rows[2:] == bare_rows and rows[:2] == [padded(r) for r in TITLES], ".xls titles: " + err)
+status, out, err = grade("--sheet", "2", "--output", "titles.out.xlsx", "titles.xls")
+back = [list(r) for r in openpyxl.load_workbook("titles.out.xlsx").active.iter_rows(values_only=True)]
+check(status == 0 and back[0][0] == "XX大学 课程成绩登记表" and back[2][0] == "学号", ".xls to .xlsx: %r" % back[:3])
+status, out, err = grade("--sheet", "3", "titles.xls")
+check(status == 2 and 'is neither the name nor the number of a sheet (it has 2: "说明", "成绩")' in err, err)
+types = [["学号"] + LABELS, ["1", True] + [5] * 10 + [datetime.date(2024, 1, 2)], ["2", 2.5, "ＥＸ"] + [1] * 10]
+status, out, err = grade(write_xls("types.xls", [("成绩", types)]))
+rows = rows_of_csv(out)
+check(rows[1][1] == "TRUE" and rows[1][12] == "45293" and rows[2][14] == "未评分" and
+      "types.xls:成绩!B2: column 作业成绩: \"TRUE\" is not a plain decimal number" in err, ".xls types: %r %s" % (rows, err))
+
+# A file that claims the largest sheet there is, one that says it is
+# encrypted, and one that is not a workbook: a line each, within bounded
+# memory.
+data = bytearray(open("bare.xls", "rb").read())
+at = data.find(b"\x00\x02\x0e\x00")  # DIMENSIONS, 14 bytes
+check(at > 0, "xlwt writes a DIMENSIONS record")
+data[at + 4:at + 14] = b"\x00\x00\x00\x00\xff\xff\x00\x00\x00\x01"
+open("claims.xls", "wb").write(data)
+status, err, peak = peak_grade("claims.xls")
+check(status == 0 and peak < 32 * 1024, "a DIMENSIONS of 65536 x 256 costs nothing: %d KiB %s" % (peak, err))
+data = bytearray(open("bare.xls", "rb").read())
+at = data.find(b"\x42\x00\x02\x00")  # CODEPAGE, in the globals
+data[at:at + 2] = b"\x2f\x00"
+open("locked.xls", "wb").write(data)
+status, out, err = grade("locked.xls")
+check(status == 2 and err == "ostrel-cli: locked.xls: the workbook is encrypted: save it without a password\n", err)
+open("junk.xls", "wb").write(b"\xd0\xcf\x11\xe0" + b"x" * 600)
+status, out, err = grade("junk.xls")
+check(status == 2 and err.startswith("ostrel-cli: junk.xls: not an Excel 97-2003 workbook (") and
+      err.count("\n") == 1, err)
+
 if failures:
     sys.exit("%d failures" % len(failures))
 print("all passed")

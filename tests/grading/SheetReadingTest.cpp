@@ -294,12 +294,12 @@ TEST_F(SheetFiles, ABlackboardExportIsTextUnderXls) {
     EXPECT_EQ(graded.how, "UTF-16LE (its byte-order mark) with tab separators");
 }
 
-TEST_F(SheetFiles, OldFormatsAreRefusedWithWhatToSaveThemAs) {
+TEST_F(SheetFiles, NotWorkbooksUnderWorkbookNamesAreRefused) {
     const struct {
         const char* name;
         const char* error;
     } cases[] = {
-        {"class.xls", ": save it as .xlsx or .csv"},
+        {"class.xls", ": not an Excel 97-2003 workbook (No OLE2 signature)"},
         {"CLASS.ODS", ": not an OpenDocument spreadsheet (Not a zip archive)"},
     };
     for (const auto& c : cases) {
