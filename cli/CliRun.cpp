@@ -160,6 +160,14 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
         AddGradeCommand(program),   AddAdviseCommand(program),    AddReportCommand(program),
         AddCombineCommand(program), AddStabilityCommand(program),
     };
+    // Every option takes one value per occurrence: CLI11 lets an option that
+    // collects values (--column, a team's --judgements) take the words after
+    // it too, and the sheet named after "--column A=B" would be read as a
+    // second mapping.
+    for (const CliCommand& command : commands)
+        for (CLI::Option* option : command.app->get_options())
+            if (option->nonpositional() && option->get_type_size() > 0)
+                option->allow_extra_args(false);
 
     // After "--" every word is an argument, whatever it looks like. The
     // parser keeps some of them from a subcommand and drops others, so they

@@ -68,7 +68,10 @@ CClassGrader GraderOf(CSheetReader& sheet, CsvRow& row, const SheetOptions& opti
                 throw CInputError(sheet.Source() + ": --header-row " +
                                       std::to_string(options.headerRow) + ": the sheet ends on row " +
                                       std::to_string(titles.back().line),
-                                  InputErrorKind::NoHeader, {.file = sheet.Source()});
+                                  InputErrorKind::HeaderRowPastEnd,
+                                  {.file = sheet.Source(),
+                                   .index = options.headerRow,
+                                   .limit = titles.back().line});
             }
             if (row.line >= options.headerRow)
                 break;
@@ -77,7 +80,8 @@ CClassGrader GraderOf(CSheetReader& sheet, CsvRow& row, const SheetOptions& opti
         if (row.line != options.headerRow)
             throw CInputError(sheet.Source() + ": --header-row " +
                                   std::to_string(options.headerRow) + ": the row is empty",
-                              InputErrorKind::NoHeader, {.file = sheet.Source()});
+                              InputErrorKind::HeaderRowEmpty,
+                              {.file = sheet.Source(), .index = options.headerRow});
         return make(std::move(titles));
     }
     // A bare sheet's first row is its header: it is counted once and taken.
@@ -120,8 +124,12 @@ CClassGrader GraderOf(CSheetReader& sheet, CsvRow& row, const SheetOptions& opti
     message += "; --column " + std::string(kMeasureLabels[found.missing.front()]) +
                "=HEADER reads a measure from another column, --header-row N names the header";
     const std::string column = kMeasureLabels[found.missing.front()];
-    throw CMeasureColumnsError(message, InputErrorKind::MissingColumn,
-                               {.file = sheet.Source(), .line = closest.line, .column = column},
+    InputErrorDetails details{.file = sheet.Source(),
+                              .line = closest.line,
+                              .column = column,
+                              .value = LabelList(found.missing),
+                              .limit = titles.back().line};
+    throw CMeasureColumnsError(message, InputErrorKind::NoHeaderCandidate, std::move(details),
                                std::move(found), closest.fields);
 }
 
@@ -207,7 +215,11 @@ CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::st
     // a cell, and an unclosed quote swallows the rest of the file.
     if (!header.problem.empty())
         throw CInputError(at + "header field " + std::to_string(header.problemField + 1) + ": " +
-                          header.problem);
+                              header.problem,
+                          header.problemKind == CsvProblem::QuoteNotClosed
+                              ? InputErrorKind::HeaderQuoteNotClosed
+                              : InputErrorKind::HeaderTextAfterQuote,
+                          {.file = std::string(file), .line = header.line, .index = header.problemField});
     const MeasureTargets targets = TargetsOf(mappings);
     MeasureColumns found = FindMeasureColumns(m_header, targets);
     if (!found.Complete()) {
@@ -356,7 +368,12 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
             detail.value = EchoText(word);
             ++excused;
         } else if (!value) {
-            if (cell.find_first_not_of(" \t") == std::string_view::npos) {
+            const std::size_t column = m_columns[m];
+            if (column < row.kinds.size() && row.kinds[column] == CellKind::NoSavedValue) {
+                problem = "a formula without a saved value (opening and saving the file in "
+                          "Excel, WPS or LibreOffice stores it)";
+                detail.kind = RowProblemKind::NoSavedValue;
+            } else if (cell.find_first_not_of(" \t") == std::string_view::npos) {
                 problem = "empty";
                 detail.kind = RowProblemKind::Empty;
             } else {

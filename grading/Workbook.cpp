@@ -18,6 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -62,8 +65,10 @@ public:
         zip_stat_init(&stat);
         if (zip_stat(zip, name.c_str(), 0, &stat) != 0) {
             if (required)
-                throw CInputError(source + ": not an Excel workbook (it has no " + EchoText(name) +
-                                  ")");
+                throw CInputError(source + ": not an Excel workbook (it has no " +
+                                      EchoText(name) + ")",
+                                  InputErrorKind::MissingPart,
+                                  {.file = source, .part = EchoText(name)});
             return;
         }
         if ((stat.valid & ZIP_STAT_SIZE) != 0)
@@ -71,12 +76,25 @@ public:
         const std::uint64_t packed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0;
         if (m_size > kRatioFloor && m_size / std::max<std::uint64_t>(packed, 1) > kMaxRatio)
             throw CInputError(source + ": " + EchoText(name) + " expands " +
-                              std::to_string(m_size / std::max<std::uint64_t>(packed, 1)) +
-                              " times its packed size; refused as a zip bomb");
+                                  std::to_string(m_size / std::max<std::uint64_t>(packed, 1)) +
+                                  " times its packed size; refused as a zip bomb",
+                              InputErrorKind::ZipBomb,
+                              {.file = source,
+                               .limit = static_cast<std::size_t>(
+                                   m_size / std::max<std::uint64_t>(packed, 1)),
+                               .part = EchoText(name)});
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 &&
+            stat.encryption_method != ZIP_EM_NONE)
+            throw CInputError(source + ": " + EchoText(name) +
+                                  " is encrypted (remove the password and save it again)",
+                              InputErrorKind::EncryptedPart,
+                              {.file = source, .part = EchoText(name)});
         m_file = zip_fopen(zip, name.c_str(), 0);
         if (m_file == nullptr)
             throw CInputError(source + ": cannot read " + EchoText(name) + ": " +
-                              zip_strerror(zip));
+                                  zip_strerror(zip),
+                              InputErrorKind::CannotReadPart,
+                              {.file = source, .value = zip_strerror(zip), .part = EchoText(name)});
     }
     ~CZipPart() {
         if (m_file != nullptr)
@@ -94,13 +112,17 @@ public:
     std::size_t Read(char* buffer, std::size_t n) {
         const zip_int64_t got = zip_fread(m_file, buffer, n);
         if (got < 0)
-            throw CInputError(m_source + ": cannot read " + EchoText(m_name) + ": " +
-                              zip_file_strerror(m_file));
+            throw CInputError(
+                m_source + ": cannot read " + EchoText(m_name) + ": " + zip_file_strerror(m_file),
+                InputErrorKind::CannotReadPart,
+                {.file = m_source, .value = zip_file_strerror(m_file), .part = EchoText(m_name)});
         m_done += static_cast<std::uint64_t>(got);
         // Never more than the directory said: what it said was checked.
         if (m_done > m_size)
             throw CInputError(m_source + ": " + EchoText(m_name) +
-                              " is longer than the zip directory says");
+                                  " is longer than the zip directory says",
+                              InputErrorKind::PartLongerThanSaid,
+                              {.file = m_source, .part = EchoText(m_name)});
         return static_cast<std::size_t>(got);
     }
 
@@ -120,7 +142,8 @@ public:
     CXmlPart(CZipPart& part, std::string source) : m_part(part), m_source(std::move(source)) {
         m_parser = XML_ParserCreate(nullptr);
         if (m_parser == nullptr)
-            throw CInputError(m_source + ": out of memory for the XML parser");
+            throw CInputError(m_source + ": out of memory for the XML parser",
+                              InputErrorKind::OutOfMemory, {.file = m_source});
         XML_SetUserData(m_parser, this);
         XML_SetElementHandler(m_parser, &CXmlPart::OnStart, &CXmlPart::OnEnd);
         XML_SetCharacterDataHandler(m_parser, &CXmlPart::OnText);
@@ -144,17 +167,26 @@ public:
             } else {
                 void* buffer = XML_GetBuffer(m_parser, static_cast<int>(kReadBytes));
                 if (buffer == nullptr)
-                    throw CInputError(m_source + ": out of memory for " + EchoText(m_part.Name()));
+                    throw CInputError(m_source + ": out of memory for " +
+                                          EchoText(m_part.Name()),
+                                      InputErrorKind::OutOfMemory, {.file = m_source});
                 const std::size_t got = m_part.Read(static_cast<char*>(buffer), kReadBytes);
                 m_ended = got == 0;
                 status = XML_ParseBuffer(m_parser, static_cast<int>(got), m_ended);
             }
             if (status == XML_STATUS_ERROR) {
+                const auto line = static_cast<std::size_t>(XML_GetCurrentLineNumber(m_parser));
                 const std::string where = m_source + ": " + EchoText(m_part.Name()) + ":" +
-                                          std::to_string(XML_GetCurrentLineNumber(m_parser)) + ": ";
+                                          std::to_string(line) + ": ";
+                InputErrorDetails details = m_errorDetails;
+                details.file = m_source;
+                details.part = EchoText(m_part.Name());
+                details.line = line;
                 if (!m_error.empty())
-                    throw CInputError(where + m_error);
-                throw CInputError(where + XML_ErrorString(XML_GetErrorCode(m_parser)));
+                    throw CInputError(where + m_error, m_errorKind, std::move(details));
+                const char* reason = XML_ErrorString(XML_GetErrorCode(m_parser));
+                details.value = reason;
+                throw CInputError(where + reason, InputErrorKind::BadXml, std::move(details));
             }
             if (status == XML_STATUS_SUSPENDED) {
                 m_suspended = true;
@@ -168,10 +200,14 @@ protected:
     virtual void End(std::string_view name) = 0;
     virtual void Text(std::string_view text) = 0;
 
-    // Stops the parse with `message` (a CInputError from Pump).
-    void Fail(std::string message) {
-        if (m_error.empty())
+    // Stops the parse with `message` (a CInputError from Pump), of `kind`;
+    // Pump adds the file, the part and the line to `details`.
+    void Fail(std::string message, InputErrorKind kind, InputErrorDetails details = {}) {
+        if (m_error.empty()) {
             m_error = std::move(message);
+            m_errorKind = kind;
+            m_errorDetails = std::move(details);
+        }
         XML_StopParser(m_parser, XML_FALSE);
     }
     // Ends Pump() after the current element, to go on later.
@@ -187,7 +223,8 @@ private:
         if (self->Failed())
             return;
         if (++self->m_depth > kMaxDepth) {
-            self->Fail("elements nested more than " + std::to_string(kMaxDepth) + " deep");
+            self->Fail("elements nested more than " + std::to_string(kMaxDepth) + " deep",
+                       InputErrorKind::XmlTooDeep, {.limit = kMaxDepth});
             return;
         }
         self->Start(LocalName(name), attrs);
@@ -204,11 +241,13 @@ private:
             self->Text(std::string_view(text, static_cast<std::size_t>(length)));
     }
     static void OnDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-        static_cast<CXmlPart*>(user)->Fail("a document type declaration, which no workbook has");
+        static_cast<CXmlPart*>(user)->Fail("a document type declaration, which no workbook has",
+                                           InputErrorKind::XmlDoctype);
     }
     static void OnEntity(void* user, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                          const XML_Char*, const XML_Char*, const XML_Char*) {
-        static_cast<CXmlPart*>(user)->Fail("an entity declaration, which no workbook has");
+        static_cast<CXmlPart*>(user)->Fail("an entity declaration, which no workbook has",
+                                           InputErrorKind::XmlDoctype);
     }
 
     XML_Parser m_parser = nullptr;
@@ -216,7 +255,27 @@ private:
     bool m_suspended = false;
     bool m_ended = false;
     std::string m_error;
+    InputErrorKind m_errorKind = InputErrorKind::Other;
+    InputErrorDetails m_errorDetails;
 };
+
+// A zip may hold two entries of one name; libzip finds the first, while
+// spreadsheet programs show the last. Which one the user sees is not known,
+// so such a workbook is refused.
+void RefuseDuplicateParts(zip_t* zip, const std::string& source) {
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    std::set<std::string_view> names;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (name == nullptr)
+            continue;
+        if (!names.insert(name).second)
+            throw CInputError(source + ": " + EchoText(name) +
+                                  " is in the workbook twice (which one a program shows differs)",
+                              InputErrorKind::DuplicatePart,
+                              {.file = source, .part = EchoText(name)});
+    }
+}
 
 // The workbook's sheets in order, with the part each one is.
 struct SheetEntry {
@@ -276,7 +335,8 @@ int OpenSpillFile(const std::string& source) {
     const int fd = MakeNamelessFile(TempFolder(), "ostrel-strings-");
     if (fd < 0)
         throw CInputError(
-            source + ": cannot make a temporary file for the shared strings: " + ErrorText(errno));
+            source + ": cannot make a temporary file for the shared strings: " + ErrorText(errno),
+            InputErrorKind::TemporaryFile, {.file = source, .systemError = errno});
     return fd;
 }
 
@@ -357,7 +417,9 @@ private:
         const int error = WriteAll(fd, bytes);
         if (error != 0)
             throw CInputError(m_source + ": cannot write the shared strings' temporary file: " +
-                              ErrorText(error));
+                                  ErrorText(error),
+                              InputErrorKind::TemporaryFile,
+                              {.file = m_source, .systemError = error});
     }
     // Blocks of a spill file, a few kept: a sheet asks for its new strings
     // in order and for its repeated ones (names, classes) from wherever they
@@ -390,7 +452,8 @@ private:
             }
             const auto offset = static_cast<std::size_t>(at - block * kReadBytes);
             if (offset >= data.size())
-                throw CInputError(m_source + ": the shared strings' temporary file is short");
+                throw CInputError(m_source + ": the shared strings' temporary file is short",
+                                  InputErrorKind::TemporaryFile, {.file = m_source});
             const std::size_t part = std::min(length, data.size() - offset);
             std::memcpy(out, data.data() + offset, part);
             out += part;
@@ -442,7 +505,8 @@ protected:
         if (!m_inText)
             return;
         if (m_text.size() + text.size() > kMaxCellBytes) {
-            Fail("a shared string longer than " + std::to_string(kMaxCellBytes) + " bytes");
+            Fail("a shared string longer than " + std::to_string(kMaxCellBytes) + " bytes",
+                 InputErrorKind::CellTooLong, {.limit = kMaxCellBytes});
             return;
         }
         m_text.append(text);
@@ -509,6 +573,9 @@ public:
     std::size_t Width() const { return m_width; }
     const std::vector<std::string>& Cells() const { return m_cells; }
     const std::vector<CellKind>& Kinds() const { return m_kinds; }
+    // How far Kinds() holds this row's: past Width() when the row ends in
+    // formulas without a saved value.
+    std::size_t KindsWidth() const { return std::max(m_width, m_kindsWidth); }
 
 protected:
     void Start(std::string_view name, const XML_Char** attrs) override {
@@ -520,14 +587,16 @@ protected:
                 const auto [end, error] =
                     std::from_chars(text.data(), text.data() + text.size(), number);
                 if (error != std::errc() || end != text.data() + text.size() || number == 0) {
-                    Fail("row number " + Quoted(text) + " is not one");
+                    Fail("row number " + Quoted(text) + " is not one", InputErrorKind::BadRowNumber,
+                         {.value = EchoText(text)});
                     return;
                 }
             }
             // Rows come in order in every workbook; one that goes back
             // would make the rows' places in messages lie.
             if (number <= m_rowNumber) {
-                Fail("row " + std::to_string(number) + " after row " + std::to_string(m_rowNumber));
+                Fail("row " + std::to_string(number) + " after row " + std::to_string(m_rowNumber),
+                     InputErrorKind::RowsOutOfOrder, {.index = number, .limit = m_rowNumber});
                 return;
             }
             m_rowNumber = number;
@@ -548,20 +617,26 @@ protected:
             if (r != nullptr) {
                 std::size_t row = 0;
                 if (!ParseCellReference(r, m_column, row)) {
-                    Fail("cell reference " + Quoted(r) + " is not one");
+                    Fail("cell reference " + Quoted(r) + " is not one",
+                         InputErrorKind::BadCellReference, {.value = EchoText(r)});
                     return;
                 }
             }
             if (m_column >= kMaxColumns) {
-                Fail("a cell past column XFD");
+                Fail("a cell past column XFD", InputErrorKind::CellPastLastColumn);
                 return;
             }
             m_nextColumn = m_column + 1;
             m_type = type == nullptr ? "n" : type;
             m_value.clear();
+            m_formula = false;
+            m_saved = false;
             m_inCell = true;
+        } else if (m_inCell && name == "f") {
+            m_formula = true;
         } else if (m_inCell && name == "v") {
             m_inValue = true;
+            m_saved = true;
         } else if (m_inCell && name == "is") {
             m_inInline = true;
         } else if (m_inInline && name == "t" && m_phonetic == 0) {
@@ -573,7 +648,9 @@ protected:
     void End(std::string_view name) override {
         if (name == "v" || name == "t") {
             m_inValue = false;
-        } else if (name == "rPh") {
+        } else if (name == "rPh" && m_phonetic > 0) {
+            // Only the reading guides counted at their start: one outside
+            // an inline string was not.
             --m_phonetic;
         } else if (name == "is") {
             m_inInline = false;
@@ -592,7 +669,8 @@ protected:
         if (!m_inValue)
             return;
         if (m_value.size() + text.size() > kMaxCellBytes) {
-            Fail("a cell longer than " + std::to_string(kMaxCellBytes) + " bytes");
+            Fail("a cell longer than " + std::to_string(kMaxCellBytes) + " bytes",
+                 InputErrorKind::CellTooLong, {.limit = kMaxCellBytes});
             return;
         }
         m_value.append(text);
@@ -600,21 +678,32 @@ protected:
 
 private:
     void ClearRow() {
-        for (std::size_t i = 0; i < m_width; ++i) {
+        for (std::size_t i = 0; i < KindsWidth(); ++i) {
             m_cells[i].clear();
             m_kinds[i] = CellKind::Empty;
         }
         m_width = 0;
+        m_kindsWidth = 0;
     }
     void StoreCell() {
+        if (m_cells.size() <= m_column && (!m_value.empty() || (m_formula && !m_saved) ||
+                                           m_type == "inlineStr" || m_type == "str")) {
+            m_cells.resize(m_column + 1);
+            m_kinds.resize(m_column + 1, CellKind::Empty);
+        }
+        // A formula whose value was never saved (a program other than a
+        // spreadsheet wrote the file): empty, and marked so that a message
+        // can say why.
+        if (m_formula && !m_saved) {
+            m_cells[m_column].clear();
+            m_kinds[m_column] = CellKind::NoSavedValue;
+            m_kindsWidth = std::max(m_kindsWidth, m_column + 1);
+            return;
+        }
         // The cell's text goes straight into its place, whose buffer is kept
         // from row to row.
         if (m_value.empty() && m_type != "inlineStr" && m_type != "str")
             return; // a cell with a style and no value
-        if (m_cells.size() <= m_column) {
-            m_cells.resize(m_column + 1);
-            m_kinds.resize(m_column + 1, CellKind::Empty);
-        }
         std::string& text = m_cells[m_column];
         CellKind kind = CellKind::Text;
         if (m_type == "s") {
@@ -624,7 +713,9 @@ private:
             if (error != std::errc() || end != m_value.data() + m_value.size() ||
                 index >= m_strings.Count()) {
                 Fail("shared string " + Quoted(m_value) + " is not one of the workbook's " +
-                     std::to_string(m_strings.Count()));
+                         std::to_string(m_strings.Count()),
+                     InputErrorKind::BadSharedString,
+                     {.value = EchoText(m_value), .limit = m_strings.Count()});
                 return;
             }
             text.assign(m_strings.Get(index));
@@ -648,6 +739,9 @@ private:
     CSharedStrings& m_strings;
     std::vector<std::string> m_cells;
     std::vector<CellKind> m_kinds;
+    std::size_t m_kindsWidth = 0;
+    bool m_formula = false; // the cell being read has a formula
+    bool m_saved = false;   // and a value (<v>), if empty
     std::size_t m_width = 0;
     std::size_t m_rowNumber = 0;
     std::size_t m_column = 0;
@@ -673,6 +767,7 @@ public:
                    std::size_t sharedStringsBudget)
         : CSheetReader(std::move(source)), m_zip(std::move(zip)), m_fileSize(fileSize),
           m_strings(sharedStringsBudget, m_source) {
+        RefuseDuplicateParts(m_zip.get(), m_source);
         std::vector<SheetEntry> sheets;
         {
             CZipPart part(m_zip.get(), "xl/workbook.xml", m_source, true);
@@ -686,10 +781,13 @@ public:
             relations.Pump();
         }
         if (sheets.empty())
-            throw CInputError(m_source + ": the workbook has no sheet");
+            throw CInputError(m_source + ": the workbook has no sheet", InputErrorKind::NoSheet,
+                              {.file = m_source});
         const SheetEntry& chosen = Choose(sheets, options.sheet);
         if (chosen.part.empty())
-            throw CInputError(m_source + ": sheet " + Quoted(chosen.name) + " has no part");
+            throw CInputError(m_source + ": sheet " + Quoted(chosen.name) + " has no part",
+                              InputErrorKind::SheetWithoutPart,
+                              {.file = m_source, .sheet = EchoText(chosen.name)});
         m_sheetName = chosen.name;
         {
             CZipPart part(m_zip.get(), "xl/sharedStrings.xml", m_source, false);
@@ -717,7 +815,8 @@ public:
         for (std::size_t i = 0; i < fields; ++i) {
             row.fields.emplace_back(i < cells.size() ? std::string_view(cells[i])
                                                      : std::string_view());
-            row.kinds.push_back(i < width ? m_sheet->Kinds()[i] : CellKind::Empty);
+            row.kinds.push_back(i < m_sheet->KindsWidth() ? m_sheet->Kinds()[i]
+                                                          : CellKind::Empty);
         }
         row.plain = {};
         row.isPlain = false;
@@ -764,8 +863,13 @@ private:
         for (const SheetEntry& sheet : sheets)
             names += (names.empty() ? "" : ", ") + Quoted(sheet.name);
         throw CInputError(m_source + ": --sheet " + Quoted(wanted) +
-                          " is neither the name nor the number of a sheet (it has " +
-                          std::to_string(sheets.size()) + ": " + names + ")");
+                              " is neither the name nor the number of a sheet (it has " +
+                              std::to_string(sheets.size()) + ": " + names + ")",
+                          InputErrorKind::NoSuchSheet,
+                          {.file = m_source,
+                           .value = EchoText(wanted),
+                           .limit = sheets.size(),
+                           .sheet = names});
     }
 
     std::unique_ptr<zip_t, ZipCloser> m_zip;
@@ -880,7 +984,8 @@ protected:
             if (!Failed() && m_text.size() + spaces <= kMaxCellBytes)
                 m_text.append(spaces, ' ');
             else
-                Fail("a cell of more than 1 MiB");
+                Fail("a cell of more than 1 MiB", InputErrorKind::CellTooLong,
+                     {.limit = kMaxCellBytes});
         } else if (name == "tab") {
             AddText("\t");
         } else if (name == "line-break") {
@@ -907,7 +1012,8 @@ protected:
                 return;
             }
             if (m_rowNumber + m_rowRepeat > kMaxRows) {
-                Fail("a row past row " + std::to_string(kMaxRows));
+                Fail("a row past row " + std::to_string(kMaxRows), InputErrorKind::RowPastLastRow,
+                     {.limit = kMaxRows});
                 return;
             }
             ++m_rowNumber;
@@ -950,7 +1056,8 @@ private:
         if (error != std::errc() || end != digits.data() + digits.size() || count == 0 ||
             count > limit) {
             Fail(std::string(attribute) + " " + Quoted(digits) + " is not a count up to " +
-                 std::to_string(limit));
+                     std::to_string(limit),
+                 InputErrorKind::BadRepeatCount, {.value = EchoText(digits), .limit = limit});
             return 1;
         }
         return count;
@@ -958,7 +1065,7 @@ private:
 
     void AddText(std::string_view text) {
         if (m_text.size() + text.size() > kMaxCellBytes) {
-            Fail("a cell of more than 1 MiB");
+            Fail("a cell of more than 1 MiB", InputErrorKind::CellTooLong, {.limit = kMaxCellBytes});
             return;
         }
         m_text.append(text);
@@ -972,12 +1079,12 @@ private:
             return;
         }
         if (m_column + m_cellRepeat > kMaxColumns) {
-            Fail("a cell past column XFD");
+            Fail("a cell past column XFD", InputErrorKind::CellPastLastColumn);
             return;
         }
         // A filled cell repeated is bounded as a row is.
         if (m_rowBytes + m_cellRepeat * (text.size() + 1) > kCsvMaxRowBytes) {
-            Fail("a row of more than 1 MiB");
+            Fail("a row of more than 1 MiB", InputErrorKind::RowTooLong, {.limit = kCsvMaxRowBytes});
             return;
         }
         m_rowBytes += m_cellRepeat * (text.size() + 1);
@@ -1026,19 +1133,27 @@ public:
               const SheetOptions& options, std::uint64_t fileSize)
         : CSheetReader(std::move(source)), m_zip(std::move(zip)), m_fileSize(fileSize) {
         if (zip_name_locate(m_zip.get(), "content.xml", 0) < 0)
-            throw CInputError(m_source + ": not an OpenDocument spreadsheet (it has no content.xml)");
+            throw CInputError(m_source +
+                                  ": not an OpenDocument spreadsheet (it has no content.xml)",
+                              InputErrorKind::MissingPart, {.file = m_source, .part = "content.xml"});
         m_part = std::make_unique<CZipPart>(m_zip.get(), "content.xml", m_source, true);
         m_content = std::make_unique<COdsContent>(*m_part, m_source, options.sheet);
         if (!m_content->FindTable()) {
             const std::vector<std::string>& names = m_content->Names();
             if (names.empty())
-                throw CInputError(m_source + ": the spreadsheet has no sheet");
+                throw CInputError(m_source + ": the spreadsheet has no sheet",
+                                  InputErrorKind::NoSheet, {.file = m_source});
             std::string list;
             for (const std::string& name : names)
                 list += (list.empty() ? "" : ", ") + Quoted(name);
             throw CInputError(m_source + ": --sheet " + Quoted(options.sheet) +
-                              " is neither the name nor the number of a sheet (it has " +
-                              std::to_string(names.size()) + ": " + list + ")");
+                                  " is neither the name nor the number of a sheet (it has " +
+                                  std::to_string(names.size()) + ": " + list + ")",
+                              InputErrorKind::NoSuchSheet,
+                              {.file = m_source,
+                               .value = EchoText(options.sheet),
+                               .limit = names.size(),
+                               .sheet = list});
         }
         m_sheetName = m_content->TableName();
     }
@@ -1112,7 +1227,7 @@ std::uint64_t ReadFileOnce(const std::string& path, const std::string& source,
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw CInputError(source + ": cannot read: " + ErrorText(errno));
+            throw CannotRead(source, errno);
         if (got == 0)
             break;
         size += static_cast<std::uint64_t>(got);
@@ -1137,7 +1252,8 @@ std::unique_ptr<CSheetReader> OpenWorkbookSheet(const std::string& path, std::st
     int error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (zip == nullptr)
-        throw CInputError(source + ": not an Excel workbook (" + ZipErrorText(error) + ")");
+        throw CInputError(source + ": not an Excel workbook (" + ZipErrorText(error) + ")",
+                          InputErrorKind::NotWorkbook, {.file = source, .value = ZipErrorText(error)});
     return std::make_unique<CWorkbookSheet>(std::unique_ptr<zip_t, ZipCloser>(zip),
                                             std::move(source), options, size, sharedStringsBudget);
 }
@@ -1149,14 +1265,16 @@ void ReadWorkbookBytes(std::string_view bytes,
     zip_source_t* from = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (from == nullptr) {
         zip_error_fini(&error);
-        throw CInputError("memory: not an Excel workbook");
+        throw CInputError("memory: not an Excel workbook", InputErrorKind::NotWorkbook,
+                          {.file = "memory"});
     }
     zip_t* zip = zip_open_from_source(from, ZIP_RDONLY, &error);
     if (zip == nullptr) {
         zip_source_free(from);
         const std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);
-        throw CInputError("memory: not an Excel workbook (" + text + ")");
+        throw CInputError("memory: not an Excel workbook (" + text + ")",
+                          InputErrorKind::NotWorkbook, {.file = "memory", .value = text});
     }
     zip_error_fini(&error);
     CWorkbookSheet sheet(std::unique_ptr<zip_t, ZipCloser>(zip), "memory", SheetOptions{},
@@ -1173,8 +1291,8 @@ std::unique_ptr<CSheetReader> OpenOdsSheet(const std::string& path, std::string 
     int error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (zip == nullptr)
-        throw CInputError(source + ": not an OpenDocument spreadsheet (" + ZipErrorText(error) +
-                          ")");
+        throw CInputError(source + ": not an OpenDocument spreadsheet (" + ZipErrorText(error) + ")",
+                          InputErrorKind::NotWorkbook, {.file = source, .value = ZipErrorText(error)});
     return std::make_unique<COdsSheet>(std::unique_ptr<zip_t, ZipCloser>(zip), std::move(source),
                                        options, size);
 }

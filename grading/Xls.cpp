@@ -173,7 +173,8 @@ public:
     }
 
     CInputError Damaged(const std::string& what) const {
-        return CInputError(m_source + ": a damaged Excel 97-2003 workbook (" + what + ")");
+        return CInputError(m_source + ": a damaged Excel 97-2003 workbook (" + what + ")",
+                           InputErrorKind::DamagedWorkbook, {.file = m_source, .value = what});
     }
 
 private:
@@ -301,18 +302,22 @@ GsfOpened OpenStream(GPtr<GsfInput> input, const std::string& source) {
         std::string why = error != nullptr ? error->message : "not a compound file";
         if (error != nullptr)
             g_error_free(error);
-        throw CInputError(source + ": not an Excel 97-2003 workbook (" + EchoText(why) + ")");
+        throw CInputError(source + ": not an Excel 97-2003 workbook (" + EchoText(why) + ")",
+                          InputErrorKind::NotWorkbook, {.file = source, .value = EchoText(why)});
     }
     opened.stream.reset(gsf_infile_child_by_name(opened.ole.get(), "Workbook"));
     if (opened.stream == nullptr) {
         GPtr<GsfInput> old(gsf_infile_child_by_name(opened.ole.get(), "Book"));
         if (old != nullptr)
             throw CInputError(source + ": an Excel 5.0/95 workbook, which is not read: save it "
-                                       "as .xlsx");
+                                       "as .xlsx",
+                              InputErrorKind::OldExcelFormat, {.file = source});
         if (GPtr<GsfInput> encrypted(gsf_infile_child_by_name(opened.ole.get(), "EncryptedPackage"));
             encrypted != nullptr)
-            throw CInputError(source + ": the workbook is encrypted: save it without a password");
-        throw CInputError(source + ": not an Excel 97-2003 workbook (it has no Workbook stream)");
+            throw CInputError(source + ": the workbook is encrypted: save it without a password",
+                              InputErrorKind::EncryptedWorkbook, {.file = source});
+        throw CInputError(source + ": not an Excel 97-2003 workbook (it has no Workbook stream)",
+                          InputErrorKind::MissingPart, {.file = source, .part = "Workbook"});
     }
     return opened;
 }
@@ -376,8 +381,9 @@ private:
             throw m_records.Damaged("it does not start with a BOF record");
         if (U16(m_records.Body().data()) != 0x0600)
             throw CInputError(m_source + ": an Excel workbook older than 97 (BIFF" +
-                              std::to_string(U16(m_records.Body().data()) >> 8) +
-                              "), which is not read: save it as .xlsx");
+                                  std::to_string(U16(m_records.Body().data()) >> 8) +
+                                  "), which is not read: save it as .xlsx",
+                              InputErrorKind::OldExcelFormat, {.file = m_source});
         std::size_t sharedBytes = 0;
         while (m_records.Next()) {
             const std::uint16_t type = m_records.Type();
@@ -385,7 +391,8 @@ private:
                 return;
             if (type == kFilePass)
                 throw CInputError(m_source +
-                                  ": the workbook is encrypted: save it without a password");
+                                      ": the workbook is encrypted: save it without a password",
+                                  InputErrorKind::EncryptedWorkbook, {.file = m_source});
             if (type == kBoundSheet) {
                 CContinued body(m_records, true);
                 XlsSheetEntry entry;
@@ -416,7 +423,8 @@ private:
 
     const XlsSheetEntry& Choose(const std::string& wanted) {
         if (m_sheets.empty())
-            throw CInputError(m_source + ": the workbook has no sheet");
+            throw CInputError(m_source + ": the workbook has no sheet", InputErrorKind::NoSheet,
+                              {.file = m_source});
         if (wanted.empty())
             return m_sheets.front();
         for (const XlsSheetEntry& sheet : m_sheets)
@@ -432,8 +440,13 @@ private:
         for (const XlsSheetEntry& sheet : m_sheets)
             names += (names.empty() ? "" : ", ") + Quoted(sheet.name);
         throw CInputError(m_source + ": --sheet " + Quoted(wanted) +
-                          " is neither the name nor the number of a sheet (it has " +
-                          std::to_string(m_sheets.size()) + ": " + names + ")");
+                              " is neither the name nor the number of a sheet (it has " +
+                              std::to_string(m_sheets.size()) + ": " + names + ")",
+                          InputErrorKind::NoSuchSheet,
+                          {.file = m_source,
+                           .value = EchoText(wanted),
+                           .limit = m_sheets.size(),
+                           .sheet = names});
     }
 
     // Puts a cell of the row being read; a cell of a later row ends it.
@@ -460,7 +473,9 @@ private:
         m_buildBytes += text.size() + 1;
         if (m_buildBytes > kCsvMaxRowBytes)
             throw CInputError(m_source + ":" + EchoText(m_sheetName) + "!" +
-                              std::to_string(rowNumber + 1) + ": the row is longer than 1 MiB");
+                                  std::to_string(rowNumber + 1) + ": the row is longer than 1 MiB",
+                              InputErrorKind::RowTooLong,
+                              {.file = m_source, .line = rowNumber + 1, .limit = kCsvMaxRowBytes});
         if (m_next.size() <= column) {
             m_next.resize(column + 1);
             m_nextKinds.resize(column + 1, CellKind::Empty);
@@ -627,7 +642,8 @@ std::unique_ptr<CSheetReader> OpenXlsSheet(const std::string& path, std::string 
         std::string why = error != nullptr ? error->message : "cannot open";
         if (error != nullptr)
             g_error_free(error);
-        throw CInputError(source + ": cannot open: " + EchoText(why));
+        throw CInputError(source + ": cannot open: " + EchoText(why), InputErrorKind::CannotOpen,
+                          {.file = source});
     }
     return std::make_unique<CXlsSheet>(OpenStream(std::move(input), source), std::move(source),
                                        options, size);

@@ -190,7 +190,7 @@ TEST_F(GradingFiles, ASheetWithoutItsColumnsIsAnInputError) {
                   "UTF-8) with comma separators; --column 考试成绩=HEADER reads a measure from "
                   "another column, --header-row N names the header");
         // The same in parts, for a front that words it itself.
-        EXPECT_EQ(e.Kind(), InputErrorKind::MissingColumn);
+        EXPECT_EQ(e.Kind(), InputErrorKind::NoHeaderCandidate);
         EXPECT_EQ(e.Details().file, "bad.csv");
         EXPECT_EQ(e.Details().line, 1u);
         EXPECT_EQ(e.Details().column, "考试成绩");
@@ -212,7 +212,7 @@ TEST_F(GradingFiles, InputErrorsCarryTheirKindAndDetails) {
         {"{", InputErrorKind::NotJson, "j.json: not valid JSON (at byte 2)", "", ""},
         {"[]", InputErrorKind::NotJudgements, "j.json: not a JSON object", "", ""},
         {R"({"format": "ostrel-judgements", "version": 1, "criteria": [2, 3]})",
-         InputErrorKind::NotJudgements,
+         InputErrorKind::WrongValueCount,
          "j.json: criteria: 2 values, it takes 3 (the upper triangle, row by row)", "criteria", ""},
         {R"({"format": "ostrel-judgements", "version": 1, "practice": [1, 1, 1, "x", 1, 1, 1, 1, 1, 1]})",
          InputErrorKind::BadJudgement, R"(j.json: practice[3]: \"x\" is not a number)", "practice",
