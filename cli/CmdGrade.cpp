@@ -50,6 +50,7 @@ void WriteWorkbook(CClassRun& run, std::optional<COutputFile>& file, CliIo& io,
         CGradedWorkbookWriter book(target.WritePath(),
                                    file ? PathText(file->Path()) : "standard output",
                                    run.Grader(), run.Sheet().IsWorkbook());
+        book.SetLanguage(run.Options().sheet.language);
         book.Header();
         run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {
             book.Row(row, grade);
@@ -128,7 +129,7 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
 
     // After the run, a class that looks kept on another scale is said.
     const auto warn = [&] {
-        const std::string warning = scale.Warning(options.scheme);
+        const std::string warning = scale.Warning(options.scheme, options.language);
         if (!warning.empty()) {
             errors.Buffer() += warning + "\n";
             errors.Commit();
@@ -143,7 +144,7 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
 
     CBufferedOutput out(file ? file->Fd() : io.outFd, &io.out);
     CGradedSheetWriter sheet(out, run.Grader(), run.LineEnd(),
-                             GradedSheetWantsBom(options.bom, run.Sheet()));
+                             GradedSheetWantsBom(options.bom, run.Sheet()), options.language);
     sheet.Header();
     if (!run.CanRunParallel(jobs)) {
         run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {
@@ -167,7 +168,8 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
                 out.Commit();
                 for (const PassChunk::BadRow& bad : chunk.bad) {
                     anyBad = true;
-                    AppendProblemLines(errors.Buffer(), run.Source(), bad.line, bad.grade);
+                    AppendProblemLines(errors.Buffer(), run.Source(), bad.line, bad.grade,
+                                       options.language);
                     errors.Commit();
                 }
             });

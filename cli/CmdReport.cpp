@@ -83,7 +83,8 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
             errors.Buffer() += problemLines;
             errors.Commit();
         });
-        const std::string warning = run->Stats().scale.Warning(options.scheme);
+        const std::string warning =
+            run->Stats().scale.Warning(options.scheme, options.language);
         if (!warning.empty())
             errors.Buffer() += warning + "\n";
         errors.Flush();

@@ -306,7 +306,7 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
     });
     writer.Finish();
     out.Flush();
-    const std::string warning = scale.Warning(options.scheme);
+    const std::string warning = scale.Warning(options.scheme, options.language);
     if (!warning.empty())
         errors.Buffer() += warning + "\n";
     errors.Flush();

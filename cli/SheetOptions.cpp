@@ -46,6 +46,10 @@ void AddSheetOptions(CLI::App& app, SheetArgs& args, bool writing) {
         ->type_name("N|LABEL=N")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--language", args.language,
+                   "en (the default, what scripts read) or zh (the added columns as 总分, 等级, "
+                   "错误 and every row error in Chinese; for report its error lines only).")
+        ->type_name("L");
     if (!writing)
         return;
     app.add_option("--bom", args.bom,
@@ -137,6 +141,16 @@ SheetOptions SheetOptionsOf(std::string_view command, const SheetArgs& args) {
             throw CCliError(std::string(command) + ": --header-row: " + Quoted(args.headerRow) +
                             " is not a row number from 1 to " + std::to_string(kMaxHeaderRow));
     }
+    options.language = Choice(
+        command, "--language", args.language,
+        [](std::string_view name) -> std::optional<OutputLanguage> {
+            if (name == "en")
+                return OutputLanguage::En;
+            if (name == "zh")
+                return OutputLanguage::Zh;
+            return std::nullopt;
+        },
+        "en or zh", OutputLanguage::En);
     options.scheme = Choice(command, "--scheme", args.scheme, GradeSchemeFromName,
                             "four-band or percent", GradeScheme::FourBand);
     if (!args.fullMarks.empty()) {

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What grade, report and stability share: how the score sheet is read
 // (--encoding, --separator, --sheet, --column, --header-row), graded
-// (--scheme, --full-marks) and the graded sheet written
+// (--scheme, --full-marks) and reported (--language) and the graded sheet written
 // (--bom, --format), registered in one call and turned into the grading
 // core's SheetOptions.
 #pragma once
@@ -24,6 +24,7 @@ struct SheetArgs {
     std::string headerRow;
     std::string scheme;
     std::vector<std::string> fullMarks;
+    std::string language;
     std::string bom;
     std::string format;
 };

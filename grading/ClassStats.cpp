@@ -30,12 +30,16 @@ std::vector<std::pair<std::size_t, const ClassStats::Student*>> ClassStats::Rank
     return ranked;
 }
 
-std::string CScaleCheck::Warning(GradeScheme scheme) const {
+std::string CScaleCheck::Warning(GradeScheme scheme, OutputLanguage language) const {
     if (!Wrong(scheme))
         return {};
     std::string limits;
     for (std::size_t b = 1; b < kPercentBands.size(); ++b)
         limits += (b > 1 ? "/" : "") + FormatNumber(kPercentBands[b].from);
+    if (language == OutputLanguage::Zh)
+        return "注意：" + std::to_string(m_graded) + " 个总分中有 " + std::to_string(m_over) +
+               " 个超过 " + FormatNumber(kLargestFourBandTotal) + "（平均 " + FormatFixed(Mean(), 1) +
+               "）；如果成绩表是百分制，--scheme percent 按 " + limits + " 评分";
     return "warning: " + std::to_string(m_over) + " of " + std::to_string(m_graded) +
            " totals exceed " + FormatNumber(kLargestFourBandTotal) + " (mean " +
            FormatFixed(Mean(), 1) +

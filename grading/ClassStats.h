@@ -60,7 +60,7 @@ public:
     // "warning: 36 of 40 totals exceed 10 (mean 72.3); if the sheet holds
     // 百分制 scores, --scheme percent grades them on 60/70/80/90", without a
     // line end; empty for a class on its scale or graded on another scheme.
-    std::string Warning(GradeScheme scheme) const;
+    std::string Warning(GradeScheme scheme, OutputLanguage language = OutputLanguage::En) const;
     bool Wrong(GradeScheme scheme) const {
         return scheme == GradeScheme::FourBand && m_over * 2 > m_graded;
     }

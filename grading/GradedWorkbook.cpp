@@ -238,7 +238,9 @@ void CGradedWorkbookWriter::Header() {
         Check(worksheet_write_string(Sheet(m_sheet), at, static_cast<lxw_col_t>(i),
                                      std::string(m_grader.HeaderField(i)).c_str(), Format(m_bold)),
               at);
-    const char* const added[] = {"total", "grade", "error"};
+    const char* const english[] = {"total", "grade", "error"};
+    const char* const chinese[] = {"总分", "等级", "错误"};
+    const char* const* added = m_language == OutputLanguage::Zh ? chinese : english;
     for (std::size_t i = 0; i < 3; ++i)
         Check(worksheet_write_string(Sheet(m_sheet), at, static_cast<lxw_col_t>(fields + i),
                                      added[i], Format(m_bold)),
@@ -293,7 +295,7 @@ void CGradedWorkbookWriter::Row(const CsvRow& row, const RowGrade& grade) {
               r);
     if (!grade.graded && !grade.copied)
         Check(worksheet_write_string(sheet, r, static_cast<lxw_col_t>(at + 2),
-                                     JoinProblems(grade).c_str(), nullptr),
+                                     JoinProblems(grade, m_language).c_str(), nullptr),
               r);
     ++m_row;
 }

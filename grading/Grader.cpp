@@ -6,6 +6,7 @@
 #include "grading/Input.h"
 #include "grading/InputError.h"
 #include "grading/MeasureColumns.h"
+#include "grading/Messages.h"
 
 #include "engine/NumberText.h"
 #include "engine/Score.h"
@@ -448,6 +449,60 @@ std::string JoinProblems(const RowGrade& grade) {
         text += problem;
     }
     return text;
+}
+
+namespace {
+
+// One problem of a bad row in Chinese, after its column when it has one.
+std::string ChineseProblem(const RowProblem& problem) {
+    if (problem.column.empty())
+        return RowProblemMessage(problem);
+    return problem.column + "：" + RowProblemMessage(problem);
+}
+
+} // namespace
+
+std::string JoinProblems(const RowGrade& grade, OutputLanguage language) {
+    if (language == OutputLanguage::En)
+        return JoinProblems(grade);
+    std::string text;
+    for (const RowProblem& problem : grade.details) {
+        if (!text.empty())
+            text += "；";
+        text += ChineseProblem(problem);
+    }
+    return text;
+}
+
+void AppendProblemLines(std::string& out, const CSheetReader& sheet, const CsvRow& row,
+                        const RowGrade& grade, OutputLanguage language) {
+    if (language == OutputLanguage::En) {
+        AppendProblemLines(out, sheet, row, grade);
+        return;
+    }
+    for (std::size_t i = 0; i < grade.details.size(); ++i) {
+        out += sheet.Where(row, i < grade.problemColumns.size() ? grade.problemColumns[i]
+                                                                : std::string_view::npos);
+        out += ": ";
+        out += ChineseProblem(grade.details[i]);
+        out += '\n';
+    }
+}
+
+void AppendProblemLines(std::string& out, std::string_view source, std::size_t line,
+                        const RowGrade& grade, OutputLanguage language) {
+    if (language == OutputLanguage::En) {
+        AppendProblemLines(out, source, line, grade);
+        return;
+    }
+    for (const RowProblem& problem : grade.details) {
+        out.append(source);
+        out += ':';
+        out += std::to_string(line);
+        out += ": ";
+        out += ChineseProblem(problem);
+        out += '\n';
+    }
 }
 
 void AppendProblemLines(std::string& out, std::string_view source, const CsvRow& row,

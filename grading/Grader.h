@@ -211,6 +211,9 @@ private:
 
 // The problems of a bad row joined for one CSV cell ("; " between them).
 std::string JoinProblems(const RowGrade& grade);
+// The same in `language`: in Chinese each problem as the windows word it
+// after its column ("作业成绩：“abc”不是数字"), "；" between them.
+std::string JoinProblems(const RowGrade& grade, OutputLanguage language);
 
 // Appends one line per problem of a bad row, as grade reports them on the
 // error stream: "SOURCE:LINE: problem\n".
@@ -223,6 +226,11 @@ void AppendProblemLines(std::string& out, std::string_view source, std::size_t l
 // The same with each problem at its place in `sheet` ("class.xlsx:成绩!D7").
 void AppendProblemLines(std::string& out, const CSheetReader& sheet, const CsvRow& row,
                         const RowGrade& grade);
+// Both in `language`, each problem worded as JoinProblems words it.
+void AppendProblemLines(std::string& out, const CSheetReader& sheet, const CsvRow& row,
+                        const RowGrade& grade, OutputLanguage language);
+void AppendProblemLines(std::string& out, std::string_view source, std::size_t line,
+                        const RowGrade& grade, OutputLanguage language);
 
 template <class OnRow> bool CClassPass::Run(OnRow&& onRow) {
     return Run(std::forward<OnRow>(onRow), Control{});

@@ -215,7 +215,7 @@ TEST(Report, HostileTextIsEscaped) {
     EXPECT_TRUE(Contains(text, "j<i>.json"));
     EXPECT_TRUE(Contains(text, "c&lt;.csv"));
     EXPECT_TRUE(
-        Contains(text, scores + ":3: column 作业成绩: \"<b>\" is not a plain decimal number"))
+        Contains(text, scores + ":3: 作业成绩：“<b>”不是数字"))
         << text;
     EXPECT_FALSE(Contains(html, "<script"));
     EXPECT_FALSE(Contains(html, "<b>"));
@@ -257,8 +257,11 @@ TEST(Report, BadRowsListedAsGradeReportsThem) {
     const ProgramRun graded = RunProgram({"grade", "--judgements", kJudgements, kShapes});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, graded.err);
+    // The page is Chinese: its lines are grade's in Chinese.
+    const ProgramRun chinese =
+        RunProgram({"grade", "--judgements", kJudgements, "--language", "zh", kShapes});
     const std::string text = CheckedText(page);
-    EXPECT_TRUE(Contains(text, graded.err)) << text;
+    EXPECT_TRUE(Contains(text, chinese.err)) << text;
 }
 
 // The class list: ranks (equal totals share one), the sheet's own ID and

@@ -266,4 +266,37 @@ TEST(Sheets, PercentSchemeAndFullMarks) {
     }
 }
 
+// --language zh: the added headers and every row error in Chinese, on one
+// thread and on several alike; en is the default's bytes. report's page is
+// Chinese whatever the option, its rows with errors included.
+TEST(Sheets, ChineseOutputs) {
+    const std::string shapes = OSTREL_CLI_DATA "/class-shapes.csv";
+    const ProgramRun en = Grade({shapes});
+    EXPECT_EQ(Grade({shapes, "--language", "en"}).out, en.out);
+    for (const std::string jobs : {"1", "3"}) {
+        const ProgramRun zh = Grade({shapes, "--language", "zh", "--jobs", jobs});
+        EXPECT_EQ(zh.status, 2);
+        // The sheet's line ends are CR LF, and so are the graded sheet's.
+        const std::string firstLine = zh.out.substr(0, zh.out.find('\n'));
+        EXPECT_TRUE(firstLine.ends_with(",备注,总分,等级,错误\r")) << firstLine;
+        EXPECT_NE(zh.out.find(",,,作业成绩：成绩为空\r\n"), std::string::npos) << zh.out;
+        EXPECT_NE(zh.out.find(",,,这一行有 5 个字段，与标题行不同\r\n"), std::string::npos);
+        EXPECT_EQ(zh.err.substr(0, zh.err.find('\n', zh.err.find('\n') + 1) + 1),
+                  shapes + ":6: 作业成绩：成绩为空\n" + shapes + ":7: 考试成绩：“abc”不是数字\n")
+            << "--jobs " << jobs;
+        // The rows themselves are the English run's.
+        EXPECT_EQ(zh.out.substr(firstLine.size(), 200), en.out.substr(en.out.find('\n'), 200));
+    }
+    for (const std::string language : {"en", "zh"}) {
+        const ProgramRun report = RunProgram(
+            {"report", "--judgements", kJudgements, "--scores", shapes, "--language", language});
+        EXPECT_NE(report.out.find(":6: 作业成绩：成绩为空</bdi>"), std::string::npos);
+        EXPECT_EQ(report.out.find("column 作业成绩"), std::string::npos);
+        EXPECT_EQ(report.err.find(language == "zh" ? "column " : "成绩为空"), std::string::npos)
+            << report.err;
+    }
+    EXPECT_EQ(Grade({shapes, "--language", "fr"}).err,
+              "ostrel-cli: grade: --language: \"fr\" is not en or zh\n");
+}
+
 } // namespace

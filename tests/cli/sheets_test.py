@@ -259,6 +259,12 @@ status, out, err = grade("junk.xls")
 check(status == 2 and err.startswith("ostrel-cli: junk.xls: not an Excel 97-2003 workbook (") and
       err.count("\n") == 1, err)
 
+# --language zh on a workbook: the added headers and the errors in Chinese.
+status, out, err = grade("--language", "zh", "--output", "zh.xlsx", "types.xls")
+back = [list(r) for r in openpyxl.load_workbook("zh.xlsx").active.iter_rows(values_only=True)]
+check(back[0][-3:] == ["总分", "等级", "错误"] and back[1][-1].startswith("作业成绩：“TRUE”不是数字；") and
+      "types.xls:成绩!B2: 作业成绩：“TRUE”不是数字" in err, "zh workbook: %r %s" % (back[:2], err))
+
 if failures:
     sys.exit("%d failures" % len(failures))
 print("all passed")
