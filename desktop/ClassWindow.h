@@ -21,6 +21,7 @@ class CBandChart;
 class CErrorTableModel;
 class CHistogramChart;
 class CStudentTableModel;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -55,6 +56,8 @@ public:
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
     QFutureWatcher<std::shared_ptr<ClassJobResult>>& Watcher() { return m_watcher; }
+    // The sheet options the window grades with (its scheme, full marks).
+    SheetOptions GradingOptions() const;
     std::shared_ptr<const ClassJobResult> Result() const { return m_result; }
     bool IsGrading() const { return m_watcher.isRunning(); }
 
@@ -96,6 +99,10 @@ private:
     QPushButton* m_judgementsButton = nullptr;
     QLineEdit* m_sheetEdit = nullptr;
     QPushButton* m_sheetButton = nullptr;
+    QComboBox* m_schemeBox = nullptr;
+    QLineEdit* m_fullMarksEdit = nullptr;
+    QLabel* m_scaleWarning = nullptr;
+    QPushButton* m_regradeButton = nullptr;
     QPushButton* m_gradeButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QProgressBar* m_progress = nullptr;

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
@@ -207,6 +208,79 @@ private slots:
         ::chmod(m_dir.filePath("tmp").toUtf8().constData(), 0777);
     }
 
+    // A class kept out of 20 with a student who sat no exam: on the four
+    // bands the window says the scale looks wrong and lists the excused
+    // student with 未评分 and the reason; its button regrades on 百分制 with
+    // the full marks typed, and the graded sheet is then ostrel-cli's with
+    // the same options, to the byte.
+    void percentClassAndExcusedStudents() {
+        const QString sheet = Temp("pct.csv");
+        {
+            QFile file(sheet);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray text = "学号,姓名,作业成绩,考试成绩,教育学历,实践次数,课题难度,完成程度,"
+                              "出错几率,纠错能力,老师评价,工作评价,获得证书,获得奖励\n";
+            const char* const scores[] = {"17", "12", "19.5", "15"};
+            for (int r = 0; r < 4; ++r) {
+                text += QByteArray::number(r + 1) + ",学生";
+                for (int m = 0; m < 12; ++m)
+                    text += QByteArray(",") + scores[r];
+                text += "\n";
+            }
+            text += "5,缺考生,缺考,1,1,1,1,1,1,1,1,1,1,1\n";
+            file.write(text);
+        }
+        CClassWindow window(nullptr);
+        Answer(window, {m_judgements, sheet, Temp("pct.graded.csv"), Temp("pct.report.html")});
+        window.show();
+        QTest::mouseClick(Button(window, "打开判断文件"), Qt::LeftButton);
+        QTest::mouseClick(Button(window, "选择成绩表"), Qt::LeftButton);
+        Grade(window);
+        QLabel* warning = Label(window, "分数范围提示");
+        QVERIFY(warning && warning->isVisible());
+        QVERIFY2(warning->text().contains(QString::fromUtf8("4 个总分中有 4 个超过 10")),
+                 qPrintable(warning->text()));
+        QTableView* students = Table(window, "学生");
+        QCOMPARE(students->model()->rowCount(), 5);
+        QCOMPARE(Cell(students, 4, 3), QString::fromUtf8("未评分（缺考）"));
+        QVERIFY(Label(window, "统计")->text().contains(QString::fromUtf8("未评分：1 人")));
+
+        QLineEdit* fullMarks = nullptr;
+        for (QLineEdit* edit : window.findChildren<QLineEdit*>())
+            if (edit->accessibleName() == QString::fromUtf8("满分"))
+                fullMarks = edit;
+        QVERIFY(fullMarks);
+        fullMarks->setText("20");
+        {
+            QSignalSpy ended(&window, &CClassWindow::gradingEnded);
+            QTest::mouseClick(Button(window, "按百分制重新评分"), Qt::LeftButton);
+            QVERIFY(ended.wait(120000));
+        }
+        QVERIFY(!warning->isVisible());
+        QCOMPARE(Cell(students, 0, 3), QString::fromUtf8("良好（85.00）"));
+        QCOMPARE(Cell(students, 1, 3), QString::fromUtf8("及格（60.00）"));
+        QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
+        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", "--scheme",
+                         "percent", "--full-marks", "20", "--output", Temp("pct.cli.csv"), sheet}),
+                 0);
+        QCOMPARE(ReadAll(Temp("pct.graded.csv")), ReadAll(Temp("pct.cli.csv")));
+
+        // A full mark for one measure beside the one for all, as
+        // --full-marks takes them; a word that is no full mark is said.
+        fullMarks->setText(QString::fromUtf8("20 作业成绩=40"));
+        Grade(window);
+        QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
+        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", "--scheme",
+                         "percent", "--full-marks", "20", "--full-marks", "作业成绩=40",
+                         "--output", Temp("pct2.cli.csv"), sheet}),
+                 0);
+        QCOMPARE(ReadAll(Temp("pct.graded.csv")), ReadAll(Temp("pct2.cli.csv")));
+        fullMarks->setText(QString::fromUtf8("满分"));
+        QTest::mouseClick(Button(window, "评分"), Qt::LeftButton);
+        QVERIFY2(Label(window, "评分结果")->text().contains(QString::fromUtf8("不是 0 到 1000")),
+                 qPrintable(Label(window, "评分结果")->text()));
+    }
+
     // The judgements file and the sheet chosen through the buttons, graded;
     // the graded sheet is ostrel-cli grade's to the byte and the report
     // ostrel-cli report's but for its sources.
@@ -240,8 +314,9 @@ private slots:
         QVERIFY(Label(window, "统计")->text().contains(QString::fromUtf8("平均分")));
 
         QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
-        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--output", Temp("good.cli.csv"),
-                         sheet}),
+        // The window saves in Chinese, as grade --language zh writes.
+        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", "--output",
+                         Temp("good.cli.csv"), sheet}),
                  0);
         QCOMPARE(ReadAll(Temp("good.graded.csv")), ReadAll(Temp("good.cli.csv")));
 
@@ -286,8 +361,8 @@ private slots:
         }
         QVERIFY(Label(window, "评分结果")->text().contains(QString::fromUtf8("行有误")));
         QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
-        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--output", Temp("shapes.cli.csv"),
-                         sheet}),
+        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", "--output",
+                         Temp("shapes.cli.csv"), sheet}),
                  2);
         QCOMPARE(ReadAll(Temp("shapes.graded.csv")), ReadAll(Temp("shapes.cli.csv")));
     }
