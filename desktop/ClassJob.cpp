@@ -8,6 +8,7 @@
 #include "grading/Echo.h"
 #include "grading/GradedSheet.h"
 #include "grading/Input.h"
+#include "grading/MeasureColumns.h"
 #include "grading/Output.h"
 #include "grading/StudentColumns.h"
 
@@ -164,6 +165,11 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
         report.stability = &result->stability;
         result->reportPage = BuildReportPage(report);
         result->outcome = ClassJobResult::Outcome::Graded;
+    } catch (const CMeasureColumnsError& error) {
+        result = std::make_shared<ClassJobResult>();
+        result->failure = InputErrorMessage(error);
+        result->sheetHeader = error.Header();
+        result->missingMeasures = error.Found().missing;
     } catch (const CInputError& error) {
         result = std::make_shared<ClassJobResult>();
         result->failure = InputErrorMessage(error);

@@ -75,6 +75,11 @@ struct ClassJobResult {
     enum class Outcome { Graded, Cancelled, Failed };
     Outcome outcome = Outcome::Failed;
     std::string failure; // Failed: what went wrong, worded for the window
+    // Failed for measures no column is named for: the header read (the
+    // closest row to one) and the measures it lacks, for the window to let
+    // the teacher pick their columns.
+    std::vector<std::string> sheetHeader;
+    std::vector<std::size_t> missingMeasures;
 
     ClassStats stats;
     StabilityStats stability;                               // the report's 成绩稳定性

@@ -5,6 +5,7 @@
 #include "desktop/ClassCharts.h"
 #include "desktop/ClassTables.h"
 #include "desktop/ClassWindowStart.h"
+#include "grading/ColumnMemory.h"
 #include "grading/Messages.h"
 
 #include "grading/Output.h"
@@ -21,6 +22,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -37,6 +39,7 @@
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -196,6 +199,12 @@ void CClassWindow::BuildLayout() {
     m_scaleWarning->hide();
     m_regradeButton->hide();
 
+    // Measures the header names otherwise: their columns picked here.
+    m_columnBox = new QGroupBox(QString::fromUtf8("选择各措施所在的列"), this);
+    m_columnBox->setAccessibleName(QString::fromUtf8("选择各措施所在的列"));
+    top->addWidget(m_columnBox);
+    m_columnBox->hide();
+
     auto* summary = new QGroupBox(QString::fromUtf8("概况"), this);
     auto* summaryLayout = new QHBoxLayout(summary);
     m_figures = new QLabel(summary);
@@ -293,6 +302,7 @@ bool CClassWindow::OpenJudgementsFile(const QString& path) {
 SheetOptions CClassWindow::GradingOptions() const {
     SheetOptions options;
     options.language = OutputLanguage::Zh;
+    options.columns = m_columns;
     if (m_schemeBox->currentIndex() != 1)
         return options;
     options.scheme = GradeScheme::Percent;
@@ -327,7 +337,58 @@ SheetOptions CClassWindow::GradingOptions() const {
     return options;
 }
 
+void CClassWindow::ShowColumnChooser(const ClassJobResult& failed) {
+    delete m_columnBox->layout();
+    for (QWidget* child : m_columnBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    m_columnChoices.clear();
+    m_chooserHeader = failed.sheetHeader;
+    auto* form = new QFormLayout(m_columnBox);
+    std::vector<std::size_t> taken;
+    for (const std::size_t measure : failed.missingMeasures) {
+        auto* choice = new QComboBox(m_columnBox);
+        choice->addItem(QString::fromUtf8("（未选）"));
+        for (const std::string& header : failed.sheetHeader)
+            choice->addItem(Text(header));
+        choice->setAccessibleName(QString::fromUtf8(kMeasureLabels[measure]));
+        if (const auto suggested = SuggestColumn(failed.sheetHeader, measure, taken)) {
+            choice->setCurrentIndex(static_cast<int>(*suggested) + 1);
+            taken.push_back(*suggested);
+        }
+        form->addRow(QString::fromUtf8(kMeasureLabels[measure]) + QString::fromUtf8("："), choice);
+        m_columnChoices.emplace_back(measure, choice);
+    }
+    auto* use = new QPushButton(QString::fromUtf8("按所选的列评分"), m_columnBox);
+    use->setAccessibleName(QString::fromUtf8("按所选的列评分"));
+    form->addRow(use);
+    connect(use, &QPushButton::clicked, this, [this] {
+        std::vector<ColumnMapping> chosen = m_columns;
+        for (const auto& [measure, choice] : m_columnChoices) {
+            const int at = choice->currentIndex() - 1;
+            if (at < 0 || static_cast<std::size_t>(at) >= m_chooserHeader.size()) {
+                m_status->setText(QString::fromUtf8("请为“%1”选择一列。")
+                                      .arg(QString::fromUtf8(kMeasureLabels[measure])));
+                return;
+            }
+            chosen.push_back({kMeasureLabels[measure], m_chooserHeader[static_cast<std::size_t>(at)]});
+        }
+        m_columns = std::move(chosen);
+        try {
+            RememberColumns(ColumnMemoryPath(), HeaderKey(m_chooserHeader), m_columns);
+        } catch (const CInputError&) {
+            // Not remembered: the choice still grades this sheet.
+        }
+        m_columnBox->hide();
+        StartGrading();
+    });
+    m_columnBox->show();
+}
+
 void CClassWindow::SetSheetFile(const QString& path) {
+    m_columns.clear();
+    m_columnsRecalled = false;
+    if (m_columnBox != nullptr)
+        m_columnBox->hide();
     ClearResult();
     m_sheetPath = path;
     m_sheetEdit->setText(QDir::toNativeSeparators(path));
@@ -379,6 +440,20 @@ void CClassWindow::OnGradingEnded() {
     } else if (result->outcome == ClassJobResult::Outcome::Failed) {
         m_status->setText(QString::fromUtf8("无法评分：") + Text(result->failure));
         m_progress->setValue(0);
+        if (!result->missingMeasures.empty()) {
+            // The columns chosen before for these headers, else the
+            // teacher's choice.
+            const std::vector<ColumnMapping> recalled =
+                m_columnsRecalled ? std::vector<ColumnMapping>()
+                                  : RecallColumns(ColumnMemoryPath(), HeaderKey(result->sheetHeader));
+            m_columnsRecalled = true;
+            if (!recalled.empty()) {
+                m_columns = recalled;
+                QTimer::singleShot(0, this, [this] { StartGrading(); });
+            } else {
+                ShowColumnChooser(*result);
+            }
+        }
     } else {
         m_result = std::move(result);
         ShowResult();

@@ -13,8 +13,12 @@
 #include <QDialog>
 #include <QFutureWatcher>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class CAhpModel;
 class CBandChart;
@@ -22,6 +26,7 @@ class CErrorTableModel;
 class CHistogramChart;
 class CStudentTableModel;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -99,6 +104,14 @@ private:
     QPushButton* m_judgementsButton = nullptr;
     QLineEdit* m_sheetEdit = nullptr;
     QPushButton* m_sheetButton = nullptr;
+    // The columns the teacher picked for measures the header names
+    // otherwise, and the box that lets them pick.
+    void ShowColumnChooser(const ClassJobResult& failed);
+    std::vector<ColumnMapping> m_columns;
+    bool m_columnsRecalled = false;
+    QGroupBox* m_columnBox = nullptr;
+    std::vector<std::pair<std::size_t, QComboBox*>> m_columnChoices;
+    std::vector<std::string> m_chooserHeader;
     QComboBox* m_schemeBox = nullptr;
     QLineEdit* m_fullMarksEdit = nullptr;
     QLabel* m_scaleWarning = nullptr;

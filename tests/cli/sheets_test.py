@@ -190,6 +190,9 @@ def peak_grade(*args):
     return run.returncode, err, int(err.strip().splitlines()[-1])
 
 
+# Memory is held against grading the bare class in the same build (a
+# sanitizer's build starts far higher): at most 32 MiB above it.
+base_peak = peak_grade("bare.ods")[2]
 for name, rows, wanted in (
         ("wide.ods", [ods_row(["学号"]).replace("</table:table-row>", ods_cell("x", 100000) + "</table:table-row>")],
          "a cell past column XFD"),
@@ -200,7 +203,8 @@ for name, rows, wanted in (
          "no header row")):
     write_ods(name, [("成绩", rows)])
     status, err, peak = peak_grade(name)
-    check(status == 2 and wanted in err and peak < 64 * 1024, "%s: %d KiB: %s" % (name, peak, err))
+    check(status == 2 and wanted in err and peak < base_peak + 32 * 1024,
+          "%s: %d KiB (the bare class: %d): %s" % (name, peak, base_peak, err))
 
 # .xls: written by xlwt as Excel 97-2003 saves it (shared strings, numbers
 # as NUMBER and RK records, booleans, a date by its serial number).
@@ -247,7 +251,8 @@ check(at > 0, "xlwt writes a DIMENSIONS record")
 data[at + 4:at + 14] = b"\x00\x00\x00\x00\xff\xff\x00\x00\x00\x01"
 open("claims.xls", "wb").write(data)
 status, err, peak = peak_grade("claims.xls")
-check(status == 0 and peak < 32 * 1024, "a DIMENSIONS of 65536 x 256 costs nothing: %d KiB %s" % (peak, err))
+check(status == 0 and peak < peak_grade("bare.xls")[2] + 8 * 1024,
+      "a DIMENSIONS of 65536 x 256 costs nothing: %d KiB %s" % (peak, err))
 data = bytearray(open("bare.xls", "rb").read())
 at = data.find(b"\x42\x00\x02\x00")  # CODEPAGE, in the globals
 data[at:at + 2] = b"\x2f\x00"

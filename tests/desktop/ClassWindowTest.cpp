@@ -12,6 +12,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -279,6 +280,81 @@ private slots:
         QTest::mouseClick(Button(window, "评分"), Qt::LeftButton);
         QVERIFY2(Label(window, "评分结果")->text().contains(QString::fromUtf8("不是 0 到 1000")),
                  qPrintable(Label(window, "评分结果")->text()));
+    }
+
+    // A sheet whose platform renamed two columns: the window lists them for
+    // the measures it lacks (one preselected by its name), grades with the
+    // columns chosen as grade --column does, and remembers the choice in
+    // columns.json for the next sheet with the same headers; a damaged
+    // file is no choice and is written anew.
+    void columnChooserMapsRenamedColumns() {
+        const QString config = Temp("config");
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        const QString sheet = Temp("renamed.csv");
+        {
+            QFile file(sheet);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray text = ReadAll(kExamples + "/class.csv");
+            text.replace("作业成绩", "平时作业 (Real)");
+            text.replace("考试成绩", "期末");
+            file.write(text);
+        }
+        QDir().mkpath(config + "/ostrel");
+        {
+            QFile damaged(config + "/ostrel/columns.json");
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write("{not json");
+        }
+        CClassWindow window(nullptr);
+        Answer(window, {m_judgements, sheet, Temp("renamed.graded.csv"), QString()});
+        window.show();
+        QTest::mouseClick(Button(window, "打开判断文件"), Qt::LeftButton);
+        QTest::mouseClick(Button(window, "选择成绩表"), Qt::LeftButton);
+        Grade(window);
+        QVERIFY(!window.Result());
+        QComboBox* homework = nullptr;
+        QComboBox* exam = nullptr;
+        for (QComboBox* box : window.findChildren<QComboBox*>()) {
+            if (box->accessibleName() == QString::fromUtf8("作业成绩"))
+                homework = box;
+            if (box->accessibleName() == QString::fromUtf8("考试成绩"))
+                exam = box;
+        }
+        QVERIFY(homework && exam);
+        QCOMPARE(homework->currentText(), QString::fromUtf8("平时作业 (Real)"));
+        QCOMPARE(exam->currentIndex(), 0); // 期末 matches no label
+        exam->setCurrentIndex(exam->findText(QString::fromUtf8("期末")));
+        {
+            QSignalSpy ended(&window, &CClassWindow::gradingEnded);
+            QTest::mouseClick(Button(window, "按所选的列评分"), Qt::LeftButton);
+            QVERIFY(ended.wait(120000));
+        }
+        QVERIFY(window.Result());
+        QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
+        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", sheet,
+                         "--column", "作业成绩=平时作业 (Real)", "--column", "考试成绩=期末",
+                         "--output", Temp("renamed.cli.csv")}),
+                 0);
+        QCOMPARE(ReadAll(Temp("renamed.graded.csv")), ReadAll(Temp("renamed.cli.csv")));
+        const QByteArray memory = ReadAll(config + "/ostrel/columns.json");
+        QVERIFY2(memory.contains("\"考试成绩\": \"期末\""), memory.constData());
+
+        // A second window takes the remembered columns at once.
+        CClassWindow again(nullptr);
+        Answer(again, {m_judgements, sheet, QString(), QString()});
+        again.show();
+        QTest::mouseClick(Button(again, "打开判断文件"), Qt::LeftButton);
+        QTest::mouseClick(Button(again, "选择成绩表"), Qt::LeftButton);
+        {
+            QSignalSpy ended(&again, &CClassWindow::gradingEnded);
+            QTest::mouseClick(Button(again, "评分"), Qt::LeftButton);
+            QVERIFY(ended.wait(120000));
+            if (!again.Result())
+                QVERIFY(ended.wait(120000));
+        }
+        QVERIFY(again.Result());
+        QCOMPARE(again.Result()->stats.graded, window.Result()->stats.graded);
+        qunsetenv("XDG_CONFIG_HOME");
     }
 
     // The judgements file and the sheet chosen through the buttons, graded;
