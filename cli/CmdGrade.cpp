@@ -48,8 +48,8 @@ void WriteWorkbook(CClassRun& run, std::optional<COutputFile>& file, CliIo& io,
     COutputFile& target = scratch ? *scratch : *file;
     {
         CGradedWorkbookWriter book(target.WritePath(),
-                                   file ? PathText(file->Path()) : "standard output",
-                                   run.Grader(), run.Sheet().IsWorkbook());
+                                   file ? PathText(file->Path()) : "standard output", run.Grader(),
+                                   run.Sheet().IsWorkbook());
         book.SetLanguage(run.Options().sheet.language);
         book.Header();
         run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {

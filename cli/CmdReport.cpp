@@ -83,8 +83,7 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
             errors.Buffer() += problemLines;
             errors.Commit();
         });
-        const std::string warning =
-            run->Stats().scale.Warning(options.scheme, options.language);
+        const std::string warning = run->Stats().scale.Warning(options.scheme, options.language);
         if (!warning.empty())
             errors.Buffer() += warning + "\n";
         errors.Flush();

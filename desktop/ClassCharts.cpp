@@ -57,7 +57,8 @@ void CBandChart::paintEvent(QPaintEvent*) {
     const int labelWidth = metrics.horizontalAdvance(QString::fromUtf8("不及格")) + line / 2;
     const std::size_t most =
         std::max<std::size_t>(1, *std::max_element(m_counts.begin(), m_counts.end()));
-    const int rowHeight = area.height() / static_cast<int>(std::max<std::size_t>(1, m_counts.size()));
+    const int rowHeight =
+        area.height() / static_cast<int>(std::max<std::size_t>(1, m_counts.size()));
     int countWidth = 0;
     for (const std::size_t count : m_counts)
         countWidth = std::max(countWidth, metrics.horizontalAdvance(QString::number(count)));

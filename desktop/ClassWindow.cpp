@@ -370,7 +370,8 @@ void CClassWindow::ShowColumnChooser(const ClassJobResult& failed) {
                                       .arg(QString::fromUtf8(kMeasureLabels[measure])));
                 return;
             }
-            chosen.push_back({kMeasureLabels[measure], m_chooserHeader[static_cast<std::size_t>(at)]});
+            chosen.push_back(
+                {kMeasureLabels[measure], m_chooserHeader[static_cast<std::size_t>(at)]});
         }
         m_columns = std::move(chosen);
         try {
@@ -444,8 +445,9 @@ void CClassWindow::OnGradingEnded() {
             // The columns chosen before for these headers, else the
             // teacher's choice.
             const std::vector<ColumnMapping> recalled =
-                m_columnsRecalled ? std::vector<ColumnMapping>()
-                                  : RecallColumns(ColumnMemoryPath(), HeaderKey(result->sheetHeader));
+                m_columnsRecalled
+                    ? std::vector<ColumnMapping>()
+                    : RecallColumns(ColumnMemoryPath(), HeaderKey(result->sheetHeader));
             m_columnsRecalled = true;
             if (!recalled.empty()) {
                 m_columns = recalled;
@@ -468,9 +470,8 @@ void CClassWindow::ClearResult() {
     m_errorModel->SetResult(nullptr);
     m_bands->SetCounts({});
     m_histogram->SetHistogram({});
-    m_figures->setText(
-        QString::fromUtf8(
-            "已评分：—\n未评分：—\n有误的行：—\n平均分：—\n中位数：—\n最低分：—\n最高分：—"));
+    m_figures->setText(QString::fromUtf8(
+        "已评分：—\n未评分：—\n有误的行：—\n平均分：—\n中位数：—\n最低分：—\n最高分：—"));
     m_tabs->setTabText(0, QString::fromUtf8("学生"));
     m_tabs->setTabText(1, QString::fromUtf8("有误的行"));
     m_status->clear();
@@ -560,9 +561,8 @@ QString CClassWindow::ChooseFile(FileRole role, const QString& suggested) {
         break;
     case FileRole::Sheet:
         dialog.setWindowTitle(QString::fromUtf8("选择成绩表"));
-        dialog.setNameFilters(
-            {QString::fromUtf8("成绩表 (*.csv *.txt *.xlsx *.xls *.ods)"),
-             QString::fromUtf8("所有文件 (*)")});
+        dialog.setNameFilters({QString::fromUtf8("成绩表 (*.csv *.txt *.xlsx *.xls *.ods)"),
+                               QString::fromUtf8("所有文件 (*)")});
         break;
     case FileRole::GradedSheet:
         dialog.setWindowTitle(QString::fromUtf8("保存评分表"));

@@ -59,7 +59,9 @@ double GradeBandReach(std::size_t band, GradeScheme scheme) {
     return from - from * kGradeBandTolerance;
 }
 
-std::size_t GradeBandOf(double total) { return GradeBandOf(total, GradeScheme::FourBand); }
+std::size_t GradeBandOf(double total) {
+    return GradeBandOf(total, GradeScheme::FourBand);
+}
 
 std::size_t GradeBandOf(double total, GradeScheme scheme) {
     // The band is chosen from the total itself, before rounding to two
@@ -73,7 +75,9 @@ std::size_t GradeBandOf(double total, GradeScheme scheme) {
     return 0;
 }
 
-std::string FormatGrade(double total) { return FormatGrade(total, GradeScheme::FourBand); }
+std::string FormatGrade(double total) {
+    return FormatGrade(total, GradeScheme::FourBand);
+}
 
 std::string FormatGrade(double total, GradeScheme scheme) {
     std::string text = GradeBandsOf(scheme)[GradeBandOf(total, scheme)].word;

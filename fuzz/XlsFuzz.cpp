@@ -18,13 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t last = 0;
     try {
         ReadXlsBytes(std::string_view(reinterpret_cast<const char*>(data), size),
-                          [&](std::size_t line, std::size_t fields) {
-                              if (line <= last || fields == 0) {
-                                  std::fputs("XlsFuzz: rows out of order or empty\n", stderr);
-                                  std::abort();
-                              }
-                              last = line;
-                          });
+                     [&](std::size_t line, std::size_t fields) {
+                         if (line <= last || fields == 0) {
+                             std::fputs("XlsFuzz: rows out of order or empty\n", stderr);
+                             std::abort();
+                         }
+                         last = line;
+                     });
     } catch (const CInputError&) {
         // A refusal is an answer.
     }

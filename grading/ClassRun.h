@@ -60,8 +60,8 @@ public:
     // Grades every row to the end of the sheet and calls
     // sink(row, grade, problemLines) for each, graded or bad; problemLines
     // is a bad row's text as AppendProblemLines gives it in the sheet
-    // options' language, empty for the others. False when the options' stop ended it first (the figures are
-    // then of part of the sheet).
+    // options' language, empty for the others. False when the options' stop ended it first (the
+    // figures are then of part of the sheet).
     template <class Sink> bool Run(Sink&& sink);
 
     // A CSV sheet may be graded on `jobs` threads (more than one) instead:

@@ -38,8 +38,9 @@ std::string CScaleCheck::Warning(GradeScheme scheme, OutputLanguage language) co
         limits += (b > 1 ? "/" : "") + FormatNumber(kPercentBands[b].from);
     if (language == OutputLanguage::Zh)
         return "注意：" + std::to_string(m_graded) + " 个总分中有 " + std::to_string(m_over) +
-               " 个超过 " + FormatNumber(kLargestFourBandTotal) + "（平均 " + FormatFixed(Mean(), 1) +
-               "）；如果成绩表是百分制，--scheme percent 按 " + limits + " 评分";
+               " 个超过 " + FormatNumber(kLargestFourBandTotal) + "（平均 " +
+               FormatFixed(Mean(), 1) + "）；如果成绩表是百分制，--scheme percent 按 " + limits +
+               " 评分";
     return "warning: " + std::to_string(m_over) + " of " + std::to_string(m_graded) +
            " totals exceed " + FormatNumber(kLargestFourBandTotal) + " (mean " +
            FormatFixed(Mean(), 1) +

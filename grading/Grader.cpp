@@ -66,13 +66,13 @@ CClassGrader GraderOf(CSheetReader& sheet, CsvRow& row, const SheetOptions& opti
             if (!sheet.Next(row)) {
                 if (titles.empty())
                     throw noHeader();
-                throw CInputError(sheet.Source() + ": --header-row " +
-                                      std::to_string(options.headerRow) + ": the sheet ends on row " +
-                                      std::to_string(titles.back().line),
-                                  InputErrorKind::HeaderRowPastEnd,
-                                  {.file = sheet.Source(),
-                                   .index = options.headerRow,
-                                   .limit = titles.back().line});
+                throw CInputError(
+                    sheet.Source() + ": --header-row " + std::to_string(options.headerRow) +
+                        ": the sheet ends on row " + std::to_string(titles.back().line),
+                    InputErrorKind::HeaderRowPastEnd,
+                    {.file = sheet.Source(),
+                     .index = options.headerRow,
+                     .limit = titles.back().line});
             }
             if (row.line >= options.headerRow)
                 break;
@@ -140,8 +140,8 @@ std::string_view TrimWideBlanks(std::string_view cell) {
     while (true) {
         const std::string_view before = cell;
         cell = TrimBlanks(cell);
-        for (const std::string_view blank : {std::string_view("\xe3\x80\x80"),
-                                             std::string_view("\xc2\xa0")}) {
+        for (const std::string_view blank :
+             {std::string_view("\xe3\x80\x80"), std::string_view("\xc2\xa0")}) {
             while (cell.starts_with(blank))
                 cell.remove_prefix(blank.size());
             while (cell.ends_with(blank))
@@ -215,12 +215,11 @@ CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::st
     // A malformed header names no column for sure: "x"y would be refused in
     // a cell, and an unclosed quote swallows the rest of the file.
     if (!header.problem.empty())
-        throw CInputError(at + "header field " + std::to_string(header.problemField + 1) + ": " +
-                              header.problem,
-                          header.problemKind == CsvProblem::QuoteNotClosed
-                              ? InputErrorKind::HeaderQuoteNotClosed
-                              : InputErrorKind::HeaderTextAfterQuote,
-                          {.file = std::string(file), .line = header.line, .index = header.problemField});
+        throw CInputError(
+            at + "header field " + std::to_string(header.problemField + 1) + ": " + header.problem,
+            header.problemKind == CsvProblem::QuoteNotClosed ? InputErrorKind::HeaderQuoteNotClosed
+                                                             : InputErrorKind::HeaderTextAfterQuote,
+            {.file = std::string(file), .line = header.line, .index = header.problemField});
     const MeasureTargets targets = TargetsOf(mappings);
     MeasureColumns found = FindMeasureColumns(m_header, targets);
     if (!found.Complete()) {
@@ -383,8 +382,8 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
                 detail.value = EchoText(cell);
             }
         } else if (inRange) {
-            problem = FormatNumber(*value) + " is above its full marks " +
-                      FormatNumber(m_fullMarks[m]);
+            problem =
+                FormatNumber(*value) + " is above its full marks " + FormatNumber(m_fullMarks[m]);
             detail.kind = RowProblemKind::AboveFullMarks;
             detail.value = FormatNumber(*value);
             detail.limit = FormatNumber(m_fullMarks[m]);

@@ -615,11 +615,9 @@ void AppendStability(std::string& out, const StabilityStats& stats) {
             AppendHtml(out, b.name);
             Append(out, "</td>", ExactNumber(b.total, 2, "td"), "<td class=\"text\">",
                    GradeBandsOf(stats.scheme)[b.band].word, "</td><td class=\"text\">",
-                   kCriterionLabels[b.weight],
-                   "</td><td title=\"", FormatNumber(b.delta), "\">", b.delta > 0 ? "+" : "",
-                   FormatFixed(b.delta, 4), "</td><td class=\"text\">",
-                   GradeBandsOf(stats.scheme)[b.to].word,
-                   "</td></tr>\n");
+                   kCriterionLabels[b.weight], "</td><td title=\"", FormatNumber(b.delta), "\">",
+                   b.delta > 0 ? "+" : "", FormatFixed(b.delta, 4), "</td><td class=\"text\">",
+                   GradeBandsOf(stats.scheme)[b.to].word, "</td></tr>\n");
         }
         out += "</tbody></table></div>\n";
         if (stats.borderlineCount > stats.borderline.size())

@@ -42,7 +42,8 @@ public:
             m_reader.SetSeparator(SeparatorChar(options.separator));
             return;
         }
-        m_reader.SetSeparator(ChooseSeparator(HeaderSearchLines(m_reader.Peek(), options), options));
+        m_reader.SetSeparator(
+            ChooseSeparator(HeaderSearchLines(m_reader.Peek(), options), options));
     }
 
     bool Next(CsvRow& row) override { return m_reader.Next(row); }

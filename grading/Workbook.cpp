@@ -65,34 +65,31 @@ public:
         zip_stat_init(&stat);
         if (zip_stat(zip, name.c_str(), 0, &stat) != 0) {
             if (required)
-                throw CInputError(source + ": not an Excel workbook (it has no " +
-                                      EchoText(name) + ")",
-                                  InputErrorKind::MissingPart,
-                                  {.file = source, .part = EchoText(name)});
+                throw CInputError(
+                    source + ": not an Excel workbook (it has no " + EchoText(name) + ")",
+                    InputErrorKind::MissingPart, {.file = source, .part = EchoText(name)});
             return;
         }
         if ((stat.valid & ZIP_STAT_SIZE) != 0)
             m_size = stat.size;
         const std::uint64_t packed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0;
         if (m_size > kRatioFloor && m_size / std::max<std::uint64_t>(packed, 1) > kMaxRatio)
-            throw CInputError(source + ": " + EchoText(name) + " expands " +
-                                  std::to_string(m_size / std::max<std::uint64_t>(packed, 1)) +
-                                  " times its packed size; refused as a zip bomb",
-                              InputErrorKind::ZipBomb,
-                              {.file = source,
-                               .limit = static_cast<std::size_t>(
-                                   m_size / std::max<std::uint64_t>(packed, 1)),
-                               .part = EchoText(name)});
-        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 &&
-            stat.encryption_method != ZIP_EM_NONE)
+            throw CInputError(
+                source + ": " + EchoText(name) + " expands " +
+                    std::to_string(m_size / std::max<std::uint64_t>(packed, 1)) +
+                    " times its packed size; refused as a zip bomb",
+                InputErrorKind::ZipBomb,
+                {.file = source,
+                 .limit = static_cast<std::size_t>(m_size / std::max<std::uint64_t>(packed, 1)),
+                 .part = EchoText(name)});
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE)
             throw CInputError(source + ": " + EchoText(name) +
                                   " is encrypted (remove the password and save it again)",
                               InputErrorKind::EncryptedPart,
                               {.file = source, .part = EchoText(name)});
         m_file = zip_fopen(zip, name.c_str(), 0);
         if (m_file == nullptr)
-            throw CInputError(source + ": cannot read " + EchoText(name) + ": " +
-                                  zip_strerror(zip),
+            throw CInputError(source + ": cannot read " + EchoText(name) + ": " + zip_strerror(zip),
                               InputErrorKind::CannotReadPart,
                               {.file = source, .value = zip_strerror(zip), .part = EchoText(name)});
     }
@@ -119,10 +116,9 @@ public:
         m_done += static_cast<std::uint64_t>(got);
         // Never more than the directory said: what it said was checked.
         if (m_done > m_size)
-            throw CInputError(m_source + ": " + EchoText(m_name) +
-                                  " is longer than the zip directory says",
-                              InputErrorKind::PartLongerThanSaid,
-                              {.file = m_source, .part = EchoText(m_name)});
+            throw CInputError(
+                m_source + ": " + EchoText(m_name) + " is longer than the zip directory says",
+                InputErrorKind::PartLongerThanSaid, {.file = m_source, .part = EchoText(m_name)});
         return static_cast<std::size_t>(got);
     }
 
@@ -167,8 +163,7 @@ public:
             } else {
                 void* buffer = XML_GetBuffer(m_parser, static_cast<int>(kReadBytes));
                 if (buffer == nullptr)
-                    throw CInputError(m_source + ": out of memory for " +
-                                          EchoText(m_part.Name()),
+                    throw CInputError(m_source + ": out of memory for " + EchoText(m_part.Name()),
                                       InputErrorKind::OutOfMemory, {.file = m_source});
                 const std::size_t got = m_part.Read(static_cast<char*>(buffer), kReadBytes);
                 m_ended = got == 0;
@@ -176,8 +171,8 @@ public:
             }
             if (status == XML_STATUS_ERROR) {
                 const auto line = static_cast<std::size_t>(XML_GetCurrentLineNumber(m_parser));
-                const std::string where = m_source + ": " + EchoText(m_part.Name()) + ":" +
-                                          std::to_string(line) + ": ";
+                const std::string where =
+                    m_source + ": " + EchoText(m_part.Name()) + ":" + std::to_string(line) + ": ";
                 InputErrorDetails details = m_errorDetails;
                 details.file = m_source;
                 details.part = EchoText(m_part.Name());
@@ -416,10 +411,9 @@ private:
     void Write(int fd, std::string_view bytes) {
         const int error = WriteAll(fd, bytes);
         if (error != 0)
-            throw CInputError(m_source + ": cannot write the shared strings' temporary file: " +
-                                  ErrorText(error),
-                              InputErrorKind::TemporaryFile,
-                              {.file = m_source, .systemError = error});
+            throw CInputError(
+                m_source + ": cannot write the shared strings' temporary file: " + ErrorText(error),
+                InputErrorKind::TemporaryFile, {.file = m_source, .systemError = error});
     }
     // Blocks of a spill file, a few kept: a sheet asks for its new strings
     // in order and for its repeated ones (names, classes) from wherever they
@@ -815,8 +809,7 @@ public:
         for (std::size_t i = 0; i < fields; ++i) {
             row.fields.emplace_back(i < cells.size() ? std::string_view(cells[i])
                                                      : std::string_view());
-            row.kinds.push_back(i < m_sheet->KindsWidth() ? m_sheet->Kinds()[i]
-                                                          : CellKind::Empty);
+            row.kinds.push_back(i < m_sheet->KindsWidth() ? m_sheet->Kinds()[i] : CellKind::Empty);
         }
         row.plain = {};
         row.isPlain = false;
@@ -862,14 +855,12 @@ private:
         std::string names;
         for (const SheetEntry& sheet : sheets)
             names += (names.empty() ? "" : ", ") + Quoted(sheet.name);
-        throw CInputError(m_source + ": --sheet " + Quoted(wanted) +
-                              " is neither the name nor the number of a sheet (it has " +
-                              std::to_string(sheets.size()) + ": " + names + ")",
-                          InputErrorKind::NoSuchSheet,
-                          {.file = m_source,
-                           .value = EchoText(wanted),
-                           .limit = sheets.size(),
-                           .sheet = names});
+        throw CInputError(
+            m_source + ": --sheet " + Quoted(wanted) +
+                " is neither the name nor the number of a sheet (it has " +
+                std::to_string(sheets.size()) + ": " + names + ")",
+            InputErrorKind::NoSuchSheet,
+            {.file = m_source, .value = EchoText(wanted), .limit = sheets.size(), .sheet = names});
     }
 
     std::unique_ptr<zip_t, ZipCloser> m_zip;
@@ -1041,8 +1032,7 @@ private:
         std::size_t wanted = 0;
         const auto [end, error] =
             std::from_chars(m_wanted.data(), m_wanted.data() + m_wanted.size(), wanted);
-        return error == std::errc() && end == m_wanted.data() + m_wanted.size() &&
-               wanted == number;
+        return error == std::errc() && end == m_wanted.data() + m_wanted.size() && wanted == number;
     }
 
     // A count attribute, 1 when there is none; past `limit` it is refused.
@@ -1052,7 +1042,8 @@ private:
             return 1;
         const std::string_view digits(text);
         std::size_t count = 0;
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), count);
         if (error != std::errc() || end != digits.data() + digits.size() || count == 0 ||
             count > limit) {
             Fail(std::string(attribute) + " " + Quoted(digits) + " is not a count up to " +
@@ -1065,7 +1056,8 @@ private:
 
     void AddText(std::string_view text) {
         if (m_text.size() + text.size() > kMaxCellBytes) {
-            Fail("a cell of more than 1 MiB", InputErrorKind::CellTooLong, {.limit = kMaxCellBytes});
+            Fail("a cell of more than 1 MiB", InputErrorKind::CellTooLong,
+                 {.limit = kMaxCellBytes});
             return;
         }
         m_text.append(text);
@@ -1084,7 +1076,8 @@ private:
         }
         // A filled cell repeated is bounded as a row is.
         if (m_rowBytes + m_cellRepeat * (text.size() + 1) > kCsvMaxRowBytes) {
-            Fail("a row of more than 1 MiB", InputErrorKind::RowTooLong, {.limit = kCsvMaxRowBytes});
+            Fail("a row of more than 1 MiB", InputErrorKind::RowTooLong,
+                 {.limit = kCsvMaxRowBytes});
             return;
         }
         m_rowBytes += m_cellRepeat * (text.size() + 1);
@@ -1133,9 +1126,9 @@ public:
               const SheetOptions& options, std::uint64_t fileSize)
         : CSheetReader(std::move(source)), m_zip(std::move(zip)), m_fileSize(fileSize) {
         if (zip_name_locate(m_zip.get(), "content.xml", 0) < 0)
-            throw CInputError(m_source +
-                                  ": not an OpenDocument spreadsheet (it has no content.xml)",
-                              InputErrorKind::MissingPart, {.file = m_source, .part = "content.xml"});
+            throw CInputError(
+                m_source + ": not an OpenDocument spreadsheet (it has no content.xml)",
+                InputErrorKind::MissingPart, {.file = m_source, .part = "content.xml"});
         m_part = std::make_unique<CZipPart>(m_zip.get(), "content.xml", m_source, true);
         m_content = std::make_unique<COdsContent>(*m_part, m_source, options.sheet);
         if (!m_content->FindTable()) {
@@ -1253,7 +1246,8 @@ std::unique_ptr<CSheetReader> OpenWorkbookSheet(const std::string& path, std::st
     zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (zip == nullptr)
         throw CInputError(source + ": not an Excel workbook (" + ZipErrorText(error) + ")",
-                          InputErrorKind::NotWorkbook, {.file = source, .value = ZipErrorText(error)});
+                          InputErrorKind::NotWorkbook,
+                          {.file = source, .value = ZipErrorText(error)});
     return std::make_unique<CWorkbookSheet>(std::unique_ptr<zip_t, ZipCloser>(zip),
                                             std::move(source), options, size, sharedStringsBudget);
 }
@@ -1291,8 +1285,9 @@ std::unique_ptr<CSheetReader> OpenOdsSheet(const std::string& path, std::string 
     int error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (zip == nullptr)
-        throw CInputError(source + ": not an OpenDocument spreadsheet (" + ZipErrorText(error) + ")",
-                          InputErrorKind::NotWorkbook, {.file = source, .value = ZipErrorText(error)});
+        throw CInputError(
+            source + ": not an OpenDocument spreadsheet (" + ZipErrorText(error) + ")",
+            InputErrorKind::NotWorkbook, {.file = source, .value = ZipErrorText(error)});
     return std::make_unique<COdsSheet>(std::unique_ptr<zip_t, ZipCloser>(zip), std::move(source),
                                        options, size);
 }
@@ -1314,8 +1309,7 @@ void ReadOdsBytes(std::string_view bytes,
         throw CInputError("memory: not an OpenDocument spreadsheet (" + text + ")");
     }
     zip_error_fini(&error);
-    COdsSheet sheet(std::unique_ptr<zip_t, ZipCloser>(zip), "memory", SheetOptions{},
-                    bytes.size());
+    COdsSheet sheet(std::unique_ptr<zip_t, ZipCloser>(zip), "memory", SheetOptions{}, bytes.size());
     CsvRow row;
     while (sheet.Next(row))
         onRow(row.line, row.fields.size());

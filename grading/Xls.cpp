@@ -107,8 +107,8 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 // shortest text that reads back to the same double, in fixed notation.
 void NumberText(double value, std::string& text) {
     std::array<char, 400> digits;
-    const auto written =
-        std::to_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed);
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                       std::chars_format::fixed);
     text.assign(digits.data(), written.ec == std::errc() ? written.ptr : digits.data());
 }
 
@@ -137,7 +137,8 @@ const char* ErrorCodeText(std::uint8_t code) {
 // for the CONTINUE records that may follow.
 class CRecords {
 public:
-    CRecords(GsfInput* stream, std::string source) : m_stream(stream), m_source(std::move(source)) {}
+    CRecords(GsfInput* stream, std::string source)
+        : m_stream(stream), m_source(std::move(source)) {}
 
     // The next record into Type()/Body(); false at the end of the stream.
     bool Next() {
@@ -191,7 +192,8 @@ private:
 class CContinued {
 public:
     CContinued(CRecords& records) : m_records(records), m_data(&records.Body()) {}
-    explicit CContinued(CRecords& records, bool) : m_records(records), m_data(&records.Body()), m_single(true) {}
+    explicit CContinued(CRecords& records, bool)
+        : m_records(records), m_data(&records.Body()), m_single(true) {}
 
     bool AtEnd() { return !Ensure(); }
     std::uint8_t Byte() {
@@ -244,7 +246,8 @@ public:
                 continue;
             }
             if (code >= 0xdc00 && code < 0xe000) {
-                code = pending != 0 ? 0x10000 + ((pending - 0xd800) << 10) + (code - 0xdc00) : 0xfffd;
+                code =
+                    pending != 0 ? 0x10000 + ((pending - 0xd800) << 10) + (code - 0xdc00) : 0xfffd;
                 pending = 0;
             } else if (pending != 0) {
                 AppendUtf8(out, 0xfffd);
@@ -312,7 +315,8 @@ GsfOpened OpenStream(GPtr<GsfInput> input, const std::string& source) {
             throw CInputError(source + ": an Excel 5.0/95 workbook, which is not read: save it "
                                        "as .xlsx",
                               InputErrorKind::OldExcelFormat, {.file = source});
-        if (GPtr<GsfInput> encrypted(gsf_infile_child_by_name(opened.ole.get(), "EncryptedPackage"));
+        if (GPtr<GsfInput> encrypted(
+                gsf_infile_child_by_name(opened.ole.get(), "EncryptedPackage"));
             encrypted != nullptr)
             throw CInputError(source + ": the workbook is encrypted: save it without a password",
                               InputErrorKind::EncryptedWorkbook, {.file = source});
@@ -344,7 +348,8 @@ public:
         row.fields.clear();
         row.kinds.clear();
         for (std::size_t i = 0; i < fields; ++i) {
-            row.fields.emplace_back(i < m_width ? std::string_view(m_cells[i]) : std::string_view());
+            row.fields.emplace_back(i < m_width ? std::string_view(m_cells[i])
+                                                : std::string_view());
             row.kinds.push_back(i < m_width ? m_kinds[i] : CellKind::Empty);
         }
         row.plain = {};
@@ -356,9 +361,9 @@ public:
         const gsf_off_t size = gsf_input_size(m_opened.stream.get());
         if (size <= 0)
             return m_fileSize;
-        return static_cast<std::uint64_t>(static_cast<double>(m_fileSize) *
-                                          static_cast<double>(gsf_input_tell(m_opened.stream.get())) /
-                                          static_cast<double>(size));
+        return static_cast<std::uint64_t>(
+            static_cast<double>(m_fileSize) *
+            static_cast<double>(gsf_input_tell(m_opened.stream.get())) / static_cast<double>(size));
     }
     std::string Where(const CsvRow& row, std::size_t column) const override {
         return m_source + ":" + EchoText(m_sheetName) + "!" +
@@ -548,8 +553,8 @@ private:
             case kBoolErr:
                 need(8);
                 if (p[7] == 0)
-                    ended = Put(U16(p), U16(p + 2), p[6] != 0 ? "TRUE" : "FALSE",
-                                CellKind::Boolean);
+                    ended =
+                        Put(U16(p), U16(p + 2), p[6] != 0 ? "TRUE" : "FALSE", CellKind::Boolean);
                 else
                     ended = Put(U16(p), U16(p + 2), ErrorCodeText(p[6]), CellKind::Text);
                 break;
@@ -655,8 +660,7 @@ void ReadXlsBytes(std::string_view bytes,
                                               static_cast<gsf_off_t>(bytes.size()), FALSE));
     if (input == nullptr)
         throw CInputError("memory: not an Excel 97-2003 workbook");
-    CXlsSheet sheet(OpenStream(std::move(input), "memory"), "memory", SheetOptions{},
-                    bytes.size());
+    CXlsSheet sheet(OpenStream(std::move(input), "memory"), "memory", SheetOptions{}, bytes.size());
     CsvRow row;
     while (sheet.Next(row))
         onRow(row.line, row.fields.size());

@@ -214,9 +214,7 @@ TEST(Report, HostileTextIsEscaped) {
     EXPECT_TRUE(Contains(text, "<script>alert(\"x\")</script> & 'q' <b>粗</b>\ufffd")) << text;
     EXPECT_TRUE(Contains(text, "j<i>.json"));
     EXPECT_TRUE(Contains(text, "c&lt;.csv"));
-    EXPECT_TRUE(
-        Contains(text, scores + ":3: 作业成绩：“<b>”不是数字"))
-        << text;
+    EXPECT_TRUE(Contains(text, scores + ":3: 作业成绩：“<b>”不是数字")) << text;
     EXPECT_FALSE(Contains(html, "<script"));
     EXPECT_FALSE(Contains(html, "<b>"));
     EXPECT_FALSE(Contains(html, "<i>"));
@@ -310,7 +308,8 @@ TEST(Report, Errors) {
         {{"report"}, "--judgements is required"},
         {{"report", "--judgements", dir / "none.json"}, "none.json: cannot open"},
         {{"report", "--judgements", "-", "--scores", "-"}, "cannot both come"},
-        {{"report", "--judgements", kJudgements, "--scores", kJudgements}, "no row names any measure label"},
+        {{"report", "--judgements", kJudgements, "--scores", kJudgements},
+         "no row names any measure label"},
         {{"report", "--judgements", kJudgements, "--output", "/dev/full"}, "/dev/full"},
         {{"report", "--judgements", kJudgements, "--output", dir / "no/such/dir.html"}, "dir.html"},
         {{"report", "--judgements", kJudgements, "--bogus"}, "unknown option"},

@@ -103,10 +103,11 @@ TEST(Sheets, HeaderRefusals) {
                "at); read as UTF-8 (no byte-order mark, valid UTF-8) with comma separators; "
                "--column 出错几率=HEADER reads a measure from another column, --header-row N "
                "names the header"},
-        {{dir / "far.csv"}, dir / "far.csv:1: no row names any measure label (rows 1–50 looked "
-                                  "at); read as UTF-8 (no byte-order mark, valid UTF-8) with "
-                                  "comma separators; --column 作业成绩=HEADER reads a measure "
-                                  "from another column, --header-row N names the header"},
+        {{dir / "far.csv"},
+         dir / "far.csv:1: no row names any measure label (rows 1–50 looked "
+               "at); read as UTF-8 (no byte-order mark, valid UTF-8) with "
+               "comma separators; --column 作业成绩=HEADER reads a measure "
+               "from another column, --header-row N names the header"},
         {{"--header-row", "1", dir / "short.csv"},
          dir / "short.csv:1: the header has no column 作业成绩 (it needs all twelve measure "
                "labels); read as UTF-8 (no byte-order mark, valid UTF-8) with comma separators; "
@@ -117,11 +118,12 @@ TEST(Sheets, HeaderRefusals) {
          "grade: --header-row: \"0\" is not a row number from 1 to 1048576"},
         {{"--header-row", "2x", dir / "short.csv"},
          "grade: --header-row: \"2x\" is not a row number from 1 to 1048576"},
-        {{dir / "nothing.csv"}, dir / "nothing.csv:1: no row names any measure label (rows 1–2 "
-                                      "looked at); read as UTF-8 (no byte-order mark, valid "
-                                      "UTF-8) with comma separators; --column 作业成绩=HEADER "
-                                      "reads a measure from another column, --header-row N "
-                                      "names the header"},
+        {{dir / "nothing.csv"},
+         dir / "nothing.csv:1: no row names any measure label (rows 1–2 "
+               "looked at); read as UTF-8 (no byte-order mark, valid "
+               "UTF-8) with comma separators; --column 作业成绩=HEADER "
+               "reads a measure from another column, --header-row N "
+               "names the header"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = Grade(c.args);
@@ -200,8 +202,8 @@ TEST(Sheets, PercentSchemeAndFullMarks) {
     ProgramRun run = Grade({dir / "pct.csv", "--scheme", "percent"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    for (const char* text : {"良好（85.20）", "及格（60.00）", "不及格（59.99）", "优秀（90.00）",
-                             "中等（70.00）"})
+    for (const char* text :
+         {"良好（85.20）", "及格（60.00）", "不及格（59.99）", "优秀（90.00）", "中等（70.00）"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
 
     // Graded on the four bands, every student is 优秀, and that is said
@@ -226,8 +228,8 @@ TEST(Sheets, PercentSchemeAndFullMarks) {
     EXPECT_EQ(Grade({kClass}).err, "");
 
     // Out of 20 for every measure, and a measure of its own out of 50.
-    WriteFile(dir / "of20.csv", kHeaderLine + Row("1", "17.04") + Row("2", "10", "25") +
-                                    Row("3", "20", "50.5"));
+    WriteFile(dir / "of20.csv",
+              kHeaderLine + Row("1", "17.04") + Row("2", "10", "25") + Row("3", "20", "50.5"));
     run = Grade({dir / "of20.csv", "--scheme", "percent", "--full-marks", "20"});
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.out.find("1,学生,17.04"), std::string::npos) << "scores are written as read";

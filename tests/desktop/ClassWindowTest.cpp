@@ -272,8 +272,8 @@ private slots:
         Grade(window);
         QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
         QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", "--scheme",
-                         "percent", "--full-marks", "20", "--full-marks", "作业成绩=40",
-                         "--output", Temp("pct2.cli.csv"), sheet}),
+                         "percent", "--full-marks", "20", "--full-marks", "作业成绩=40", "--output",
+                         Temp("pct2.cli.csv"), sheet}),
                  0);
         QCOMPARE(ReadAll(Temp("pct.graded.csv")), ReadAll(Temp("pct2.cli.csv")));
         fullMarks->setText(QString::fromUtf8("满分"));
