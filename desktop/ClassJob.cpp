@@ -170,6 +170,7 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
         result->failure = InputErrorMessage(error);
         result->sheetHeader = error.Header();
         result->missingMeasures = error.Found().missing;
+        result->headerLine = error.Details().line;
     } catch (const CInputError& error) {
         result = std::make_shared<ClassJobResult>();
         result->failure = InputErrorMessage(error);

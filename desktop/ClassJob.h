@@ -80,6 +80,7 @@ struct ClassJobResult {
     // the teacher pick their columns.
     std::vector<std::string> sheetHeader;
     std::vector<std::size_t> missingMeasures;
+    std::size_t headerLine = 0; // that row's number
 
     ClassStats stats;
     StabilityStats stability;                               // the report's 成绩稳定性

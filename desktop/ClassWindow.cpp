@@ -37,12 +37,15 @@
 #include <QRegularExpression>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace {
 
@@ -303,6 +306,7 @@ SheetOptions CClassWindow::GradingOptions() const {
     SheetOptions options;
     options.language = OutputLanguage::Zh;
     options.columns = m_columns;
+    options.headerRow = m_headerRow;
     if (m_schemeBox->currentIndex() != 1)
         return options;
     options.scheme = GradeScheme::Percent;
@@ -361,6 +365,26 @@ void CClassWindow::ShowColumnChooser(const ClassJobResult& failed) {
     auto* use = new QPushButton(QString::fromUtf8("按所选的列评分"), m_columnBox);
     use->setAccessibleName(QString::fromUtf8("按所选的列评分"));
     form->addRow(use);
+    // Or another row is the header: the sheet is read again with it, and
+    // the columns it still lacks are asked for then.
+    auto* row = new QSpinBox(m_columnBox);
+    row->setRange(1, 1048576);
+    row->setValue(static_cast<int>(std::max<std::size_t>(failed.headerLine, 1)));
+    row->setAccessibleName(QString::fromUtf8("表头所在的行"));
+    auto* useRow = new QPushButton(QString::fromUtf8("以此行为表头评分"), m_columnBox);
+    useRow->setAccessibleName(QString::fromUtf8("以此行为表头评分"));
+    auto* rowLine = new QHBoxLayout;
+    rowLine->addWidget(row);
+    rowLine->addWidget(useRow);
+    rowLine->addStretch(1);
+    form->addRow(QString::fromUtf8("表头所在的行："), rowLine);
+    connect(useRow, &QPushButton::clicked, this, [this, row] {
+        m_headerRow = static_cast<std::size_t>(row->value());
+        m_columns.clear();
+        m_columnsRecalled = true;
+        m_columnBox->hide();
+        StartGrading();
+    });
     connect(use, &QPushButton::clicked, this, [this] {
         std::vector<ColumnMapping> chosen = m_columns;
         for (const auto& [measure, choice] : m_columnChoices) {
@@ -387,6 +411,7 @@ void CClassWindow::ShowColumnChooser(const ClassJobResult& failed) {
 
 void CClassWindow::SetSheetFile(const QString& path) {
     m_columns.clear();
+    m_headerRow = 0;
     m_columnsRecalled = false;
     if (m_columnBox != nullptr)
         m_columnBox->hide();

@@ -108,6 +108,7 @@ private:
     // otherwise, and the box that lets them pick.
     void ShowColumnChooser(const ClassJobResult& failed);
     std::vector<ColumnMapping> m_columns;
+    std::size_t m_headerRow = 0; // 0: found by the search
     bool m_columnsRecalled = false;
     QGroupBox* m_columnBox = nullptr;
     std::vector<std::pair<std::size_t, QComboBox*>> m_columnChoices;

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -355,6 +356,43 @@ private slots:
         QVERIFY(again.Result());
         QCOMPARE(again.Result()->stats.graded, window.Result()->stats.graded);
         qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    // A header below the rows the search looks at: the window asks for its
+    // row, and grades as grade --header-row does.
+    void headerRowChosen() {
+        const QString sheet = Temp("far.csv");
+        {
+            QFile file(sheet);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (int r = 0; r < 60; ++r)
+                file.write("标题\n");
+            file.write(ReadAll(kExamples + "/class.csv"));
+        }
+        CClassWindow window(nullptr);
+        Answer(window, {m_judgements, sheet, Temp("far.graded.csv"), QString()});
+        window.show();
+        QTest::mouseClick(Button(window, "打开判断文件"), Qt::LeftButton);
+        QTest::mouseClick(Button(window, "选择成绩表"), Qt::LeftButton);
+        Grade(window);
+        QVERIFY(!window.Result());
+        QSpinBox* row = nullptr;
+        for (QSpinBox* box : window.findChildren<QSpinBox*>())
+            if (box->accessibleName() == QString::fromUtf8("表头所在的行"))
+                row = box;
+        QVERIFY(row && row->isVisible());
+        row->setValue(61);
+        {
+            QSignalSpy ended(&window, &CClassWindow::gradingEnded);
+            QTest::mouseClick(Button(window, "以此行为表头评分"), Qt::LeftButton);
+            QVERIFY(ended.wait(120000));
+        }
+        QVERIFY(window.Result());
+        QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
+        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", "--header-row",
+                         "61", "--output", Temp("far.cli.csv"), sheet}),
+                 0);
+        QCOMPARE(ReadAll(Temp("far.graded.csv")), ReadAll(Temp("far.cli.csv")));
     }
 
     // The judgements file and the sheet chosen through the buttons, graded;
