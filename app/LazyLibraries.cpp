@@ -3,15 +3,22 @@
 // The window program reads and writes workbooks, and takes a report's
 // checksums, only when a teacher grades a class in the class window; and
 // libzip and libxlsxwriter each bring libcrypto along, whose relocations
-// alone cost every start about 1.5 MiB before the first page is shown. So
-// the program is not linked with them (nor with nettle): these definitions
-// stand in for the calls the grading core makes and load the library at the
-// first of them. ostrel-cli and the tests link all three as usual.
+// alone cost every start about 1.5 MiB before the first page is shown, as
+// libgsf (for .xls) brings GObject, GIO and libxml2. So the program is not
+// linked with them (nor with nettle): these definitions stand in for the
+// calls the grading core makes and load the library at the first of them.
+// ostrel-cli and the tests link them all as usual.
 // A call the core starts making and these lists lack is an undefined symbol
 // at link time, never a silent fault.
 #include "grading/InputError.h"
 
 #include <dlfcn.h>
+#include <glib-object.h>
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-input.h>
 #include <nettle/sha2.h>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -37,6 +44,13 @@ void* Libzip() {
 
 void* Libnettle() {
     static void* const handle = Load(OSTREL_NETTLE_SONAME, "takes checksums");
+    return handle;
+}
+
+// GLib's own calls the reader makes are looked up through libgsf, which
+// brings GObject in.
+void* Libgsf() {
+    static void* const handle = Load(OSTREL_GSF_SONAME, "reads Excel 97-2003 workbooks");
     return handle;
 }
 
@@ -75,6 +89,7 @@ OSTREL_LAZY(Libzip, zip_fopen, (zip_t* a, const char* b, zip_flags_t c), (a, b, 
 OSTREL_LAZY(Libzip, zip_get_name, (zip_t* a, zip_uint64_t b, zip_flags_t c), (a, b, c))
 OSTREL_LAZY(Libzip, zip_get_num_entries, (zip_t* a, zip_flags_t b), (a, b))
 OSTREL_LAZY(Libzip, zip_fread, (zip_file_t* a, void* b, zip_uint64_t c), (a, b, c))
+OSTREL_LAZY(Libzip, zip_name_locate, (zip_t* a, const char* b, zip_flags_t c), (a, b, c))
 OSTREL_LAZY(Libzip, zip_open, (const char* a, int b, int* c), (a, b, c))
 OSTREL_LAZY(Libzip, zip_open_from_source, (zip_source_t* a, int b, zip_error_t* c), (a, b, c))
 OSTREL_LAZY(Libzip, zip_source_buffer_create, (const void* a, zip_uint64_t b, int c, zip_error_t* d), (a, b, c, d))
@@ -99,4 +114,16 @@ OSTREL_LAZY(Libxlsxwriter, worksheet_write_string, (lxw_worksheet* a, lxw_row_t 
 OSTREL_LAZY(Libnettle, nettle_sha256_init, (sha256_ctx* a), (a))
 OSTREL_LAZY(Libnettle, nettle_sha256_update, (sha256_ctx* a, size_t b, const uint8_t* c), (a, b, c))
 OSTREL_LAZY(Libnettle, nettle_sha256_digest, (sha256_ctx* a, size_t b, uint8_t* c), (a, b, c))
+
+OSTREL_LAZY(Libgsf, g_error_free, (GError* a), (a))
+OSTREL_LAZY(Libgsf, g_object_unref, (gpointer a), (a))
+OSTREL_LAZY(Libgsf, gsf_infile_child_by_name, (GsfInfile* a, const char* b), (a, b))
+OSTREL_LAZY(Libgsf, gsf_infile_msole_new, (GsfInput* a, GError** b), (a, b))
+OSTREL_LAZY(Libgsf, gsf_input_memory_new, (const guint8* a, gsf_off_t b, gboolean c), (a, b, c))
+OSTREL_LAZY(Libgsf, gsf_input_read, (GsfInput* a, size_t b, guint8* c), (a, b, c))
+OSTREL_LAZY(Libgsf, gsf_input_remaining, (GsfInput* a), (a))
+OSTREL_LAZY(Libgsf, gsf_input_seek, (GsfInput* a, gsf_off_t b, GSeekType c), (a, b, c))
+OSTREL_LAZY(Libgsf, gsf_input_size, (GsfInput* a), (a))
+OSTREL_LAZY(Libgsf, gsf_input_stdio_new, (const char* a, GError** b), (a, b))
+OSTREL_LAZY(Libgsf, gsf_input_tell, (GsfInput* a), (a))
 // clang-format on

@@ -7,7 +7,10 @@
 // budget) within 3x the CSV, the GB18030 CSV within 1.3x, and the workbook's
 // peak resident memory under 32 MiB. pandas' read_excel, when Debian's
 // python3-pandas is installed, reads a smaller workbook of the same rows;
-// grade must take a tenth of its time or less on it.
+// grade must take a tenth of its time or less on it. The same 50,000 rows as
+// .xls (xlwt) and .ods are graded beside that workbook (within 2x its time
+// and 32 MiB), and held against xlrd's open_workbook and pandas' odf reader
+// when Debian's python3-xlrd and python3-odf are there.
 #include "ClassFile.h"
 #include "bench/RatioReporter.h"
 
@@ -25,6 +28,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -37,7 +41,8 @@ constexpr std::uint64_t kPandasRows = 50000;
 constexpr std::uint64_t kSeed = 2026;
 
 std::string g_csv, g_gb, g_xlsx, g_smallXlsx, g_out, g_pandasScript;
-long g_xlsxPeakKiB = 0;
+std::string g_smallXls, g_smallOds, g_readerScript;
+long g_xlsxPeakKiB = 0, g_xlsPeakKiB = 0, g_odsPeakKiB = 0;
 bool g_pandas = false;
 
 std::string TempName(const std::string& what) {
@@ -215,6 +220,32 @@ void BM_GradeXlsx(benchmark::State& state) {
 void BM_GradeSmallXlsx(benchmark::State& state) {
     Grade(state, g_smallXlsx, nullptr);
 }
+void BM_GradeSmallXls(benchmark::State& state) {
+    Grade(state, g_smallXls, &g_xlsPeakKiB);
+}
+void BM_GradeSmallOds(benchmark::State& state) {
+    Grade(state, g_smallOds, &g_odsPeakKiB);
+}
+
+// A Python reader of the small sheet alone (xlrd for .xls, pandas' odf
+// engine for .ods), timed inside Python as pandas' read_excel is.
+void PythonReader(benchmark::State& state, const char* kind, const std::string& sheet) {
+    for (auto _ : state) {
+        const std::string timeFile = TempName("reader-time");
+        if (!Run({"/usr/bin/python3", g_readerScript, kind, sheet, timeFile})) {
+            state.SkipWithError("the Python reader failed");
+            break;
+        }
+        state.SetIterationTime(std::atof(Slurp(timeFile).c_str()));
+        ::unlink(timeFile.c_str());
+    }
+}
+void BM_XlrdOpen(benchmark::State& state) {
+    PythonReader(state, "xls", g_smallXls);
+}
+void BM_PandasOdf(benchmark::State& state) {
+    PythonReader(state, "ods", g_smallOds);
+}
 
 // pandas.read_excel alone, timed inside Python, so that its start and its
 // imports are not counted against it.
@@ -293,6 +324,10 @@ int main(int argc, char** argv) {
     g_smallXlsx = TempName("small.xlsx");
     g_out = TempName("graded.csv");
     g_pandasScript = TempName("read_excel.py");
+    g_smallXls = TempName("small.xls");
+    g_smallOds = TempName("small.ods");
+    g_readerScript = TempName("readers.py");
+    const std::string makerScript = TempName("make-sheets.py");
     const std::string smallCsv = TempName("small.csv");
     // The files are made in a child process: making the workbook takes
     // hundreds of MiB, which this process would keep, and a program it
@@ -311,7 +346,78 @@ int main(int argc, char** argv) {
         std::perror("the class files");
         return 1;
     }
+    // The small class as .xls (xlwt) and .ods (content.xml as LibreOffice
+    // writes it), its numbers as numbers.
+    std::ofstream(makerScript)
+        << "import csv, sys, zipfile\nfrom xml.sax.saxutils import escape\n"
+           "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig')))\n"
+           "def value(t):\n"
+           "    try:\n        return float(t) if any(c.isdigit() for c in t) and t[0] != '0' "
+           "else t\n    except ValueError:\n        return t\n"
+           "try:\n    import xlwt\n    wb = xlwt.Workbook(encoding='utf-8')\n"
+           "    ws = wb.add_sheet('成绩')\n    for r, row in enumerate(rows):\n"
+           "        for c, t in enumerate(row):\n            ws.write(r, c, value(t))\n"
+           "    wb.save(sys.argv[2])\nexcept ImportError:\n    pass\n"
+           "def cell(t):\n    v = value(t)\n    if isinstance(v, float):\n"
+           "        return '<table:table-cell office:value-type=\"float\" office:value=\"%r\">"
+           "<text:p>%s</text:p></table:table-cell>' % (v, t)\n"
+           "    return '<table:table-cell office:value-type=\"string\"><text:p>%s</text:p>"
+           "</table:table-cell>' % escape(t)\n"
+           "ns = 'xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"'\n"
+           "body = ''.join('<table:table-row>%s</table:table-row>' % ''.join(cell(t) for t in row)"
+           " for row in rows)\n"
+           "with zipfile.ZipFile(sys.argv[3], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+           "    z.writestr(zipfile.ZipInfo('mimetype'), "
+           "'application/vnd.oasis.opendocument.spreadsheet')\n"
+           "    z.writestr('META-INF/manifest.xml', '<?xml version=\"1.0\"?><manifest:manifest "
+           "%s><manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/"
+           "vnd.oasis.opendocument.spreadsheet\"/><manifest:file-entry manifest:full-path="
+           "\"content.xml\" manifest:media-type=\"text/xml\"/></manifest:manifest>' % ns)\n"
+           "    z.writestr('content.xml', '<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<office:document-content %s><office:body><office:spreadsheet><table:table "
+           "table:name=\"成绩\">%s</table:table></office:spreadsheet></office:body>"
+           "</office:document-content>' % (ns, body))\n";
+    const bool sheetsMade =
+        Run({"/usr/bin/python3", makerScript, smallCsv, g_smallXls, g_smallOds});
     ::unlink(smallCsv.c_str());
+    ::unlink(makerScript.c_str());
+    std::ofstream(g_readerScript)
+        << "import sys, time\nkind, sheet, out = sys.argv[1:4]\n"
+           "if kind == 'xls':\n    import xlrd\nelse:\n    import pandas, odf\n"
+           "start = time.perf_counter()\n"
+           "if kind == 'xls':\n    xlrd.open_workbook(sheet)\n"
+           "else:\n    pandas.read_excel(sheet, engine='odf')\n"
+           "open(out, 'w').write(str(time.perf_counter() - start))\n";
+    const bool haveXls = sheetsMade && ::access(g_smallXls.c_str(), R_OK) == 0;
+    using BenchFunction = void (*)(benchmark::State&);
+    const std::tuple<const char*, BenchFunction, bool> grades[] = {
+        {"BM_GradeSmallXls", BM_GradeSmallXls, haveXls},
+        {"BM_GradeSmallOds", BM_GradeSmallOds, sheetsMade}};
+    for (const auto& [name, function, wanted] : grades)
+        if (wanted)
+            benchmark::RegisterBenchmark(name, function)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1)
+                ->Apply(WithSpread);
+    if (haveXls && Run({"/usr/bin/python3", "-c", "import xlrd"}))
+        benchmark::RegisterBenchmark("BM_XlrdOpen", BM_XlrdOpen)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->Apply(WithSpread);
+    // pandas' odf reader takes over half a minute on the 50,000 rows: once.
+    if (sheetsMade && Run({"/usr/bin/python3", "-c", "import pandas, odf"}))
+        benchmark::RegisterBenchmark("BM_PandasOdf", BM_PandasOdf)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Repetitions(1)
+            ->Apply(WithSpread);
     std::ofstream(g_pandasScript) << "import sys, time\nimport pandas\n"
                                      "start = time.perf_counter()\n"
                                      "frame = pandas.read_excel(sys.argv[1])\n"
@@ -319,14 +425,15 @@ int main(int argc, char** argv) {
                                      "start))\nassert len(frame) == "
                                   << kPandasRows << "\n";
     g_pandas = Run({"/usr/bin/python3", "-c", "import pandas, openpyxl"});
-    if (g_pandas) {
-        // Fewer repetitions: pandas takes seconds where grade takes tens of
-        // milliseconds.
+    if (g_pandas || sheetsMade)
         benchmark::RegisterBenchmark("BM_GradeSmallXlsx", BM_GradeSmallXlsx)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1)
             ->Apply(WithSpread);
+    if (g_pandas) {
+        // Fewer repetitions: pandas takes seconds where grade takes tens of
+        // milliseconds.
         benchmark::RegisterBenchmark("BM_PandasReadExcel", BM_PandasReadExcel)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
@@ -342,8 +449,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (std::getenv("OSTREL_SHEET_BENCH_KEEP") == nullptr)
-        for (const std::string* file :
-             {&g_csv, &g_gb, &g_xlsx, &g_smallXlsx, &g_out, &g_pandasScript})
+        for (const std::string* file : {&g_csv, &g_gb, &g_xlsx, &g_smallXlsx, &g_out,
+                                        &g_pandasScript, &g_smallXls, &g_smallOds, &g_readerScript})
             ::unlink(file->c_str());
 
     const auto csv = reporter.Figure("BM_GradeCsv");
@@ -368,6 +475,24 @@ int main(int argc, char** argv) {
     std::printf("xlsx peak resident memory: %.1f MiB (bar: 32)\n",
                 static_cast<double>(g_xlsxPeakKiB) / 1024);
     const auto small = reporter.Figure("BM_GradeSmallXlsx");
+    for (const auto& [format, bench, reader, readerName, peak] :
+         {std::tuple{"xls", "BM_GradeSmallXls", "BM_XlrdOpen", "xlrd open_workbook", g_xlsPeakKiB},
+          std::tuple{"ods", "BM_GradeSmallOds", "BM_PandasOdf", "pandas odf", g_odsPeakKiB}}) {
+        const auto figure = reporter.Figure(bench);
+        if (!small || !figure || small->median <= 0 || figure->median <= 0)
+            continue;
+        const RatioFigure r = Ratio(*figure, *small);
+        std::printf("%s / xlsx = %.3f (bar: 2) spread %.3f-%.3f (%s: %s ms, xlsx: %s ms)\n", format,
+                    r.median, r.low, r.high, format, SpreadText(*figure, 1, "%.0f").c_str(),
+                    SpreadText(*small, 1, "%.0f").c_str());
+        std::printf("%s peak resident memory: %.1f MiB (bar: 32)\n", format,
+                    static_cast<double>(peak) / 1024);
+        if (const auto python = reporter.Figure(reader); python && python->median > 0) {
+            const RatioFigure p = Ratio(*python, *figure);
+            std::printf("%s / grade %s = %.1f (bar: at least 10) spread %.1f-%.1f\n", readerName,
+                        format, p.median, p.low, p.high);
+        }
+    }
     const auto pandas = reporter.Figure("BM_PandasReadExcel");
     if (small && pandas && small->median > 0) {
         const RatioFigure pandasRatio = Ratio(*pandas, *small);

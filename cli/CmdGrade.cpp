@@ -5,6 +5,7 @@
 #include "cli/CliCore.h"
 #include "cli/SheetOptions.h"
 #include "grading/ClassRun.h"
+#include "grading/ClassStats.h"
 #include "grading/Echo.h"
 #include "grading/GradedSheet.h"
 #include "grading/GradedWorkbook.h"
@@ -49,6 +50,7 @@ void WriteWorkbook(CClassRun& run, std::optional<COutputFile>& file, CliIo& io,
         CGradedWorkbookWriter book(target.WritePath(),
                                    file ? PathText(file->Path()) : "standard output", run.Grader(),
                                    run.Sheet().IsWorkbook());
+        book.SetLanguage(run.Options().sheet.language);
         book.Header();
         run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {
             book.Row(row, grade);
@@ -114,7 +116,10 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     // bad rows does not pile up in memory.
     CBufferedOutput errors(io.errFd, &io.err);
     bool anyBad = false;
+    CScaleCheck scale;
     const auto report = [&](const RowGrade& grade, std::string_view problemLines) {
+        if (grade.graded)
+            scale.Add(grade.total);
         if (grade.Bad()) {
             anyBad = true;
             errors.Buffer() += problemLines;
@@ -122,15 +127,24 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
         }
     };
 
+    // After the run, a class that looks kept on another scale is said.
+    const auto warn = [&] {
+        const std::string warning = scale.Warning(options.scheme, options.language);
+        if (!warning.empty()) {
+            errors.Buffer() += warning + "\n";
+            errors.Commit();
+        }
+    };
     if (WritesWorkbook(options, args.output)) {
         WriteWorkbook(run, file, io, report);
+        warn();
         errors.Flush();
         return anyBad ? kCliUsageError : kCliSuccess;
     }
 
     CBufferedOutput out(file ? file->Fd() : io.outFd, &io.out);
     CGradedSheetWriter sheet(out, run.Grader(), run.LineEnd(),
-                             GradedSheetWantsBom(options.bom, run.Sheet()));
+                             GradedSheetWantsBom(options.bom, run.Sheet()), options.language);
     sheet.Header();
     // A sheet that cannot be read on ends the command with its error; the
     // rows before the line of the error are written first, the same on one
@@ -148,13 +162,18 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
                 jobs,
                 [&sheet](const CsvRow& row, const RowGrade& grade, PassChunk& chunk) {
                     sheet.AppendRow(chunk.text, row, grade);
+                    if (grade.graded)
+                        chunk.numbers.push_back(grade.total);
                 },
                 [&](PassChunk& chunk) {
+                    for (const double total : chunk.numbers)
+                        scale.Add(total);
                     out.Buffer() += chunk.text;
                     out.Commit();
                     for (const PassChunk::BadRow& bad : chunk.bad) {
                         anyBad = true;
-                        AppendProblemLines(errors.Buffer(), run.Source(), bad.line, bad.grade);
+                        AppendProblemLines(errors.Buffer(), run.Source(), bad.line, bad.grade,
+                                           options.language);
                         errors.Commit();
                     }
                 });
@@ -164,6 +183,7 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
         throw;
     }
     out.Flush();
+    warn();
     errors.Flush();
     if (file)
         file->Commit(out.Error());

@@ -83,6 +83,9 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
             errors.Buffer() += problemLines;
             errors.Commit();
         });
+        const std::string warning = run->Stats().scale.Warning(options.scheme, options.language);
+        if (!warning.empty())
+            errors.Buffer() += warning + "\n";
         errors.Flush();
         run->AddToReport(input);
     }

@@ -8,6 +8,7 @@
 #include "cli/SheetOptions.h"
 
 #include "grading/ClassRun.h"
+#include "grading/ClassStats.h"
 #include "grading/Echo.h"
 #include "grading/Evaluation.h"
 #include "grading/Input.h"
@@ -183,7 +184,7 @@ private:
             out += "\", \"delta\": ";
             AppendNumber(out, stability.marginDelta);
             out += ", \"to\": \"";
-            out += kGradeBands[stability.marginBand].word;
+            out += GradeBandsOf(grade.scheme)[stability.marginBand].word;
             out += "\"}";
         } else {
             out += "null";
@@ -226,7 +227,7 @@ private:
             out += stability.marginDelta > 0 ? " +" : " ";
             AppendFixed4(out, stability.marginDelta);
             out += " -> ";
-            out += kGradeBands[stability.marginBand].word;
+            out += GradeBandsOf(grade.scheme)[stability.marginBand].word;
         } else {
             out += "none";
         }
@@ -283,6 +284,7 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
     bool anyBad = false;
     RowStability stability;
     CStabilityCalculator calculator(evaluation.model, level);
+    CScaleCheck scale;
     run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {
         // An excused student or a platform's points row has no grade to hold.
         if (!grade.graded && !grade.Bad())
@@ -293,6 +295,7 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
             errors.Commit();
             return;
         }
+        scale.Add(grade.total);
         calculator.Compute(grade, stability);
         const auto field = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
             if (!at)
@@ -303,6 +306,9 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
     });
     writer.Finish();
     out.Flush();
+    const std::string warning = scale.Warning(options.scheme, options.language);
+    if (!warning.empty())
+        errors.Buffer() += warning + "\n";
     errors.Flush();
     if (out.Error() != 0)
         throw CCliError("stability: cannot write to standard output: " + ErrorText(out.Error()));

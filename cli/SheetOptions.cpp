@@ -6,6 +6,14 @@
 
 #include "grading/Echo.h"
 
+#include "engine/Hierarchy.h"
+#include "engine/NumberText.h"
+#include "engine/Score.h"
+
+#include <array>
+#include <charconv>
+#include <optional>
+
 void AddSheetOptions(CLI::App& app, SheetArgs& args, bool writing) {
     app.add_option("--encoding", args.encoding,
                    "The sheet's encoding: utf-8, gb18030, utf-16le or utf-16be (found from the "
@@ -25,6 +33,23 @@ void AddSheetOptions(CLI::App& app, SheetArgs& args, bool writing) {
         ->type_name("LABEL=HEADER")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--header-row", args.headerRow,
+                   "The header's row, from 1 (when not given: the first of the first 50 rows "
+                   "that names all twelve measures; the rows above it are copied as titles).")
+        ->type_name("N");
+    app.add_option("--scheme", args.scheme,
+                   "The grades: four-band (2/4/6, the default) or percent (百分制: 60/70/80/90).")
+        ->type_name("S");
+    app.add_option("--full-marks", args.fullMarks,
+                   "With --scheme percent, each score out of N is taken as its share of 100: N "
+                   "for every measure, or LABEL=N for one (may be repeated).")
+        ->type_name("N|LABEL=N")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--language", args.language,
+                   "en (the default, what scripts read) or zh (the added columns as 总分, 等级, "
+                   "错误 and every row error in Chinese; for report its error lines only).")
+        ->type_name("L");
     if (!writing)
         return;
     app.add_option("--bom", args.bom,
@@ -53,6 +78,48 @@ T Choice(std::string_view command, std::string_view option, const std::string& g
 
 } // namespace
 
+namespace {
+
+// A full mark: a plain decimal above 0 and at most the largest score.
+double FullMarkOf(std::string_view command, std::string_view text, const std::string& given) {
+    const std::optional<double> value = ParseNumber(text);
+    if (!value || !(*value > 0) || *value > kScoreMax)
+        throw CCliError(std::string(command) + ": --full-marks: " + Quoted(given) +
+                        " is not a number above 0 and at most 1000 (or LABEL=N)");
+    return *value;
+}
+
+// --full-marks N and LABEL=N: a label given alone overrides N, whatever
+// the order.
+std::array<double, kMeasureCount> FullMarksOf(std::string_view command,
+                                              const std::vector<std::string>& given) {
+    std::array<double, kMeasureCount> marks{};
+    double all = 0;
+    std::array<bool, kMeasureCount> own{};
+    for (const std::string& text : given) {
+        const auto equals = text.find('=');
+        if (equals == std::string::npos) {
+            all = FullMarkOf(command, text, text);
+            continue;
+        }
+        const std::string_view label = std::string_view(text).substr(0, equals);
+        std::size_t m = 0;
+        while (m < kMeasureCount && label != kMeasureLabels[m])
+            ++m;
+        if (m == kMeasureCount)
+            throw CCliError(std::string(command) + ": --full-marks: " + Quoted(label) +
+                            " is not one of the twelve measure labels");
+        marks[m] = FullMarkOf(command, std::string_view(text).substr(equals + 1), text);
+        own[m] = true;
+    }
+    for (std::size_t m = 0; m < kMeasureCount; ++m)
+        if (!own[m])
+            marks[m] = all;
+    return marks;
+}
+
+} // namespace
+
 SheetOptions SheetOptionsOf(std::string_view command, const SheetArgs& args) {
     SheetOptions options;
     options.encoding = Choice(command, "--encoding", args.encoding, EncodingFromName,
@@ -63,6 +130,36 @@ SheetOptions SheetOptionsOf(std::string_view command, const SheetArgs& args) {
     options.format = Choice(command, "--format", args.format, FormatFromName, "csv or xlsx",
                             SheetFormat::ByName);
     options.sheet = args.sheet;
+    if (!args.headerRow.empty()) {
+        // A sheet holds at most Excel's 1048576 rows; a CSV more, but no
+        // header stands that far down.
+        constexpr std::size_t kMaxHeaderRow = 1048576;
+        const char* end = args.headerRow.data() + args.headerRow.size();
+        const auto [ptr, error] = std::from_chars(args.headerRow.data(), end, options.headerRow);
+        if (error != std::errc() || ptr != end || options.headerRow < 1 ||
+            options.headerRow > kMaxHeaderRow)
+            throw CCliError(std::string(command) + ": --header-row: " + Quoted(args.headerRow) +
+                            " is not a row number from 1 to " + std::to_string(kMaxHeaderRow));
+    }
+    options.language = Choice(
+        command, "--language", args.language,
+        [](std::string_view name) -> std::optional<OutputLanguage> {
+            if (name == "en")
+                return OutputLanguage::En;
+            if (name == "zh")
+                return OutputLanguage::Zh;
+            return std::nullopt;
+        },
+        "en or zh", OutputLanguage::En);
+    options.scheme = Choice(command, "--scheme", args.scheme, GradeSchemeFromName,
+                            "four-band or percent", GradeScheme::FourBand);
+    if (!args.fullMarks.empty()) {
+        if (options.scheme != GradeScheme::Percent)
+            throw CCliError(std::string(command) +
+                            ": --full-marks needs --scheme percent: the four bands grade the "
+                            "scores as they are and have no full mark");
+        options.fullMarks = FullMarksOf(command, args.fullMarks);
+    }
     for (const std::string& column : args.columns) {
         try {
             options.columns.push_back(ParseColumnMapping(column));

@@ -12,8 +12,9 @@
 namespace {
 
 // The report's band colours, so that the window and the page agree.
-const std::array<QColor, 4> kBandColours = {QColor(0xb5, 0x4a, 0x3c), QColor(0xd0, 0x9a, 0x38),
-                                            QColor(0x5d, 0x9a, 0x55), QColor(0x2f, 0x6f, 0x9f)};
+const std::array<QColor, 5> kBandColours = {QColor(0xb5, 0x4a, 0x3c), QColor(0xd0, 0x9a, 0x38),
+                                            QColor(0x5d, 0x9a, 0x55), QColor(0x2f, 0x6f, 0x9f),
+                                            QColor(0x8f, 0x9a, 0x3c)};
 
 } // namespace
 
@@ -21,15 +22,17 @@ CBandChart::CBandChart(QWidget* parent) : QWidget(parent) {
     setAccessibleName(QString::fromUtf8("各等级人数"));
 }
 
-void CBandChart::SetCounts(const std::array<std::size_t, 4>& counts) {
-    m_counts = counts;
+void CBandChart::SetCounts(const std::array<std::size_t, kMaxGradeBands>& counts,
+                           GradeScheme scheme) {
+    m_scheme = scheme;
+    m_counts.assign(counts.begin(), counts.begin() + GradeBandsOf(scheme).size());
     std::size_t total = 0;
     QString description;
-    for (std::size_t b = 0; b < counts.size(); ++b) {
-        total += counts[b];
+    for (std::size_t b = 0; b < m_counts.size(); ++b) {
+        total += m_counts[b];
         description += QString::fromUtf8("%1 %2 人；")
-                           .arg(QString::fromUtf8(kGradeBands[b].word))
-                           .arg(counts[b]);
+                           .arg(QString::fromUtf8(GradeBandsOf(scheme)[b].word))
+                           .arg(m_counts[b]);
     }
     setAccessibleDescription(description);
     update();
@@ -54,7 +57,8 @@ void CBandChart::paintEvent(QPaintEvent*) {
     const int labelWidth = metrics.horizontalAdvance(QString::fromUtf8("不及格")) + line / 2;
     const std::size_t most =
         std::max<std::size_t>(1, *std::max_element(m_counts.begin(), m_counts.end()));
-    const int rowHeight = area.height() / 4;
+    const int rowHeight =
+        area.height() / static_cast<int>(std::max<std::size_t>(1, m_counts.size()));
     int countWidth = 0;
     for (const std::size_t count : m_counts)
         countWidth = std::max(countWidth, metrics.horizontalAdvance(QString::number(count)));
@@ -64,10 +68,10 @@ void CBandChart::paintEvent(QPaintEvent*) {
         const QRect label(area.left(), top, labelWidth, rowHeight);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
-                         QString::fromUtf8(kGradeBands[b].word));
+                         QString::fromUtf8(GradeBandsOf(m_scheme)[b].word));
         const int width = static_cast<int>(static_cast<double>(barSpace) * m_counts[b] / most);
         const QRect bar(area.left() + labelWidth, top + rowHeight / 6, width, rowHeight * 2 / 3);
-        painter.fillRect(bar, kBandColours[b]);
+        painter.fillRect(bar, kBandColours[GradeBandColour(m_scheme, b)]);
         painter.drawText(QRect(bar.right() + line / 4, top, countWidth + line, rowHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, QString::number(m_counts[b]));
     }
@@ -77,8 +81,9 @@ CHistogramChart::CHistogramChart(QWidget* parent) : QWidget(parent) {
     setAccessibleName(QString::fromUtf8("总分分布"));
 }
 
-void CHistogramChart::SetHistogram(TotalsHistogram histogram) {
+void CHistogramChart::SetHistogram(TotalsHistogram histogram, GradeScheme scheme) {
     m_histogram = std::move(histogram);
+    m_scheme = scheme;
     update();
 }
 
@@ -139,15 +144,16 @@ void CHistogramChart::paintEvent(QPaintEvent*) {
     QPen limit(QColor(0xaa, 0, 0));
     limit.setStyle(Qt::DashLine);
     limit.setWidthF(1.5);
-    for (std::size_t b = 1; b < kGradeBands.size(); ++b) {
-        if (kGradeBands[b].from >= top)
+    const std::span<const GradeBand> bands = GradeBandsOf(m_scheme);
+    for (std::size_t b = 1; b < bands.size(); ++b) {
+        if (bands[b].from >= top)
             continue;
-        const double x = xOf(kGradeBands[b].from);
+        const double x = xOf(bands[b].from);
         painter.setPen(limit);
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         painter.setPen(QColor(0xaa, 0, 0));
         painter.drawText(QPointF(x + 3, plot.top() - line / 4 - metrics.descent()),
-                         QString::fromUtf8(kGradeBands[b].word));
+                         QString::fromUtf8(bands[b].word));
     }
     painter.setPen(text);
     painter.drawText(QRect(plot.left(), height() - line, plot.width(), line), Qt::AlignCenter,

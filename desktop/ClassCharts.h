@@ -18,7 +18,9 @@ class CBandChart : public QWidget {
     Q_OBJECT
 public:
     explicit CBandChart(QWidget* parent = nullptr);
-    void SetCounts(const std::array<std::size_t, 4>& counts);
+    // The count of each band of `scheme`.
+    void SetCounts(const std::array<std::size_t, kMaxGradeBands>& counts,
+                   GradeScheme scheme = GradeScheme::FourBand);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -26,14 +28,15 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::array<std::size_t, 4> m_counts{};
+    std::vector<std::size_t> m_counts = std::vector<std::size_t>(kGradeBands.size());
+    GradeScheme m_scheme = GradeScheme::FourBand;
 };
 
 class CHistogramChart : public QWidget {
     Q_OBJECT
 public:
     explicit CHistogramChart(QWidget* parent = nullptr);
-    void SetHistogram(TotalsHistogram histogram);
+    void SetHistogram(TotalsHistogram histogram, GradeScheme scheme = GradeScheme::FourBand);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -42,4 +45,5 @@ protected:
 
 private:
     TotalsHistogram m_histogram;
+    GradeScheme m_scheme = GradeScheme::FourBand;
 };

@@ -8,6 +8,7 @@
 #include "grading/Echo.h"
 #include "grading/GradedSheet.h"
 #include "grading/Input.h"
+#include "grading/MeasureColumns.h"
 #include "grading/Output.h"
 #include "grading/StudentColumns.h"
 
@@ -77,6 +78,8 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
         // its encodings and separators, or a workbook.
         ClassRunOptions options;
         options.path = input.sheetPath;
+        options.sheet = input.sheet;
+        options.sheet.language = OutputLanguage::Zh;
         options.report = true;
         options.checksum = true;
         options.control.stop = &stop;
@@ -93,7 +96,8 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
             std::make_unique<CGradedSheetFile>(NamelessTempFile(input.tempFolder));
         CBufferedOutput out(result->gradedSheet->Fd(), nullptr);
         CGradedSheetWriter writer(out, run.Grader(), run.LineEnd(),
-                                  GradedSheetWantsBom(run.Options().sheet.bom, run.Sheet()));
+                                  GradedSheetWantsBom(run.Options().sheet.bom, run.Sheet()),
+                                  OutputLanguage::Zh);
         writer.Header();
 
         const std::vector<std::string>& header = run.Grader().Header();
@@ -109,7 +113,8 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
             run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view) {
                 writer.Row(row, grade);
                 if (!grade.Bad()) {
-                    if (grade.graded && result->students.size() < ClassJobResult::kMaxStudents) {
+                    if ((grade.graded || grade.excused) &&
+                        result->students.size() < ClassJobResult::kMaxStudents) {
                         ClassStudentRow& student = result->students.emplace_back();
                         student.line = row.line;
                         for (std::size_t k = 0; k < studentColumns.size(); ++k)
@@ -117,6 +122,10 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
                                 student.cells[k] = row.fields[studentColumns[k]];
                         student.total = grade.total;
                         student.band = grade.band;
+                        student.grade = grade.grade;
+                        student.excused = grade.excused;
+                        for (const RowProblem& problem : grade.details)
+                            student.reason += (student.reason.empty() ? "" : "、") + problem.value;
                     }
                     return;
                 }
@@ -157,6 +166,12 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
         report.stability = &result->stability;
         result->reportPage = BuildReportPage(report);
         result->outcome = ClassJobResult::Outcome::Graded;
+    } catch (const CMeasureColumnsError& error) {
+        result = std::make_shared<ClassJobResult>();
+        result->failure = InputErrorMessage(error);
+        result->sheetHeader = error.Header();
+        result->missingMeasures = error.Found().missing;
+        result->headerLine = error.Details().line;
     } catch (const CInputError& error) {
         result = std::make_shared<ClassJobResult>();
         result->failure = InputErrorMessage(error);

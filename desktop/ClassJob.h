@@ -28,6 +28,9 @@ struct ClassJobInput {
     std::string sheetPath;
     std::string program;    // the report's program line, "ostrel 1.0"
     std::string tempFolder; // where the graded sheet waits to be saved
+    // The window's choices (scheme, full marks); its graded sheet is always
+    // in Chinese, as `ostrel-cli grade --language zh` writes it.
+    SheetOptions sheet;
 };
 
 // One problem of a bad row, worded for the window.
@@ -38,12 +41,16 @@ struct ClassErrorRow {
 };
 
 // One graded student: the cells of the sheet's student columns, then the
-// total and its band.
+// total and its band; or one left ungraded on purpose (excused), with the
+// reason its cells give.
 struct ClassStudentRow {
     std::size_t line = 0;
     std::array<std::string, 2> cells;
     double total = 0;
     std::size_t band = 0;
+    std::string grade; // the grade text: "良好（4.39）", 未评分 when excused
+    bool excused = false;
+    std::string reason; // excused: the markers, "EX", "缺考"
 };
 
 // The graded sheet as `ostrel-cli grade` writes it, in a temporary file that
@@ -68,6 +75,12 @@ struct ClassJobResult {
     enum class Outcome { Graded, Cancelled, Failed };
     Outcome outcome = Outcome::Failed;
     std::string failure; // Failed: what went wrong, worded for the window
+    // Failed for measures no column is named for: the header read (the
+    // closest row to one) and the measures it lacks, for the window to let
+    // the teacher pick their columns.
+    std::vector<std::string> sheetHeader;
+    std::vector<std::size_t> missingMeasures;
+    std::size_t headerLine = 0; // that row's number
 
     ClassStats stats;
     StabilityStats stability;                               // the report's 成绩稳定性
@@ -80,7 +93,7 @@ struct ClassJobResult {
     // first kMaxErrors problems; the others are only counted.
     static constexpr std::size_t kMaxStudents = 50000;
     static constexpr std::size_t kMaxErrors = ClassStats::kMaxProblemLines;
-    std::vector<ClassStudentRow> students;
+    std::vector<ClassStudentRow> students; // graded and excused, in sheet order
     std::vector<ClassErrorRow> errors;
     std::size_t errorCount = 0;
 

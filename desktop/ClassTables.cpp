@@ -5,6 +5,8 @@
 #include "engine/NumberText.h"
 #include "engine/Score.h"
 
+#include <limits>
+
 namespace {
 
 QString Text(const std::string& text) {
@@ -78,7 +80,7 @@ QVariant CStudentTableModel::data(const QModelIndex& index, int role) const {
         return column == identity ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     // The total to two decimals, as the result page's grade shows it; its
     // every digit, as the graded sheet has it, on the pointer.
-    if (role == Qt::ToolTipRole && column == identity)
+    if (role == Qt::ToolTipRole && column == identity && !row.excused)
         return Text(FormatNumber(row.total));
     if (role != Qt::DisplayRole && role != kSortRole)
         return {};
@@ -88,12 +90,19 @@ QVariant CStudentTableModel::data(const QModelIndex& index, int role) const {
                                      : QVariant(QString::number(row.line));
         return Text(row.cells[static_cast<std::size_t>(column)]);
     }
+    // An excused student has no total: 未评分 and the reason, sorted below
+    // every graded one.
+    if (row.excused) {
+        if (role == kSortRole)
+            return -std::numeric_limits<double>::infinity();
+        return column == identity ? QString() : Text(row.grade + "（" + row.reason + "）");
+    }
     // Total and grade sort by the total: the grade's band follows it.
     if (role == kSortRole)
         return row.total;
     if (column == identity)
         return Text(FormatFixed(row.total, 2));
-    return Text(FormatGrade(row.total));
+    return Text(row.grade);
 }
 
 QVariant CStudentTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -5,14 +5,17 @@
 #include "desktop/ClassCharts.h"
 #include "desktop/ClassTables.h"
 #include "desktop/ClassWindowStart.h"
+#include "grading/ColumnMemory.h"
 #include "grading/Messages.h"
 
 #include "grading/Output.h"
 
 #include "engine/AhpModel.h"
+#include "engine/Hierarchy.h"
 #include "engine/NumberText.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -20,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -31,13 +35,18 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace {
 
@@ -137,7 +146,8 @@ void CClassWindow::BuildLayout() {
     auto* sheetCaption = new QLabel(QString::fromUtf8("成绩表(&B)："), this);
     m_sheetEdit = new QLineEdit(this);
     m_sheetEdit->setReadOnly(true);
-    m_sheetEdit->setPlaceholderText(QString::fromUtf8("选择成绩表（CSV），或把文件拖到这个窗口上"));
+    m_sheetEdit->setPlaceholderText(
+        QString::fromUtf8("选择成绩表（CSV、Excel 或 ODS），或把文件拖到这个窗口上"));
     m_sheetEdit->setAccessibleName(QString::fromUtf8("成绩表"));
     sheetCaption->setBuddy(m_sheetEdit);
     m_sheetButton = new QPushButton(QString::fromUtf8("选择成绩表…"), this);
@@ -149,6 +159,25 @@ void CClassWindow::BuildLayout() {
     inputs->addWidget(sheetCaption, 2, 0);
     inputs->addWidget(m_sheetEdit, 2, 1);
     inputs->addWidget(m_sheetButton, 2, 2);
+    // The grades: 四档 as the pages grade, or 百分制 with the full marks
+    // every measure is out of (empty: 100).
+    auto* schemeCaption = new QLabel(QString::fromUtf8("等级(&D)："), this);
+    m_schemeBox = new QComboBox(this);
+    m_schemeBox->addItem(QString::fromUtf8("四档（2/4/6）"));
+    m_schemeBox->addItem(QString::fromUtf8("百分制（60/70/80/90）"));
+    m_schemeBox->setAccessibleName(QString::fromUtf8("等级方案"));
+    schemeCaption->setBuddy(m_schemeBox);
+    auto* fullMarksCaption = new QLabel(QString::fromUtf8("满分(&M)："), this);
+    m_fullMarksEdit = new QLineEdit(this);
+    m_fullMarksEdit->setPlaceholderText(QString::fromUtf8("100，或 作业成绩=20 考试成绩=50 …"));
+    m_fullMarksEdit->setAccessibleName(QString::fromUtf8("满分"));
+    fullMarksCaption->setBuddy(m_fullMarksEdit);
+    auto* scheme = new QHBoxLayout;
+    scheme->addWidget(m_schemeBox);
+    scheme->addWidget(fullMarksCaption);
+    scheme->addWidget(m_fullMarksEdit, 1);
+    inputs->addWidget(schemeCaption, 3, 0);
+    inputs->addLayout(scheme, 3, 1, 1, 2);
     inputs->setColumnStretch(1, 1);
     top->addLayout(inputs);
 
@@ -174,6 +203,27 @@ void CClassWindow::BuildLayout() {
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status->setAccessibleName(QString::fromUtf8("评分结果"));
     top->addWidget(m_status);
+
+    // A four-band class whose totals look like 百分制, said with what
+    // grades it on 60/70/80/90.
+    auto* warning = new QHBoxLayout;
+    m_scaleWarning = new QLabel(this);
+    m_scaleWarning->setWordWrap(true);
+    m_scaleWarning->setStyleSheet("color: #8a1c00;");
+    m_scaleWarning->setAccessibleName(QString::fromUtf8("分数范围提示"));
+    m_regradeButton = new QPushButton(QString::fromUtf8("按百分制重新评分(&P)"), this);
+    m_regradeButton->setAccessibleName(QString::fromUtf8("按百分制重新评分"));
+    warning->addWidget(m_scaleWarning, 1);
+    warning->addWidget(m_regradeButton);
+    top->addLayout(warning);
+    m_scaleWarning->hide();
+    m_regradeButton->hide();
+
+    // Measures the header names otherwise: their columns picked here.
+    m_columnBox = new QGroupBox(QString::fromUtf8("选择各措施所在的列"), this);
+    m_columnBox->setAccessibleName(QString::fromUtf8("选择各措施所在的列"));
+    top->addWidget(m_columnBox);
+    m_columnBox->hide();
 
     auto* summary = new QGroupBox(QString::fromUtf8("概况"), this);
     auto* summaryLayout = new QHBoxLayout(summary);
@@ -220,6 +270,11 @@ void CClassWindow::BuildLayout() {
     connect(m_judgementsButton, &QPushButton::clicked, this, &CClassWindow::OnChooseJudgements);
     connect(m_sheetButton, &QPushButton::clicked, this, &CClassWindow::OnChooseSheet);
     connect(m_gradeButton, &QPushButton::clicked, this, [this] { StartGrading(); });
+    connect(m_regradeButton, &QPushButton::clicked, this, [this] {
+        m_schemeBox->setCurrentIndex(1);
+        StartGrading();
+    });
+    connect(m_schemeBox, &QComboBox::currentIndexChanged, this, [this] { UpdateButtons(); });
     connect(m_cancelButton, &QPushButton::clicked, this, &CClassWindow::CancelGrading);
     connect(m_saveButton, &QPushButton::clicked, this, &CClassWindow::OnSave);
     connect(m_reportButton, &QPushButton::clicked, this, &CClassWindow::OnReport);
@@ -264,7 +319,119 @@ bool CClassWindow::OpenJudgementsFile(const QString& path) {
     return true;
 }
 
+SheetOptions CClassWindow::GradingOptions() const {
+    SheetOptions options;
+    options.language = OutputLanguage::Zh;
+    options.columns = m_columns;
+    options.headerRow = m_headerRow;
+    if (m_schemeBox->currentIndex() != 1)
+        return options;
+    options.scheme = GradeScheme::Percent;
+    // "20" for every measure, "作业成绩=20" for one; a measure given alone
+    // overrides the one for all, as --full-marks takes them.
+    double all = 0;
+    std::array<bool, kMeasureCount> own{};
+    const QStringList words =
+        m_fullMarksEdit->text().split(QRegularExpression("[\\s,，;；]+"), Qt::SkipEmptyParts);
+    for (const QString& word : words) {
+        const qsizetype equals = word.indexOf('=');
+        const std::string number = (equals < 0 ? word : word.mid(equals + 1)).toStdString();
+        const std::optional<double> value = ParseNumber(number);
+        if (!value || !(*value > 0) || *value > kScoreMax)
+            throw CInputError("满分“" + word.toStdString() + "”不是 0 到 1000 之间的数。");
+        if (equals < 0) {
+            all = *value;
+            continue;
+        }
+        const std::string label = word.left(equals).trimmed().toStdString();
+        std::size_t m = 0;
+        while (m < kMeasureCount && label != kMeasureLabels[m])
+            ++m;
+        if (m == kMeasureCount)
+            throw CInputError("满分中的“" + label + "”不是十二个措施之一。");
+        options.fullMarks[m] = *value;
+        own[m] = true;
+    }
+    for (std::size_t m = 0; m < kMeasureCount; ++m)
+        if (!own[m])
+            options.fullMarks[m] = all;
+    return options;
+}
+
+void CClassWindow::ShowColumnChooser(const ClassJobResult& failed) {
+    delete m_columnBox->layout();
+    for (QWidget* child : m_columnBox->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    m_columnChoices.clear();
+    m_chooserHeader = failed.sheetHeader;
+    auto* form = new QFormLayout(m_columnBox);
+    std::vector<std::size_t> taken;
+    for (const std::size_t measure : failed.missingMeasures) {
+        auto* choice = new QComboBox(m_columnBox);
+        choice->addItem(QString::fromUtf8("（未选）"));
+        for (const std::string& header : failed.sheetHeader)
+            choice->addItem(Text(header));
+        choice->setAccessibleName(QString::fromUtf8(kMeasureLabels[measure]));
+        if (const auto suggested = SuggestColumn(failed.sheetHeader, measure, taken)) {
+            choice->setCurrentIndex(static_cast<int>(*suggested) + 1);
+            taken.push_back(*suggested);
+        }
+        form->addRow(QString::fromUtf8(kMeasureLabels[measure]) + QString::fromUtf8("："), choice);
+        m_columnChoices.emplace_back(measure, choice);
+    }
+    auto* use = new QPushButton(QString::fromUtf8("按所选的列评分"), m_columnBox);
+    use->setAccessibleName(QString::fromUtf8("按所选的列评分"));
+    form->addRow(use);
+    // Or another row is the header: the sheet is read again with it, and
+    // the columns it still lacks are asked for then.
+    auto* row = new QSpinBox(m_columnBox);
+    row->setRange(1, 1048576);
+    row->setValue(static_cast<int>(std::max<std::size_t>(failed.headerLine, 1)));
+    row->setAccessibleName(QString::fromUtf8("表头所在的行"));
+    auto* useRow = new QPushButton(QString::fromUtf8("以此行为表头评分"), m_columnBox);
+    useRow->setAccessibleName(QString::fromUtf8("以此行为表头评分"));
+    auto* rowLine = new QHBoxLayout;
+    rowLine->addWidget(row);
+    rowLine->addWidget(useRow);
+    rowLine->addStretch(1);
+    form->addRow(QString::fromUtf8("表头所在的行："), rowLine);
+    connect(useRow, &QPushButton::clicked, this, [this, row] {
+        m_headerRow = static_cast<std::size_t>(row->value());
+        m_columns.clear();
+        m_columnsRecalled = true;
+        m_columnBox->hide();
+        StartGrading();
+    });
+    connect(use, &QPushButton::clicked, this, [this] {
+        std::vector<ColumnMapping> chosen = m_columns;
+        for (const auto& [measure, choice] : m_columnChoices) {
+            const int at = choice->currentIndex() - 1;
+            if (at < 0 || static_cast<std::size_t>(at) >= m_chooserHeader.size()) {
+                m_status->setText(QString::fromUtf8("请为“%1”选择一列。")
+                                      .arg(QString::fromUtf8(kMeasureLabels[measure])));
+                return;
+            }
+            chosen.push_back(
+                {kMeasureLabels[measure], m_chooserHeader[static_cast<std::size_t>(at)]});
+        }
+        m_columns = std::move(chosen);
+        try {
+            RememberColumns(ColumnMemoryPath(), HeaderKey(m_chooserHeader), m_columns);
+        } catch (const CInputError&) {
+            // Not remembered: the choice still grades this sheet.
+        }
+        m_columnBox->hide();
+        StartGrading();
+    });
+    m_columnBox->show();
+}
+
 void CClassWindow::SetSheetFile(const QString& path) {
+    m_columns.clear();
+    m_headerRow = 0;
+    m_columnsRecalled = false;
+    if (m_columnBox != nullptr)
+        m_columnBox->hide();
     ClearResult();
     m_sheetPath = path;
     m_sheetEdit->setText(QDir::toNativeSeparators(path));
@@ -280,6 +447,12 @@ bool CClassWindow::StartGrading() {
     input.sheetPath = Path(m_sheetPath);
     input.program = "ostrel " OSTREL_VERSION;
     input.tempFolder = Path(QDir::tempPath());
+    try {
+        input.sheet = GradingOptions();
+    } catch (const CInputError& error) {
+        m_status->setText(QString::fromUtf8("无法评分：") + Text(error.what()));
+        return false;
+    }
     m_status->setText(QString::fromUtf8("正在评分…"));
     m_watcher.setFuture(
         QtConcurrent::run([input](ClassJobPromise& promise) { RunClassJob(promise, input); }));
@@ -310,6 +483,21 @@ void CClassWindow::OnGradingEnded() {
     } else if (result->outcome == ClassJobResult::Outcome::Failed) {
         m_status->setText(QString::fromUtf8("无法评分：") + Text(result->failure));
         m_progress->setValue(0);
+        if (!result->missingMeasures.empty()) {
+            // The columns chosen before for these headers, else the
+            // teacher's choice.
+            const std::vector<ColumnMapping> recalled =
+                m_columnsRecalled
+                    ? std::vector<ColumnMapping>()
+                    : RecallColumns(ColumnMemoryPath(), HeaderKey(result->sheetHeader));
+            m_columnsRecalled = true;
+            if (!recalled.empty()) {
+                m_columns = recalled;
+                QTimer::singleShot(0, this, [this] { StartGrading(); });
+            } else {
+                ShowColumnChooser(*result);
+            }
+        }
     } else {
         m_result = std::move(result);
         ShowResult();
@@ -324,11 +512,13 @@ void CClassWindow::ClearResult() {
     m_errorModel->SetResult(nullptr);
     m_bands->SetCounts({});
     m_histogram->SetHistogram({});
-    m_figures->setText(
-        QString::fromUtf8("已评分：—\n有误的行：—\n平均分：—\n中位数：—\n最低分：—\n最高分：—"));
+    m_figures->setText(QString::fromUtf8(
+        "已评分：—\n未评分：—\n有误的行：—\n平均分：—\n中位数：—\n最低分：—\n最高分：—"));
     m_tabs->setTabText(0, QString::fromUtf8("学生"));
     m_tabs->setTabText(1, QString::fromUtf8("有误的行"));
     m_status->clear();
+    m_scaleWarning->hide();
+    m_regradeButton->hide();
     m_progress->setValue(0);
 }
 
@@ -340,22 +530,26 @@ void CClassWindow::ShowResult() {
     };
     m_figures->setText(
         QString::fromUtf8(
-            "已评分：%1 人\n有误的行：%2\n平均分：%3\n中位数：%4\n最低分：%5\n最高分：%6")
+            "已评分：%1 人\n未评分：%2 人\n有误的行：%3\n平均分：%4\n中位数：%5\n最低分：%6\n"
+            "最高分：%7")
             .arg(stats.graded)
+            .arg(stats.excused)
             .arg(stats.bad)
             .arg(figure(r.mean), figure(r.median), figure(r.smallest), figure(r.largest)));
-    m_bands->SetCounts(stats.bands);
-    m_histogram->SetHistogram(r.histogram);
+    m_bands->SetCounts(stats.bands, stats.scheme);
+    m_histogram->SetHistogram(r.histogram, stats.scheme);
     m_studentModel->SetResult(m_result);
     m_errorModel->SetResult(m_result);
-    m_tabs->setTabText(0, QString::fromUtf8("学生（%1）").arg(stats.graded));
+    m_tabs->setTabText(0, QString::fromUtf8("学生（%1）").arg(stats.graded + stats.excused));
     m_tabs->setTabText(1, QString::fromUtf8("有误的行（%1）").arg(stats.bad));
     QString status = QString::fromUtf8("已评分 %1 名学生").arg(stats.graded);
+    if (stats.excused > 0)
+        status += QString::fromUtf8("，%1 名未评分（免评、缺考等）").arg(stats.excused);
     if (stats.bad > 0)
         status +=
-            QString::fromUtf8("；%1 行有误，评分表中这些行的 error 列写明了原因").arg(stats.bad);
+            QString::fromUtf8("；%1 行有误，评分表中这些行的“错误”列写明了原因").arg(stats.bad);
     status += QString::fromUtf8("。");
-    if (r.students.size() < stats.graded)
+    if (r.students.size() < stats.graded + stats.excused)
         status +=
             QString::fromUtf8("表中列出前 %1 名学生，全部成绩见评分表。").arg(r.students.size());
     if (r.errors.size() < r.errorCount)
@@ -364,6 +558,11 @@ void CClassWindow::ShowResult() {
                       .arg(r.errorCount);
     m_status->setText(status);
     m_progress->setValue(kProgressSteps);
+    if (stats.scale.Wrong(stats.scheme)) {
+        m_scaleWarning->setText(Text(stats.scale.Warning(stats.scheme, OutputLanguage::Zh) + "。"));
+        m_scaleWarning->show();
+        m_regradeButton->show();
+    }
     if (stats.graded == 0 && stats.bad > 0)
         m_tabs->setCurrentIndex(1);
 }
@@ -404,8 +603,8 @@ QString CClassWindow::ChooseFile(FileRole role, const QString& suggested) {
         break;
     case FileRole::Sheet:
         dialog.setWindowTitle(QString::fromUtf8("选择成绩表"));
-        dialog.setNameFilters(
-            {QString::fromUtf8("成绩表 (*.csv)"), QString::fromUtf8("所有文件 (*)")});
+        dialog.setNameFilters({QString::fromUtf8("成绩表 (*.csv *.txt *.xlsx *.xls *.ods)"),
+                               QString::fromUtf8("所有文件 (*)")});
         break;
     case FileRole::GradedSheet:
         dialog.setWindowTitle(QString::fromUtf8("保存评分表"));

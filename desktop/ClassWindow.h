@@ -13,14 +13,20 @@
 #include <QDialog>
 #include <QFutureWatcher>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class CAhpModel;
 class CBandChart;
 class CErrorTableModel;
 class CHistogramChart;
 class CStudentTableModel;
+class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -55,6 +61,8 @@ public:
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
 
     QFutureWatcher<std::shared_ptr<ClassJobResult>>& Watcher() { return m_watcher; }
+    // The sheet options the window grades with (its scheme, full marks).
+    SheetOptions GradingOptions() const;
     std::shared_ptr<const ClassJobResult> Result() const { return m_result; }
     bool IsGrading() const { return m_watcher.isRunning(); }
 
@@ -96,6 +104,19 @@ private:
     QPushButton* m_judgementsButton = nullptr;
     QLineEdit* m_sheetEdit = nullptr;
     QPushButton* m_sheetButton = nullptr;
+    // The columns the teacher picked for measures the header names
+    // otherwise, and the box that lets them pick.
+    void ShowColumnChooser(const ClassJobResult& failed);
+    std::vector<ColumnMapping> m_columns;
+    std::size_t m_headerRow = 0; // 0: found by the search
+    bool m_columnsRecalled = false;
+    QGroupBox* m_columnBox = nullptr;
+    std::vector<std::pair<std::size_t, QComboBox*>> m_columnChoices;
+    std::vector<std::string> m_chooserHeader;
+    QComboBox* m_schemeBox = nullptr;
+    QLineEdit* m_fullMarksEdit = nullptr;
+    QLabel* m_scaleWarning = nullptr;
+    QPushButton* m_regradeButton = nullptr;
     QPushButton* m_gradeButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QProgressBar* m_progress = nullptr;

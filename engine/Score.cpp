@@ -29,19 +29,58 @@ double ComputeTotalScore(const CAhpModel& model, const double scores[12]) {
     return total;
 }
 
+std::span<const GradeBand> GradeBandsOf(GradeScheme scheme) {
+    if (scheme == GradeScheme::Percent)
+        return kPercentBands;
+    return kGradeBands;
+}
+
+std::size_t GradeBandColour(GradeScheme scheme, std::size_t band) {
+    if (scheme != GradeScheme::Percent)
+        return band;
+    static constexpr std::array<std::size_t, 5> kPercentColours = {0, 1, 4, 2, 3};
+    return kPercentColours[band];
+}
+
+std::string_view GradeSchemeName(GradeScheme scheme) {
+    return scheme == GradeScheme::Percent ? "percent" : "four-band";
+}
+
+std::optional<GradeScheme> GradeSchemeFromName(std::string_view name) {
+    if (name == "four-band")
+        return GradeScheme::FourBand;
+    if (name == "percent")
+        return GradeScheme::Percent;
+    return std::nullopt;
+}
+
+double GradeBandReach(std::size_t band, GradeScheme scheme) {
+    const double from = GradeBandsOf(scheme)[band].from;
+    return from - from * kGradeBandTolerance;
+}
+
 std::size_t GradeBandOf(double total) {
+    return GradeBandOf(total, GradeScheme::FourBand);
+}
+
+std::size_t GradeBandOf(double total, GradeScheme scheme) {
     // The band is chosen from the total itself, before rounding to two
     // decimals, so 1.996 reads "不及格（2.00）"; only rounding error of the
     // sum is forgiven. The negated tests put not-a-number in the lowest.
-    for (std::size_t band = kGradeBands.size() - 1; band > 0; --band) {
-        if (total >= GradeBandReach(band))
+    const std::size_t bands = GradeBandsOf(scheme).size();
+    for (std::size_t band = bands - 1; band > 0; --band) {
+        if (total >= GradeBandReach(band, scheme))
             return band;
     }
     return 0;
 }
 
 std::string FormatGrade(double total) {
-    std::string text = kGradeBands[GradeBandOf(total)].word;
+    return FormatGrade(total, GradeScheme::FourBand);
+}
+
+std::string FormatGrade(double total, GradeScheme scheme) {
+    std::string text = GradeBandsOf(scheme)[GradeBandOf(total, scheme)].word;
     text += "（";
     // -0 (scores of -0) is no negative total.
     text += FormatFixed2(total == 0 ? 0.0 : total);

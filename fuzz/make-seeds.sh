@@ -12,7 +12,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-$top/build/fuzz/seeds}
 rm -rf "$out"
 mkdir -p "$out"/{ParseNumberFuzz,ComputeWeightsFuzz,CliFuzz,CsvFuzz,JudgementsFuzz,CombineFuzz,PictureFuzz}
-mkdir -p "$out"/{DecodeFuzz,WorkbookFuzz}
+mkdir -p "$out"/{DecodeFuzz,WorkbookFuzz,OdsFuzz,XlsFuzz}
 
 # --- field texts -----------------------------------------------------------
 i=0
@@ -108,6 +108,8 @@ printf '\2\x81\x30\x81' >"$dec/gb-cut"
 
 # --- workbooks: small zips with stored parts, so that mutations reach the XML
 "$top/fuzz/make-workbook-seeds.py" "$out/WorkbookFuzz"
+"$top/fuzz/make-ods-seeds.py" "$out/OdsFuzz"
+"$top/fuzz/make-xls-seeds.py" "$out/XlsFuzz"
 
 # --- judgements files -------------------------------------------------------
 judge=$out/JudgementsFuzz

@@ -48,6 +48,8 @@ void CClassRun::AddToReport(ReportInput& input) {
     input.classGiven = true;
     input.sources.push_back(
         {"成绩表", m_options.path == "-" ? "标准输入" : m_options.path, Sha256()});
+    input.scheme = m_options.sheet.scheme;
+    input.fullMarks = m_options.sheet.fullMarks;
     if (m_gatherer) {
         input.stats = &m_gatherer->Stats();
         if (m_options.stability)

@@ -59,9 +59,9 @@ public:
 
     // Grades every row to the end of the sheet and calls
     // sink(row, grade, problemLines) for each, graded or bad; problemLines
-    // is a bad row's text as AppendProblemLines gives it, empty for the
-    // others. False when the options' stop ended it first (the figures are
-    // then of part of the sheet).
+    // is a bad row's text as AppendProblemLines gives it in the sheet
+    // options' language, empty for the others. False when the options' stop ended it first (the
+    // figures are then of part of the sheet).
     template <class Sink> bool Run(Sink&& sink);
 
     // A CSV sheet may be graded on `jobs` threads (more than one) instead:
@@ -90,6 +90,7 @@ private:
     CClassPass m_pass;
     std::optional<CClassReportGatherer> m_gatherer;
     std::string m_lines;
+    std::string m_pageLines;
     std::string m_sha256;
 };
 
@@ -102,10 +103,18 @@ template <class Sink> bool CClassRun::Run(Sink&& sink) {
                 sink(row, grade, std::string_view());
                 return;
             }
+            // The front's lines in its language; the report's are Chinese,
+            // as its page is.
+            const OutputLanguage language = m_options.sheet.language;
             m_lines.clear();
-            AppendProblemLines(m_lines, m_pass.Sheet(), row, grade);
-            if (m_gatherer)
+            AppendProblemLines(m_lines, m_pass.Sheet(), row, grade, language);
+            if (m_gatherer && language != OutputLanguage::Zh) {
+                m_pageLines.clear();
+                AppendProblemLines(m_pageLines, m_pass.Sheet(), row, grade, OutputLanguage::Zh);
+                m_gatherer->Add(row, grade, m_pageLines);
+            } else if (m_gatherer) {
                 m_gatherer->Add(row, grade, m_lines);
+            }
             sink(row, grade, std::string_view(m_lines));
         },
         m_options.control);

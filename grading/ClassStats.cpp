@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "grading/ClassStats.h"
 
+#include "engine/NumberText.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -26,6 +28,23 @@ std::vector<std::pair<std::size_t, const ClassStats::Student*>> ClassStats::Rank
         ranked.emplace_back(tie ? ranked.back().first : i + 1, order[i]);
     }
     return ranked;
+}
+
+std::string CScaleCheck::Warning(GradeScheme scheme, OutputLanguage language) const {
+    if (!Wrong(scheme))
+        return {};
+    std::string limits;
+    for (std::size_t b = 1; b < kPercentBands.size(); ++b)
+        limits += (b > 1 ? "/" : "") + FormatNumber(kPercentBands[b].from);
+    if (language == OutputLanguage::Zh)
+        return "注意：" + std::to_string(m_graded) + " 个总分中有 " + std::to_string(m_over) +
+               " 个超过 " + FormatNumber(kLargestFourBandTotal) + "（平均 " +
+               FormatFixed(Mean(), 1) + "）；如果成绩表是百分制，--scheme percent 按 " + limits +
+               " 评分";
+    return "warning: " + std::to_string(m_over) + " of " + std::to_string(m_graded) +
+           " totals exceed " + FormatNumber(kLargestFourBandTotal) + " (mean " +
+           FormatFixed(Mean(), 1) +
+           "); if the sheet holds 百分制 scores, --scheme percent grades them on " + limits;
 }
 
 void ClassStats::Add(const RowGrade& grade, std::string_view lines, const CsvRow* row) {
@@ -69,6 +88,8 @@ void ClassStats::Add(const RowGrade& grade, std::string_view lines, const CsvRow
             students.push_back(std::move(student));
         }
     }
+    scheme = grade.scheme;
+    scale.Add(grade.total);
     ++bands[grade.band];
     totals.push_back(grade.total);
     totalSum.Add(grade.total);

@@ -39,6 +39,41 @@ private:
     double m_carry = 0;
 };
 
+// Whether a class graded on the four bands was kept on another scale: when
+// more than half of its totals exceed 10 (the bands end at 6; a 百分制 sheet's
+// totals are tens), a line says so after the run, and what grades them.
+class CScaleCheck {
+public:
+    static constexpr double kLargestFourBandTotal = 10;
+    void Add(double total) {
+        ++m_graded;
+        if (total > kLargestFourBandTotal)
+            ++m_over;
+        m_sum.Add(total);
+    }
+    // Adds another part of the same class (a parallel pass's chunk).
+    void Add(const CScaleCheck& other) {
+        m_graded += other.m_graded;
+        m_over += other.m_over;
+        m_sum.Add(other.m_sum.Value());
+    }
+    // "warning: 36 of 40 totals exceed 10 (mean 72.3); if the sheet holds
+    // 百分制 scores, --scheme percent grades them on 60/70/80/90", without a
+    // line end; empty for a class on its scale or graded on another scheme.
+    std::string Warning(GradeScheme scheme, OutputLanguage language = OutputLanguage::En) const;
+    bool Wrong(GradeScheme scheme) const {
+        return scheme == GradeScheme::FourBand && m_over * 2 > m_graded;
+    }
+    std::size_t Graded() const { return m_graded; }
+    std::size_t Over() const { return m_over; }
+    double Mean() const { return m_graded > 0 ? m_sum.Value() / static_cast<double>(m_graded) : 0; }
+
+private:
+    std::size_t m_graded = 0;
+    std::size_t m_over = 0;
+    CSum m_sum;
+};
+
 // Every total is kept (8 bytes a row) for the exact median and a histogram
 // whose range is known only at the end; everything else is a running figure.
 // A bad row's problem lines are kept up to kMaxProblemLines and counted past
@@ -62,7 +97,10 @@ struct ClassStats {
     std::size_t graded = 0;
     std::size_t bad = 0;
     std::size_t excused = 0; // left ungraded on purpose ("EX", "-", "N/A")
-    std::array<std::size_t, kGradeBands.size()> bands{};
+    // By band of the scheme the class was graded on.
+    GradeScheme scheme = GradeScheme::FourBand;
+    std::array<std::size_t, kMaxGradeBands> bands{};
+    CScaleCheck scale;
     std::vector<double> totals;
     CSum totalSum;
     std::array<CSum, kMeasureCount> measureSums{};

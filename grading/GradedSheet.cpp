@@ -6,18 +6,25 @@
 #include <charconv>
 
 CGradedSheetWriter::CGradedSheetWriter(CBufferedOutput& out, const CClassGrader& grader,
-                                       std::string_view lineEnd, bool bom)
-    : m_out(out), m_grader(grader), m_lineEnd(lineEnd), m_bom(bom) {}
+                                       std::string_view lineEnd, bool bom, OutputLanguage language)
+    : m_out(out), m_grader(grader), m_lineEnd(lineEnd), m_bom(bom), m_language(language) {}
 
 void CGradedSheetWriter::Header() {
     std::string& buffer = m_out.Buffer();
     if (m_bom)
         buffer += "\xef\xbb\xbf";
+    // Title rows as they were, their added columns empty.
+    if (!m_grader.TitleRows().empty()) {
+        RowGrade copied;
+        copied.copied = true;
+        for (const TitleRow& title : m_grader.TitleRows())
+            AppendRow(buffer, title.View(), copied);
+    }
     for (std::size_t i = 0; i < m_grader.FieldCount(); ++i) {
         AppendCsvField(buffer, m_grader.HeaderField(i));
         buffer += ',';
     }
-    buffer += "total,grade,error";
+    buffer += m_language == OutputLanguage::Zh ? "总分,等级,错误" : "total,grade,error";
     buffer += m_lineEnd;
     m_out.Commit();
 }
@@ -56,7 +63,7 @@ void CGradedSheetWriter::AppendRow(std::string& out, const CsvRow& row,
         out += ',';
         out += grade.grade; // 未评分 for an excused student, empty for a bad row
         out += ',';
-        AppendCsvField(out, JoinProblems(grade));
+        AppendCsvField(out, JoinProblems(grade, m_language));
     }
     out += m_lineEnd;
 }

@@ -21,9 +21,10 @@ public:
     // Writes into `out`, which must outlive the writer; `bom`: a UTF-8
     // byte-order mark before the header.
     CGradedSheetWriter(CBufferedOutput& out, const CClassGrader& grader, std::string_view lineEnd,
-                       bool bom = false);
+                       bool bom = false, OutputLanguage language = OutputLanguage::En);
 
-    // The header row: the sheet's fields, then total, grade, error.
+    // The header row: the sheet's fields, then total, grade, error (总分,
+    // 等级, 错误 in Chinese), after the title rows.
     void Header();
     // One graded or bad row.
     void Row(const CsvRow& row, const RowGrade& grade);
@@ -36,6 +37,7 @@ private:
     const CClassGrader& m_grader;
     std::string m_lineEnd;
     bool m_bom;
+    OutputLanguage m_language;
 };
 
 // Whether the graded CSV of `sheet` starts with a byte-order mark: as

@@ -220,19 +220,30 @@ void CGradedWorkbookWriter::Check(int error, std::size_t row) {
 }
 
 void CGradedWorkbookWriter::Header() {
+    // Title rows as they were, cell types kept.
+    m_row = 0;
+    if (!m_grader.TitleRows().empty()) {
+        RowGrade copied;
+        copied.copied = true;
+        for (const TitleRow& title : m_grader.TitleRows())
+            Row(title.View(), copied);
+    }
+    const lxw_row_t at = m_row;
     // The header stays in view as the rows scroll.
-    worksheet_freeze_panes(Sheet(m_sheet), 1, 0);
+    worksheet_freeze_panes(Sheet(m_sheet), at + 1, 0);
     const std::size_t fields = m_grader.FieldCount();
     for (std::size_t i = 0; i < fields; ++i)
-        Check(worksheet_write_string(Sheet(m_sheet), 0, static_cast<lxw_col_t>(i),
+        Check(worksheet_write_string(Sheet(m_sheet), at, static_cast<lxw_col_t>(i),
                                      std::string(m_grader.HeaderField(i)).c_str(), Format(m_bold)),
-              0);
-    const char* const added[] = {"total", "grade", "error"};
+              at);
+    const char* const english[] = {"total", "grade", "error"};
+    const char* const chinese[] = {"总分", "等级", "错误"};
+    const char* const* added = m_language == OutputLanguage::Zh ? chinese : english;
     for (std::size_t i = 0; i < 3; ++i)
-        Check(worksheet_write_string(Sheet(m_sheet), 0, static_cast<lxw_col_t>(fields + i),
+        Check(worksheet_write_string(Sheet(m_sheet), at, static_cast<lxw_col_t>(fields + i),
                                      added[i], Format(m_bold)),
-              0);
-    m_row = 1;
+              at);
+    m_row = at + 1;
 }
 
 void CGradedWorkbookWriter::Row(const CsvRow& row, const RowGrade& grade) {
@@ -282,7 +293,7 @@ void CGradedWorkbookWriter::Row(const CsvRow& row, const RowGrade& grade) {
               r);
     if (!grade.graded && !grade.copied)
         Check(worksheet_write_string(sheet, r, static_cast<lxw_col_t>(at + 2),
-                                     JoinProblems(grade).c_str(), nullptr),
+                                     JoinProblems(grade, m_language).c_str(), nullptr),
               r);
     ++m_row;
 }

@@ -32,6 +32,8 @@ public:
     CGradedWorkbookWriter(const CGradedWorkbookWriter&) = delete;
     CGradedWorkbookWriter& operator=(const CGradedWorkbookWriter&) = delete;
 
+    // The added headers and the errors in `language` (English unless set).
+    void SetLanguage(OutputLanguage language) { m_language = language; }
     void Header();
     void Row(const CsvRow& row, const RowGrade& grade);
     // Writes the workbook out; a CInputError naming the output when it
@@ -49,6 +51,7 @@ private:
     std::string m_name;
     const CClassGrader& m_grader;
     bool m_keepTypes;
+    OutputLanguage m_language = OutputLanguage::En;
     void* m_workbook = nullptr; // lxw_workbook
     void* m_sheet = nullptr;    // lxw_worksheet
     void* m_bold = nullptr;     // lxw_format

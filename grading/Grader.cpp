@@ -6,6 +6,7 @@
 #include "grading/Input.h"
 #include "grading/InputError.h"
 #include "grading/MeasureColumns.h"
+#include "grading/Messages.h"
 
 #include "engine/NumberText.h"
 #include "engine/Score.h"
@@ -17,26 +18,180 @@
 
 namespace {
 
-// The sheet's first row, before its grader can be made of it.
-CClassGrader GraderOf(CSheetReader& sheet, CsvRow& row, const SheetOptions& options,
-                      const CAhpModel& model) {
-    if (!sheet.Next(row))
-        throw CInputError(sheet.Source() + ": no header row", InputErrorKind::NoHeader,
-                          {.file = sheet.Source()});
-    return CClassGrader(model, row, sheet.Where(row, std::string_view::npos), options.columns,
-                        sheet.HowRead(), sheet.Source());
+std::size_t RowBytes(const CsvRow& row) {
+    std::size_t bytes = row.fields.size();
+    for (const std::string_view field : row.fields)
+        bytes += field.size();
+    return bytes;
 }
 
-// "EX" (excused), "-" and "N/A" (no score): a student left out on purpose.
-bool IsExcusedCell(std::string_view cell) {
-    cell = TrimBlanks(cell);
-    if (cell.size() > 3)
-        return false;
-    std::string upper(cell);
-    for (char& c : upper)
+TitleRow TitleOf(const CsvRow& row) {
+    return {.line = row.line,
+            .fields = std::vector<std::string>(row.fields.begin(), row.fields.end()),
+            .kinds = row.kinds};
+}
+
+// The labels of `missing`, joined for a message: "出错几率, 纠错能力".
+std::string LabelList(const std::vector<std::size_t>& missing) {
+    std::string text;
+    for (const std::size_t m : missing) {
+        if (!text.empty())
+            text += ", ";
+        text += kMeasureLabels[m];
+    }
+    return text;
+}
+
+// The sheet's header row, read into `row`, with the rows above it put in
+// `titles`: the row the options name, else the first that names all twelve
+// measures within the search's reach.
+CClassGrader GraderOf(CSheetReader& sheet, CsvRow& row, const SheetOptions& options,
+                      const CAhpModel& model) {
+    const auto make = [&](std::vector<TitleRow> titles) {
+        sheet.HeaderFound(row);
+        CClassGrader grader(model, row, sheet.Where(row, std::string_view::npos), options.columns,
+                            sheet.HowRead(), sheet.Source());
+        if (!titles.empty())
+            grader.SetTitleRows(std::move(titles));
+        grader.SetScheme(options.scheme, options.fullMarks);
+        return grader;
+    };
+    const auto noHeader = [&] {
+        return CInputError(sheet.Source() + ": no header row", InputErrorKind::NoHeader,
+                           {.file = sheet.Source()});
+    };
+    std::vector<TitleRow> titles;
+    if (options.headerRow > 0) {
+        while (true) {
+            if (!sheet.Next(row)) {
+                if (titles.empty())
+                    throw noHeader();
+                throw CInputError(
+                    sheet.Source() + ": --header-row " + std::to_string(options.headerRow) +
+                        ": the sheet ends on row " + std::to_string(titles.back().line),
+                    InputErrorKind::HeaderRowPastEnd,
+                    {.file = sheet.Source(),
+                     .index = options.headerRow,
+                     .limit = titles.back().line});
+            }
+            if (row.line >= options.headerRow)
+                break;
+            titles.push_back(TitleOf(row));
+        }
+        if (row.line != options.headerRow)
+            throw CInputError(sheet.Source() + ": --header-row " +
+                                  std::to_string(options.headerRow) + ": the row is empty",
+                              InputErrorKind::HeaderRowEmpty,
+                              {.file = sheet.Source(), .index = options.headerRow});
+        return make(std::move(titles));
+    }
+    // A bare sheet's first row is its header: it is counted once and taken.
+    const MeasureTargets targets = TargetsOf(options.columns);
+    std::size_t bestCount = 0;
+    std::size_t best = 0; // the index in `titles` of the closest row
+    std::size_t bytes = 0;
+    while (true) {
+        if (!sheet.Next(row)) {
+            if (titles.empty())
+                throw noHeader();
+            break;
+        }
+        const std::size_t count = CountMeasuresNamed(row.fields, targets);
+        if (count == kMeasureCount)
+            return make(std::move(titles));
+        if (count > bestCount) {
+            bestCount = count;
+            best = titles.size();
+        }
+        bytes += RowBytes(row);
+        titles.push_back(TitleOf(row));
+        if (titles.size() >= kHeaderSearchRows || bytes >= kHeaderSearchBytes)
+            break;
+    }
+    // No row qualifies: the closest one stands for the header in the
+    // refusal, with what it lacks.
+    const TitleRow& closest = titles[best];
+    MeasureColumns found = FindMeasureColumns(closest.fields, targets);
+    const std::string looked = " (rows " + std::to_string(titles.front().line) + "\xe2\x80\x93" +
+                               std::to_string(titles.back().line) + " looked at)";
+    std::string message =
+        bestCount == 0
+            ? sheet.WhereRow(titles.front().line) + ": no row names any measure label" + looked
+            : sheet.WhereRow(closest.line) + ": the best header candidate lacks " +
+                  LabelList(found.missing) + looked;
+    const std::string howRead = sheet.HowRead();
+    if (!howRead.empty())
+        message += "; read as " + howRead;
+    message += "; --column " + std::string(kMeasureLabels[found.missing.front()]) +
+               "=HEADER reads a measure from another column, --header-row N names the header";
+    const std::string column = kMeasureLabels[found.missing.front()];
+    InputErrorDetails details{.file = sheet.Source(),
+                              .line = closest.line,
+                              .column = column,
+                              .value = LabelList(found.missing),
+                              .limit = titles.back().line};
+    throw CMeasureColumnsError(message, InputErrorKind::NoHeaderCandidate, std::move(details),
+                               std::move(found), closest.fields);
+}
+
+// `cell` without the blanks around it, ideographic spaces (U+3000) and
+// no-break spaces (U+00A0) among them, as Chinese sheets pad their cells.
+std::string_view TrimWideBlanks(std::string_view cell) {
+    while (true) {
+        const std::string_view before = cell;
+        cell = TrimBlanks(cell);
+        for (const std::string_view blank :
+             {std::string_view("\xe3\x80\x80"), std::string_view("\xc2\xa0")}) {
+            while (cell.starts_with(blank))
+                cell.remove_prefix(blank.size());
+            while (cell.ends_with(blank))
+                cell.remove_suffix(blank.size());
+        }
+        if (cell.size() == before.size())
+            return cell;
+    }
+}
+
+// The word a marker cell holds: blanks trimmed, full-width letters and signs
+// (U+FF01..U+FF5E, "ＥＸ", "Ｎ／Ａ", "－") as their ASCII, letters upper case.
+// Empty when it is longer than any marker.
+std::string MarkerWord(std::string_view cell) {
+    cell = TrimWideBlanks(cell);
+    std::string word;
+    if (cell.size() > 12)
+        return word;
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        const auto c = static_cast<unsigned char>(cell[i]);
+        // U+FF01..U+FF5E is EF BC 81..EF BD 9E.
+        if (c == 0xef && i + 2 < cell.size()) {
+            const auto b1 = static_cast<unsigned char>(cell[i + 1]);
+            const auto b2 = static_cast<unsigned char>(cell[i + 2]);
+            const unsigned point = ((c & 0x0fu) << 12) | ((b1 & 0x3fu) << 6) | (b2 & 0x3fu);
+            if (point >= 0xff01 && point <= 0xff5e) {
+                word += static_cast<char>(point - 0xff01 + 0x21);
+                i += 2;
+                continue;
+            }
+        }
+        word += static_cast<char>(c);
+    }
+    for (char& c : word)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
-    return upper == "EX" || upper == "-" || upper == "N/A";
+    return word;
+}
+
+// What a score cell that is no number says of the student: excused ("EX",
+// and as Chinese sheets write it 缺考 absent, 缓考 deferred, 免修 and 免考
+// exempt) or no score ("-", "N/A"); nothing for any other text.
+enum class Marker { None, Excused, NoScore };
+Marker MarkerOf(std::string_view cell) {
+    const std::string word = MarkerWord(cell);
+    if (word == "EX" || word == "缺考" || word == "缓考" || word == "免修" || word == "免考")
+        return Marker::Excused;
+    if (word == "-" || word == "N/A")
+        return Marker::NoScore;
+    return Marker::None;
 }
 
 // A learning platform's row of the points each column is out of, right
@@ -133,22 +288,33 @@ std::string_view CGradeTexts::Text(double total) {
     const double nearest = std::nearbyint(scaled);
     if (!(total >= 0 && total <= 1000) || std::signbit(total) ||
         std::fabs(std::fabs(scaled - nearest) - 0.5) < 1e-6) {
-        m_uncached = FormatGrade(total);
+        m_uncached = FormatGrade(total, m_scheme);
         return m_uncached;
     }
-    const auto band = GradeBandOf(total);
-    const auto key = static_cast<std::uint32_t>(nearest) * 4u + static_cast<std::uint32_t>(band);
+    const auto band = GradeBandOf(total, m_scheme);
+    const auto key = static_cast<std::uint32_t>(nearest) * 8u + static_cast<std::uint32_t>(band);
     Slot& slot = m_slots[key % m_slots.size()];
     if (slot.key != key) {
         slot.key = key;
-        slot.text = FormatGrade(total);
+        slot.text = FormatGrade(total, m_scheme);
     }
     return slot.text;
+}
+
+void CClassGrader::SetScheme(GradeScheme scheme,
+                             const std::array<double, kMeasureCount>& fullMarks) {
+    m_scheme = scheme;
+    m_fullMarks = fullMarks;
+    m_hasFullMarks = false;
+    for (const double full : fullMarks)
+        m_hasFullMarks = m_hasFullMarks || full > 0;
+    m_gradeTexts = CGradeTexts(scheme);
 }
 
 void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     grade.graded = false;
     grade.excused = false;
+    grade.scheme = m_scheme;
     grade.copied = false;
     grade.total = 0;
     grade.grade.clear();
@@ -182,15 +348,22 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     for (std::size_t m = 0; m < kMeasureCount; ++m) {
         const std::string_view cell = row.fields[m_columns[m]];
         const std::optional<double> value = ParseScoreCell(cell);
-        if (value && *value >= kScoreMin && *value <= kScoreMax) {
+        const bool inRange = value && *value >= kScoreMin && *value <= kScoreMax;
+        if (inRange && !m_hasFullMarks) {
             scores[m] = *value;
+            continue;
+        }
+        // A score out of its full marks is taken as that share of 100.
+        if (inRange && (m_fullMarks[m] <= 0 || *value <= m_fullMarks[m])) {
+            scores[m] = m_fullMarks[m] > 0 ? *value / m_fullMarks[m] * 100 : *value;
             continue;
         }
         std::string problem;
         RowProblem detail{.column = kMeasureLabels[m]};
-        if (!value && IsExcusedCell(cell)) {
-            const std::string_view word = TrimBlanks(cell);
-            problem = (word.size() == 2 ? "excused (" : "no score (") + Quoted(word) + ")";
+        const Marker marker = value ? Marker::None : MarkerOf(cell);
+        if (marker != Marker::None) {
+            const std::string_view word = TrimWideBlanks(cell);
+            problem = (marker == Marker::Excused ? "excused (" : "no score (") + Quoted(word) + ")";
             detail.kind = RowProblemKind::Excused;
             detail.value = EchoText(word);
             ++excused;
@@ -208,6 +381,12 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
                 detail.kind = RowProblemKind::NotANumber;
                 detail.value = EchoText(cell);
             }
+        } else if (inRange) {
+            problem =
+                FormatNumber(*value) + " is above its full marks " + FormatNumber(m_fullMarks[m]);
+            detail.kind = RowProblemKind::AboveFullMarks;
+            detail.value = FormatNumber(*value);
+            detail.limit = FormatNumber(m_fullMarks[m]);
         } else {
             problem = FormatNumber(*value) + " is outside 0..1000";
             detail.kind = RowProblemKind::OutOfRange;
@@ -236,7 +415,7 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     }
     grade.graded = true;
     grade.total = total;
-    grade.band = GradeBandOf(total);
+    grade.band = GradeBandOf(total, m_scheme);
     grade.grade = m_gradeTexts.Text(total);
 }
 
@@ -253,6 +432,14 @@ CClassPass::CClassPass(int fd, std::string source, const CAhpModel& model,
     : CClassPass(OpenCsvSheet(fd, std::move(source), SheetOptions{}, std::move(onBlock)),
                  SheetOptions{}, model) {}
 
+CsvRow TitleRow::View() const {
+    CsvRow row;
+    row.line = line;
+    row.fields.assign(fields.begin(), fields.end());
+    row.kinds = kinds;
+    return row;
+}
+
 std::string JoinProblems(const RowGrade& grade) {
     std::string text;
     for (const std::string& problem : grade.problems) {
@@ -261,6 +448,60 @@ std::string JoinProblems(const RowGrade& grade) {
         text += problem;
     }
     return text;
+}
+
+namespace {
+
+// One problem of a bad row in Chinese, after its column when it has one.
+std::string ChineseProblem(const RowProblem& problem) {
+    if (problem.column.empty())
+        return RowProblemMessage(problem);
+    return problem.column + "：" + RowProblemMessage(problem);
+}
+
+} // namespace
+
+std::string JoinProblems(const RowGrade& grade, OutputLanguage language) {
+    if (language == OutputLanguage::En)
+        return JoinProblems(grade);
+    std::string text;
+    for (const RowProblem& problem : grade.details) {
+        if (!text.empty())
+            text += "；";
+        text += ChineseProblem(problem);
+    }
+    return text;
+}
+
+void AppendProblemLines(std::string& out, const CSheetReader& sheet, const CsvRow& row,
+                        const RowGrade& grade, OutputLanguage language) {
+    if (language == OutputLanguage::En) {
+        AppendProblemLines(out, sheet, row, grade);
+        return;
+    }
+    for (std::size_t i = 0; i < grade.details.size(); ++i) {
+        out += sheet.Where(row, i < grade.problemColumns.size() ? grade.problemColumns[i]
+                                                                : std::string_view::npos);
+        out += ": ";
+        out += ChineseProblem(grade.details[i]);
+        out += '\n';
+    }
+}
+
+void AppendProblemLines(std::string& out, std::string_view source, std::size_t line,
+                        const RowGrade& grade, OutputLanguage language) {
+    if (language == OutputLanguage::En) {
+        AppendProblemLines(out, source, line, grade);
+        return;
+    }
+    for (const RowProblem& problem : grade.details) {
+        out.append(source);
+        out += ':';
+        out += std::to_string(line);
+        out += ": ";
+        out += ChineseProblem(problem);
+        out += '\n';
+    }
 }
 
 void AppendProblemLines(std::string& out, std::string_view source, const CsvRow& row,

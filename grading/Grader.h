@@ -36,20 +36,22 @@ inline constexpr std::string_view kUngradedText = "未评分";
 // What is wrong with a bad row, in parts, beside the English line of each
 // problem (`RowGrade::problems`), for a front that words it itself.
 enum class RowProblemKind {
-    Malformed,    // column: the CSV is malformed there; csvProblem says how
-    FieldCount,   // fields: the row's number of fields differs from the header's
-    Empty,        // column: a score cell is empty
-    NotANumber,   // column, value: a score cell is not a plain decimal number
-    OutOfRange,   // column, value: a score outside 0..1000
-    Overflow,     // value: the total is not finite
-    Excused,      // column, value: the student is excused or has no score ("EX", "-", "N/A")
-    NoSavedValue, // column: a workbook's formula without its value saved
+    Malformed,      // column: the CSV is malformed there; csvProblem says how
+    FieldCount,     // fields: the row's number of fields differs from the header's
+    Empty,          // column: a score cell is empty
+    NotANumber,     // column, value: a score cell is not a plain decimal number
+    OutOfRange,     // column, value: a score outside 0..1000
+    Overflow,       // value: the total is not finite
+    Excused,        // column, value: the student is excused or has no score ("EX", "-", "N/A")
+    NoSavedValue,   // column: a workbook's formula without its value saved
+    AboveFullMarks, // column, value, limit: a score above its measure's full marks
 };
 
 struct RowProblem {
     RowProblemKind kind = RowProblemKind::Malformed;
     std::string column{}; // a header field (echo-safe) or a field number from 1
     std::string value{};  // echo-safe
+    std::string limit{};  // the full marks a score is above
     std::size_t fields = 0;
     CsvProblem csvProblem = CsvProblem::None;
 };
@@ -64,8 +66,10 @@ struct RowGrade {
     bool copied = false;
     double total = 0;
     std::string grade;    // FormatGrade's text
-    std::size_t band = 0; // GradeBandOf(total), the index in kGradeBands
-    // The twelve scores as read, in measure order; meaningful when graded.
+    std::size_t band = 0; // GradeBandOf(total, scheme), the index in its bands
+    GradeScheme scheme = GradeScheme::FourBand;
+    // The twelve scores as graded (out of 100 when read against full
+    // marks), in measure order; meaningful when graded.
     std::array<double, kMeasureCount> scores{};
     // Each problem as "column LABEL: message" (or a message about the row
     // as a whole), in column order, with the column of the sheet it is in
@@ -84,15 +88,27 @@ struct RowGrade {
 // two-decimal values. The same text as FormatGrade for every total.
 class CGradeTexts {
 public:
+    explicit CGradeTexts(GradeScheme scheme = GradeScheme::FourBand) : m_scheme(scheme) {}
     std::string_view Text(double total);
 
 private:
+    GradeScheme m_scheme;
     struct Slot {
         std::uint32_t key = ~0u;
         std::string text;
     };
     std::vector<Slot> m_slots = std::vector<Slot>(4096);
     std::string m_uncached;
+};
+
+// A row above the header (the school and the course, a group row over the
+// labels), kept as it was read to be copied to the graded sheet.
+struct TitleRow {
+    std::size_t line = 0;
+    std::vector<std::string> fields;
+    std::vector<CellKind> kinds; // a workbook's cell types; empty for CSV
+    // The row as the writers take it, valid while this lives.
+    CsvRow View() const;
 };
 
 class CClassGrader {
@@ -113,6 +129,18 @@ public:
     const std::vector<std::string>& Header() const { return m_header; }
     // The column of measure `m`.
     std::size_t MeasureColumn(std::size_t m) const { return m_columns[m]; }
+    // The rows above the header, in order; none for a bare sheet.
+    std::span<const TitleRow> TitleRows() const {
+        return m_titles ? std::span<const TitleRow>(*m_titles) : std::span<const TitleRow>();
+    }
+    void SetTitleRows(std::vector<TitleRow> rows) {
+        m_titles = std::make_shared<const std::vector<TitleRow>>(std::move(rows));
+    }
+    // The bands totals are graded on, and each measure's full marks (0:
+    // none, the score is taken as it is).
+    void SetScheme(GradeScheme scheme, const std::array<double, kMeasureCount>& fullMarks);
+    GradeScheme Scheme() const { return m_scheme; }
+    const std::array<double, kMeasureCount>& FullMarks() const { return m_fullMarks; }
 
     // Grades one data row into `grade` (reused from row to row).
     void Grade(const CsvRow& row, RowGrade& grade);
@@ -121,6 +149,11 @@ private:
     const CAhpModel& m_model;
     std::vector<std::string> m_header;
     std::array<std::size_t, kMeasureCount> m_columns{};
+    // Shared by the copies a parallel pass's workers make.
+    std::shared_ptr<const std::vector<TitleRow>> m_titles;
+    GradeScheme m_scheme = GradeScheme::FourBand;
+    std::array<double, kMeasureCount> m_fullMarks{};
+    bool m_hasFullMarks = false;
     CGradeTexts m_gradeTexts;
 };
 
@@ -137,8 +170,11 @@ struct ClassPassControl {
 class CClassPass {
 public:
     // Opens the sheet at `path` ("-": `standardInput`) as OpenSheet does and
-    // reads its header; no header, or one without the twelve measure
-    // columns, is a CInputError naming the sheet. `onBlock` sees every block
+    // reads its header: the row `options.headerRow`, else the first of the
+    // first kHeaderSearchRows rows (and kHeaderSearchBytes) that names all
+    // twelve measures, the rows above it kept as title rows. No header, or
+    // none with the twelve measure columns, is a CInputError naming the
+    // sheet (the closest row and what it lacks). `onBlock` sees every block
     // of bytes read, the header's included (a checksum of the input).
     CClassPass(const std::string& path, int standardInput, const SheetOptions& options,
                const CAhpModel& model, std::function<void(std::string_view)> onBlock = {});
@@ -175,6 +211,9 @@ private:
 
 // The problems of a bad row joined for one CSV cell ("; " between them).
 std::string JoinProblems(const RowGrade& grade);
+// The same in `language`: in Chinese each problem as the windows word it
+// after its column ("作业成绩：“abc”不是数字"), "；" between them.
+std::string JoinProblems(const RowGrade& grade, OutputLanguage language);
 
 // Appends one line per problem of a bad row, as grade reports them on the
 // error stream: "SOURCE:LINE: problem\n".
@@ -187,6 +226,11 @@ void AppendProblemLines(std::string& out, std::string_view source, std::size_t l
 // The same with each problem at its place in `sheet` ("class.xlsx:成绩!D7").
 void AppendProblemLines(std::string& out, const CSheetReader& sheet, const CsvRow& row,
                         const RowGrade& grade);
+// Both in `language`, each problem worded as JoinProblems words it.
+void AppendProblemLines(std::string& out, const CSheetReader& sheet, const CsvRow& row,
+                        const RowGrade& grade, OutputLanguage language);
+void AppendProblemLines(std::string& out, std::string_view source, std::size_t line,
+                        const RowGrade& grade, OutputLanguage language);
 
 template <class OnRow> bool CClassPass::Run(OnRow&& onRow) {
     return Run(std::forward<OnRow>(onRow), Control{});

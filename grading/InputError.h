@@ -65,11 +65,21 @@ enum class InputErrorKind {
     // The graded workbook.
     TooManyRows, // file (the output), limit
     // Options of the command line.
-    BadColumnOption, // value
-    UnknownMeasure,  // value (the option), column
-    WeightCount,     // index (the weights given), limit (the files)
-    BadWeight,       // value
-    NotRegularFile,  // file: a FIFO, a device or a folder where the window program wants a file
+    BadColumnOption,  // value
+    UnknownMeasure,   // value (the option), column
+    WeightCount,      // index (the weights given), limit (the files)
+    BadWeight,        // value
+    NotRegularFile,   // file: a FIFO, a device or a folder where the window program wants a file
+    // Where the header is.
+    NoHeaderCandidate, // file, line (the closest row), column (the first label it lacks),
+                       // value (every label it lacks, joined), limit (the last row looked at)
+    HeaderRowPastEnd,  // file, index (the row asked for), limit (the sheet's last row)
+    HeaderRowEmpty,    // file, index (the row asked for)
+    // OpenDocument spreadsheets and Excel 97-2003 workbooks.
+    BadRepeatCount,    // file, part, line, value (the count), limit
+    RowPastLastRow,    // file, part, line, limit (the last row a sheet has)
+    DamagedWorkbook,   // file, value (what is wrong)
+    EncryptedWorkbook, // file
     // Not a kind: how many there are, for a table that covers them all.
     Count,
 };

@@ -73,6 +73,22 @@ std::optional<std::size_t> MeasureNamedBy(std::string_view header, const Measure
     return std::nullopt;
 }
 
+std::size_t CountMeasuresNamed(std::span<const std::string_view> fields,
+                               const MeasureTargets& targets) {
+    std::array<bool, kMeasureCount> seen{};
+    std::size_t count = 0;
+    for (const std::string_view field : fields) {
+        if (field.empty())
+            continue;
+        const auto m = MeasureNamedBy(field, targets);
+        if (m && !seen[*m]) {
+            seen[*m] = true;
+            ++count;
+        }
+    }
+    return count;
+}
+
 MeasureColumns FindMeasureColumns(std::span<const std::string> header,
                                   const MeasureTargets& targets) {
     MeasureColumns found;

@@ -34,6 +34,11 @@ MeasureTargets TargetsOf(std::span<const ColumnMapping> mappings);
 // stripped of a platform's suffix equals the measure's target.
 std::optional<std::size_t> MeasureNamedBy(std::string_view header, const MeasureTargets& targets);
 
+// How many of the twelve measures `fields` name, each counted once: a row
+// that names all twelve is a header.
+std::size_t CountMeasuresNamed(std::span<const std::string_view> fields,
+                               const MeasureTargets& targets);
+
 // Where each measure stands in a header; `missing` and `repeated` list the
 // measures (indices) found in no column or in more than one.
 struct MeasureColumns {

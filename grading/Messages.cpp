@@ -137,6 +137,24 @@ std::string InputErrorMessage(const CInputError& error) {
         return part + "的元素嵌套超过 " + n(d.limit) + " 层，拒绝读取。";
     case InputErrorKind::CellTooLong:
         return part + "有一个单元格超过 " + n(d.limit) + " 字节，拒绝读取。";
+    case InputErrorKind::NoHeaderCandidate:
+        return "成绩表 " + file + " 的前 " + n(d.limit) +
+               " 行中没有一行写齐十二个措施：最接近的第 " + n(d.line) + " 行缺少 " + d.value +
+               "。可以选择表头所在的行或各措施所在的列。";
+    case InputErrorKind::HeaderRowPastEnd:
+        return "成绩表 " + file + " 只有 " + n(d.limit) + " 行，没有第 " + n(d.index) +
+               " 行可作表头。";
+    case InputErrorKind::HeaderRowEmpty:
+        return "成绩表 " + file + " 的第 " + n(d.index) + " 行是空行，不能作表头。";
+    case InputErrorKind::BadRepeatCount:
+        return part + "的重复次数“" + d.value + "”不是 1 到 " + n(d.limit) +
+               " 之间的数，拒绝读取。";
+    case InputErrorKind::RowPastLastRow:
+        return part + "有一行超出了第 " + n(d.limit) + " 行，表格没有这么多行，拒绝读取。";
+    case InputErrorKind::DamagedWorkbook:
+        return "工作簿 " + file + " 已损坏（" + d.value + "），无法读取。";
+    case InputErrorKind::EncryptedWorkbook:
+        return "工作簿 " + file + " 已加密，无法读取：请先取消密码再保存。";
     case InputErrorKind::BadRowNumber:
         return part + "的行号“" + d.value + "”不是行号。";
     case InputErrorKind::RowsOutOfOrder:
@@ -199,6 +217,8 @@ std::string RowProblemMessage(const RowProblem& problem) {
         return "总分超出范围（" + problem.value + "）";
     case RowProblemKind::Excused:
         return "未评分（" + problem.value + "）";
+    case RowProblemKind::AboveFullMarks:
+        return problem.value + " 超过满分 " + problem.limit;
     }
     return {};
 }

@@ -51,6 +51,7 @@ td.weight { font-weight: bold; }
 .ok { color: #060; }
 .bad { color: #a00; }
 .note { color: #444; font-size: 0.9em; }
+.warning { color: #8a1c00; font-weight: bold; }
 code { font-family: "DejaVu Sans Mono", "Noto Sans Mono CJK SC", monospace; font-size: 0.85em;
   overflow-wrap: anywhere; }
 .sources td { text-align: left; overflow-wrap: anywhere; }
@@ -67,7 +68,7 @@ svg .goal { fill: #e3ebf5; stroke: #234; stroke-width: 1.5; }
 svg .link { stroke: #789; stroke-width: 1; }
 svg .bar { fill: #4a78a8; }
 svg .band0 { fill: #b54a3c; } svg .band1 { fill: #d09a38; }
-svg .band2 { fill: #5d9a55; } svg .band3 { fill: #2f6f9f; }
+svg .band2 { fill: #5d9a55; } svg .band3 { fill: #2f6f9f; } svg .band4 { fill: #8f9a3c; }
 svg .axis { stroke: #333; stroke-width: 1; }
 svg line.limit { stroke: #a00; stroke-width: 1.5; stroke-dasharray: 4 3; }
 svg text.limit { fill: #a00; }
@@ -357,7 +358,9 @@ void AppendGlobalWeights(std::string& out, const std::array<double, kMeasureCoun
 
 // The totals' histogram: bins of a round width with the band limits on bin
 // edges, from 0 to past the largest total, and the limits drawn in.
-void AppendHistogram(std::string& out, const std::vector<double>& totals, double largest) {
+void AppendHistogram(std::string& out, const std::vector<double>& totals, double largest,
+                     GradeScheme scheme) {
+    const std::span<const GradeBand> bandList = GradeBandsOf(scheme);
     const TotalsHistogram histogram = HistogramOfTotals(totals, largest);
     const double width = histogram.width;
     const std::vector<std::size_t>& counts = histogram.counts;
@@ -388,11 +391,11 @@ void AppendHistogram(std::string& out, const std::vector<double>& totals, double
     AppendSvgText(out, kLeft - 6, kTop + 4, std::to_string(most), "small", "end");
     AppendSvgText(out, kLeft - 6, kBottom, "0", "small", "end");
     AppendSvgText(out, (kLeft + kRight) / 2, kHeight - 4, "总分", "small", "middle");
-    for (std::size_t b = 1; b < kGradeBands.size(); ++b) {
-        const double x = xOf(kGradeBands[b].from);
+    for (std::size_t b = 1; b < bandList.size(); ++b) {
+        const double x = xOf(bandList[b].from);
         AppendSvgLine(out, x, kTop - 6, x, kBottom, "limit");
         AppendSvgText(out, x + 3, kTop - 8,
-                      std::string(kGradeBands[b].word) + " " + FormatNumber(kGradeBands[b].from),
+                      std::string(bandList[b].word) + " " + FormatNumber(bandList[b].from),
                       "small limit");
     }
     out += "</svg></figure>\n";
@@ -432,8 +435,42 @@ void AppendClassList(std::string& out, const ClassStats& stats) {
     out += "</tbody></table></div>\n";
 }
 
-void AppendClass(std::string& out, ClassStats& stats) {
+// The scheme's name and limits: "四档（2/4/6）", "百分制（60/70/80/90）".
+std::string SchemeText(GradeScheme scheme) {
+    std::string text = scheme == GradeScheme::Percent ? "百分制（" : "四档（";
+    const std::span<const GradeBand> bands = GradeBandsOf(scheme);
+    for (std::size_t b = 1; b < bands.size(); ++b)
+        text += (b > 1 ? "/" : "") + FormatNumber(bands[b].from);
+    return text + "）";
+}
+
+// Each measure's full marks, "作业成绩 20、考试成绩 100、…"; one figure
+// when they are all the same.
+std::string FullMarksText(const std::array<double, kMeasureCount>& marks) {
+    if (std::all_of(marks.begin(), marks.end(), [&](double m) { return m == marks[0]; }))
+        return "每项 " + FormatNumber(marks[0] > 0 ? marks[0] : 100);
+    std::string text;
+    for (std::size_t m = 0; m < kMeasureCount; ++m)
+        text += std::string(m > 0 ? "、" : "") + kMeasureLabels[m] + " " +
+                FormatNumber(marks[m] > 0 ? marks[m] : 100);
+    return text;
+}
+
+void AppendClass(std::string& out, ClassStats& stats, GradeScheme scheme,
+                 const std::array<double, kMeasureCount>& fullMarks) {
+    if (stats.scale.Wrong(scheme))
+        Append(out, "<p class=\"warning\">注意：", std::to_string(stats.scale.Graded()),
+               " 名已评分学生中有 ", std::to_string(stats.scale.Over()), " 名的总分超过 10（平均 ",
+               FormatFixed(stats.scale.Mean(), 1),
+               "），四档的等级线在 2、4、6；如果成绩表是百分制，请用 --scheme percent 按 "
+               "60/70/80/90 评分。</p>\n");
     out += "<section>\n<h2>班级成绩</h2>\n";
+    Append(out, "<table class=\"figures\"><tr><th>等级</th><td>", Html(SchemeText(scheme)),
+           "</td></tr>",
+           scheme == GradeScheme::Percent
+               ? "<tr><th>满分</th><td>" + Html(FullMarksText(fullMarks)) + "</td></tr>"
+               : std::string(),
+           "</table>\n");
     Append(out, "<table class=\"figures\"><tr><th>已评分的学生</th><td>",
            std::to_string(stats.graded), "</td></tr><tr><th>有误的行</th><td>",
            std::to_string(stats.bad), "</td></tr>",
@@ -459,21 +496,21 @@ void AppendClass(std::string& out, ClassStats& stats) {
 
         out += "<h3>等级</h3>\n";
         std::vector<Bar> bars;
-        for (std::size_t b = 0; b < kGradeBands.size(); ++b) {
+        for (std::size_t b = 0; b < GradeBandsOf(stats.scheme).size(); ++b) {
             Bar bar;
-            bar.label = kGradeBands[b].word;
+            bar.label = GradeBandsOf(stats.scheme)[b].word;
             bar.value = static_cast<double>(stats.bands[b]);
             const double percent =
                 100.0 * static_cast<double>(stats.bands[b]) / static_cast<double>(stats.graded);
             bar.text = std::to_string(stats.bands[b]) + " 人（" + FormatFixed(percent, 1) + "%）";
             bar.title = bar.label + " " + std::to_string(stats.bands[b]);
-            bar.cssClass = "band" + std::to_string(b);
+            bar.cssClass = "band" + std::to_string(GradeBandColour(stats.scheme, b));
             bars.push_back(std::move(bar));
         }
         AppendBarChart(out, bars, "等级人数");
 
         out += "<h3>总分分布</h3>\n";
-        AppendHistogram(out, stats.totals, largest);
+        AppendHistogram(out, stats.totals, largest, stats.scheme);
 
         out += "<h3>各措施的平均分</h3>\n<div class=\"scroll\"><table><thead><tr>"
                "<th class=\"row\">措施</th><th>平均分</th></tr></thead><tbody>\n";
@@ -575,10 +612,10 @@ void AppendStability(std::string& out, const StabilityStats& stats) {
             out += "</td><td class=\"text\">";
             AppendHtml(out, b.name);
             Append(out, "</td>", ExactNumber(b.total, 2, "td"), "<td class=\"text\">",
-                   kGradeBands[b.band].word, "</td><td class=\"text\">", kCriterionLabels[b.weight],
-                   "</td><td title=\"", FormatNumber(b.delta), "\">", b.delta > 0 ? "+" : "",
-                   FormatFixed(b.delta, 4), "</td><td class=\"text\">", kGradeBands[b.to].word,
-                   "</td></tr>\n");
+                   GradeBandsOf(stats.scheme)[b.band].word, "</td><td class=\"text\">",
+                   kCriterionLabels[b.weight], "</td><td title=\"", FormatNumber(b.delta), "\">",
+                   b.delta > 0 ? "+" : "", FormatFixed(b.delta, 4), "</td><td class=\"text\">",
+                   GradeBandsOf(stats.scheme)[b.to].word, "</td></tr>\n");
         }
         out += "</tbody></table></div>\n";
         if (stats.borderlineCount > stats.borderline.size())
@@ -636,7 +673,7 @@ std::string BuildReportPage(const ReportInput& input) {
     if (consistent)
         AppendGlobalWeights(page, global);
     if (input.stats) {
-        AppendClass(page, *input.stats);
+        AppendClass(page, *input.stats, input.scheme, input.fullMarks);
         if (input.stability)
             AppendStability(page, *input.stability);
     } else if (input.classGiven) {

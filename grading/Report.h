@@ -32,6 +32,10 @@ struct ReportInput {
     // (the judgements are not consistent).
     bool classGiven = false;
     ClassStats* stats = nullptr; // its totals are reordered for the median
+    // What the class was graded on: the scheme and each measure's full
+    // marks (0: none).
+    GradeScheme scheme = GradeScheme::FourBand;
+    std::array<double, kMeasureCount> fullMarks{};
 
     // A teaching team: `evaluation` is then the group's (`team->group`) and
     // `judgements` the combined ones; `teamFiles` names the members, one

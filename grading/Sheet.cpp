@@ -7,6 +7,7 @@
 #include "grading/InputError.h"
 #include "grading/MeasureColumns.h"
 #include "grading/Workbook.h"
+#include "grading/Xls.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,20 @@
 #include <unistd.h>
 
 namespace {
+
+// The lines the header may be on, of the start of a sheet: as many as its
+// search looks at (up to the row the options name).
+std::string_view HeaderSearchLines(std::string_view start, const SheetOptions& options) {
+    const std::size_t lines = options.headerRow > 0 ? options.headerRow : kHeaderSearchRows;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < lines && end < start.size(); ++i) {
+        const std::size_t lf = start.find('\n', end);
+        if (lf == std::string_view::npos)
+            return start.substr(0, std::min(start.size(), kHeaderSearchBytes));
+        end = lf + 1;
+    }
+    return start.substr(0, std::min(end, kHeaderSearchBytes));
+}
 
 class CCsvSheet : public CSheetReader {
 public:
@@ -27,8 +42,8 @@ public:
             m_reader.SetSeparator(SeparatorChar(options.separator));
             return;
         }
-        const std::string_view start = m_reader.Peek();
-        m_reader.SetSeparator(ChooseSeparator(start.substr(0, start.find('\n')), options));
+        m_reader.SetSeparator(
+            ChooseSeparator(HeaderSearchLines(m_reader.Peek(), options), options));
     }
 
     bool Next(CsvRow& row) override { return m_reader.Next(row); }
@@ -60,25 +75,33 @@ private:
 
 } // namespace
 
-char ChooseSeparator(std::string_view headerLine, const SheetOptions& options) {
+char ChooseSeparator(std::string_view headerLines, const SheetOptions& options) {
     const MeasureTargets targets = TargetsOf(options.columns);
     char best = ',';
     std::size_t bestMeasures = 0;
     std::size_t bestFields = 1;
     for (const char separator : {',', ';', '\t'}) {
+        // The row that names most measures (the first of them), and its
+        // fields; the search ends at a row that names all twelve.
         std::size_t measures = 0;
         std::size_t fields = 0;
         bool first = true;
+        bool done = false;
         CCsvReader::ParseAll(
-            headerLine,
+            headerLines,
             [&](const CsvRow& row) {
-                if (!first)
+                if (done)
                     return;
-                first = false;
-                fields = row.fields.size();
+                std::size_t named = 0;
                 for (const std::string_view field : row.fields)
                     if (MeasureNamedBy(field, targets))
-                        ++measures;
+                        ++named;
+                if (first || named > measures) {
+                    measures = named;
+                    fields = row.fields.size();
+                }
+                first = false;
+                done = named >= kMeasureCount;
             },
             separator);
         if (measures > bestMeasures || (measures == bestMeasures && fields > bestFields)) {
@@ -100,18 +123,18 @@ std::unique_ptr<CSheetReader> OpenSheet(const std::string& path, int standardInp
                                         std::function<void(std::string_view)> onBlock) {
     if (path != "-" && NameEndsWith(path, ".xlsx"))
         return OpenWorkbookSheet(path, InputName(path), options, std::move(onBlock));
+    if (path != "-" && NameEndsWith(path, ".ods"))
+        return OpenOdsSheet(path, InputName(path), options, std::move(onBlock));
     auto input = std::make_unique<CInputFd>(path, standardInput);
-    if (path != "-" && (NameEndsWith(path, ".xls") || NameEndsWith(path, ".ods"))) {
+    if (path != "-" && NameEndsWith(path, ".xls")) {
         // Some platforms (Blackboard among them) save text with tabs under
         // .xls: with a byte-order mark it is read as the text it is.
         std::array<char, 3> start{};
         const ssize_t got = ::pread(input->Fd(), start.data(), start.size(), 0);
         const std::string_view bytes(start.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
-        if (!NameEndsWith(path, ".xls") ||
-            !(bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff") ||
+        if (!(bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff") ||
               bytes.starts_with("\xef\xbb\xbf")))
-            throw CInputError(InputName(path) + ": save it as .xlsx or .csv",
-                              InputErrorKind::OldExcelFormat, {.file = InputName(path)});
+            return OpenXlsSheet(path, InputName(path), options, std::move(onBlock));
     }
     const int fd = input->Fd();
     return std::make_unique<CCsvSheet>(fd, InputName(path), options, std::move(onBlock),

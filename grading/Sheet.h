@@ -28,6 +28,14 @@ public:
     // workbook with the cell of `column` ("class.xlsx:成绩!D7"; the row's
     // first cell when `column` is npos).
     virtual std::string Where(const CsvRow& row, std::size_t column) const = 0;
+    // Where a whole row is, for a message about it: "class.csv:3", or for a
+    // workbook "class.xlsx:成绩!3".
+    virtual std::string WhereRow(std::size_t line) const {
+        return m_source + ":" + std::to_string(line);
+    }
+    // Told the header once it is found among the first rows: a workbook's
+    // rows below it are as wide as it is.
+    virtual void HeaderFound(const CsvRow& /*header*/) {}
     // How the sheet was read, for a refusal: "UTF-8 (its byte-order mark)
     // with comma separators".
     virtual std::string HowRead() const = 0;
@@ -57,13 +65,15 @@ std::unique_ptr<CSheetReader> OpenCsvSheet(int fd, std::string source, const She
                                            std::function<void(std::string_view)> onBlock = {});
 
 // The sheet at `path` ("-": `standardInput`, as CSV): a workbook by its
-// name's ending (.xlsx), CSV otherwise; .xls and .ods are refused with what
+// name's ending (.xlsx, .xls, .ods), CSV otherwise (and text with a
+// byte-order mark under .xls, as some platforms save it); what
 // to save them as. Errors are CInputError naming the file.
 std::unique_ptr<CSheetReader> OpenSheet(const std::string& path, int standardInput,
                                         const SheetOptions& options,
                                         std::function<void(std::string_view)> onBlock = {});
 
-// The separator that splits `headerLine` into the measures' headers: of
-// comma, semicolon and tab the one that yields most of them, then the one
-// that yields most fields; comma when none splits it.
-char ChooseSeparator(std::string_view headerLine, const SheetOptions& options);
+// The separator that splits a row of `headerLines` (the lines the header
+// may be on) into the measures' headers: of comma, semicolon and tab the one
+// that yields most of them in one row, then the one that yields most fields
+// in that row; comma when none splits any.
+char ChooseSeparator(std::string_view headerLines, const SheetOptions& options);

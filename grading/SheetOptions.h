@@ -6,6 +6,11 @@
 // names.
 #pragma once
 
+#include "engine/Hierarchy.h"
+#include "engine/Score.h"
+
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +20,15 @@ enum class SheetEncoding { Detect, Utf8, Gb18030, Utf16Le, Utf16Be };
 enum class SheetSeparator { Detect, Comma, Semicolon, Tab };
 enum class SheetFormat { ByName, Csv, Xlsx };
 enum class BomChoice { Auto, Yes, No };
+// The language of what the command line adds to a graded sheet and says of
+// its rows: English (what scripts read) or Chinese.
+enum class OutputLanguage { En, Zh };
+
+// How far down a sheet its header is looked for: title rows above it (the
+// school's name, the course and the teacher, a group row over the labels)
+// are a few, never pages of them.
+inline constexpr std::size_t kHeaderSearchRows = 50;
+inline constexpr std::size_t kHeaderSearchBytes = std::size_t{1} << 20;
 
 // A measure read from a header of another name: 作业成绩=平时作业.
 struct ColumnMapping {
@@ -28,9 +42,17 @@ struct SheetOptions {
     SheetSeparator separator = SheetSeparator::Detect;
     std::string sheet; // a workbook's sheet: a name, else a 1-based index; empty: the first
     std::vector<ColumnMapping> columns;
+    // The header's row, from 1; 0: the first row among the first
+    // kHeaderSearchRows that holds all twelve measures.
+    std::size_t headerRow = 0;
+    // Grading: the bands a total is graded on, and with the percent scheme
+    // each measure's full marks (0: the score is out of 100 already).
+    GradeScheme scheme = GradeScheme::FourBand;
+    std::array<double, kMeasureCount> fullMarks{};
     // Writing the graded sheet.
     BomChoice bom = BomChoice::Auto;
     SheetFormat format = SheetFormat::ByName;
+    OutputLanguage language = OutputLanguage::En;
 };
 
 // The names the fronts take and show, lower case: utf-8, gb18030, utf-16le,

@@ -68,8 +68,9 @@ public:
     // `scratch` holds the model's weights and gets them back at the end.
     CMover(const CAhpModel& model, CAhpModel& scratch, const RowGrade& grade)
         : m_model(model), m_scratch(scratch), m_scores(grade.scores.data()), m_band(grade.band),
-          m_top(grade.band + 1 == kGradeBands.size()), m_from(GradeBandReach(grade.band)),
-          m_below(m_top ? 0 : GradeBandReach(grade.band + 1)) {}
+          m_scheme(grade.scheme), m_top(grade.band + 1 == GradeBandsOf(m_scheme).size()),
+          m_from(GradeBandReach(grade.band, m_scheme)),
+          m_below(m_top ? 0 : GradeBandReach(grade.band + 1, m_scheme)) {}
     ~CMover() {
         if (m_target != nullptr)
             std::copy(m_original, m_original + m_slot.order, m_target);
@@ -96,7 +97,7 @@ public:
         // (the lowest band's lower one is none: it takes not-a-number too).
         if ((m_band == 0 || total >= m_from) && (m_top || !(total >= m_below)))
             return true;
-        m_lastOther = GradeBandOf(total);
+        m_lastOther = GradeBandOf(total, m_scheme);
         return false;
     }
 
@@ -246,6 +247,7 @@ private:
     CAhpModel& m_scratch;
     const double* m_scores;
     std::size_t m_band;
+    GradeScheme m_scheme;
     bool m_top;     // the band is the highest
     double m_from;  // the band's lower limit (unused for the lowest)
     double m_below; // the next band's (unused for the highest)
@@ -265,15 +267,16 @@ struct Crossing {
     double bound;
 };
 
-Crossing Estimate(double total, double weight, double slope, std::size_t band, double limit) {
+Crossing Estimate(double total, double weight, double slope, std::size_t band, double limit,
+                  GradeScheme scheme) {
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     const bool up = limit > weight;
     const double rise = up ? slope : -slope; // the total's change per unit of move
     double bound = 0;
-    if (rise > 0 && band + 1 < kGradeBands.size())
-        bound = GradeBandReach(band + 1);
+    if (rise > 0 && band + 1 < GradeBandsOf(scheme).size())
+        bound = GradeBandReach(band + 1, scheme);
     else if (rise < 0 && band > 0)
-        bound = GradeBandReach(band);
+        bound = GradeBandReach(band, scheme);
     else
         return {limit, kNone};
     const double x = weight + (bound - total) / slope;
@@ -358,8 +361,8 @@ void CStabilityCalculator::Compute(const RowGrade& grade, RowStability& out) {
         WeightInterval& interval = out.intervals[k];
         std::array<double, 2> past{};
         std::array<std::size_t, 2> pastBand{};
-        const Crossing low = Estimate(grade.total, weight, slope, grade.band, 0);
-        const Crossing high = Estimate(grade.total, weight, slope, grade.band, 1);
+        const Crossing low = Estimate(grade.total, weight, slope, grade.band, 0, grade.scheme);
+        const Crossing high = Estimate(grade.total, weight, slope, grade.band, 1, grade.scheme);
         interval.low = mover.End(weight, 0, low.x, low.bound, slope, past[0], pastBand[0]);
         interval.high = mover.End(weight, 1, high.x, high.bound, slope, past[1], pastBand[1]);
         interval.low = mover.Confirm(weight, interval.low, grade.total, slope);
@@ -381,6 +384,7 @@ void CStabilityCalculator::Compute(const RowGrade& grade, RowStability& out) {
 void StabilityStats::Add(std::size_t line, std::string_view id, std::string_view name,
                          const RowGrade& grade, const RowStability& stability) {
     ++students;
+    scheme = grade.scheme;
     if (!stability.hasMargin) {
         bins[kBins - 1] += 1;
         return;

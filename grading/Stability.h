@@ -106,6 +106,7 @@ struct StabilityStats {
     };
 
     std::size_t students = 0;
+    GradeScheme scheme = GradeScheme::FourBand; // the class's, whose bands are named
     std::array<std::size_t, kMoves.size()> changing{};
     std::vector<Borderline> borderline; // closest first once Finish() ran
     std::size_t borderlineCount = 0;    // all of them, listed or not

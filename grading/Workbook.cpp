@@ -799,11 +799,9 @@ public:
     bool Next(CsvRow& row) override {
         if (!m_sheet->NextRow())
             return false;
-        // Every row is as wide as the header: the cells a row leaves out at
-        // its end are empty ones.
+        // Every row below the header is as wide as the header: the cells a
+        // row leaves out at its end are empty ones.
         const std::size_t width = m_sheet->Width();
-        if (m_headerWidth == 0)
-            m_headerWidth = width;
         const std::size_t fields = std::max(width, m_headerWidth);
         const std::vector<std::string>& cells = m_sheet->Cells();
         row.line = m_sheet->RowNumber();
@@ -831,6 +829,10 @@ public:
         return m_source + ":" + EchoText(m_sheetName) + "!" +
                ColumnName(column == std::string_view::npos ? 0 : column) + std::to_string(row.line);
     }
+    std::string WhereRow(std::size_t line) const override {
+        return m_source + ":" + EchoText(m_sheetName) + "!" + std::to_string(line);
+    }
+    void HeaderFound(const CsvRow& header) override { m_headerWidth = header.fields.size(); }
     std::string HowRead() const override {
         return "an Excel workbook, sheet " + Quoted(m_sheetName);
     }
@@ -871,6 +873,334 @@ private:
     std::size_t m_headerWidth = 0;
 };
 
+// An OpenDocument spreadsheet's content.xml, every table in it one after
+// the other, read a row at a time from the table chosen. Repeated rows and
+// cells are written once with their count: an empty one costs nothing
+// however often it repeats, a filled one is spread out only as far as a
+// sheet reaches (XFD, row 1048576, a row's 1 MiB).
+class COdsContent : public CXmlPart {
+public:
+    COdsContent(CZipPart& part, std::string source, std::string wanted)
+        : CXmlPart(part, std::move(source)), m_wanted(std::move(wanted)) {}
+
+    // Reads on to the start of the chosen table; false when the content
+    // ends first (Names() then lists the tables).
+    bool FindTable() {
+        while (!m_inChosen)
+            if (!Pump())
+                return m_inChosen;
+        return true;
+    }
+    const std::vector<std::string>& Names() const { return m_names; }
+    const std::string& TableName() const { return m_tableName; }
+
+    // The next row with a cell in it; false at the end of the table.
+    bool NextRow() {
+        if (m_repeatsLeft > 0) {
+            --m_repeatsLeft;
+            ++m_rowNumber;
+            return true;
+        }
+        m_ready = false;
+        while (!m_ready && !m_tableEnded)
+            if (!Pump())
+                break;
+        return m_ready;
+    }
+    std::size_t RowNumber() const { return m_rowNumber; }
+    std::size_t Width() const { return m_width; }
+    const std::vector<std::string>& Cells() const { return m_cells; }
+    const std::vector<CellKind>& Kinds() const { return m_kinds; }
+
+protected:
+    void Start(std::string_view name, const XML_Char** attrs) override {
+        if (name == "table") {
+            if (m_inChosen || m_tableEnded)
+                return;
+            const XML_Char* tableName = Attribute(attrs, "name");
+            m_names.emplace_back(tableName != nullptr ? tableName : "");
+            if (IsWanted(m_names.back(), m_names.size())) {
+                m_inChosen = true;
+                m_tableName = m_names.back();
+                Suspend();
+            }
+            return;
+        }
+        if (!m_inChosen || m_tableEnded)
+            return;
+        if (name == "table-row") {
+            m_rowRepeat = Count(attrs, "number-rows-repeated", std::size_t{1} << 32);
+            m_cells.clear();
+            m_kinds.clear();
+            m_width = 0;
+            m_column = 0;
+            m_rowBytes = 0;
+            m_inRow = true;
+        } else if ((name == "table-cell" || name == "covered-table-cell") && m_inRow) {
+            m_cellRepeat = Count(attrs, "number-columns-repeated", std::size_t{1} << 32);
+            m_text.clear();
+            m_paragraphs = 0;
+            m_kind = CellKind::Text;
+            m_value.clear();
+            const XML_Char* type = Attribute(attrs, "value-type");
+            const std::string_view valueType = type != nullptr ? type : "";
+            if (valueType == "float" || valueType == "percentage" || valueType == "currency") {
+                if (const XML_Char* value = Attribute(attrs, "value")) {
+                    NumberText(value, m_value);
+                    m_kind = CellKind::Number;
+                }
+            } else if (valueType == "boolean") {
+                if (const XML_Char* value = Attribute(attrs, "boolean-value")) {
+                    m_value = std::string_view(value) == "true" ? "TRUE" : "FALSE";
+                    m_kind = CellKind::Boolean;
+                }
+            } else if (valueType == "date") {
+                if (const XML_Char* value = Attribute(attrs, "date-value"))
+                    m_value = value;
+            } else if (valueType == "time") {
+                if (const XML_Char* value = Attribute(attrs, "time-value"))
+                    m_value = value;
+            }
+            m_inCell = true;
+        } else if (!m_inCell) {
+            return;
+        } else if (name == "annotation") {
+            ++m_annotation;
+        } else if (m_annotation > 0) {
+            return;
+        } else if (name == "p" || name == "h") {
+            if (m_paragraphs++ > 0)
+                AddText("\n");
+        } else if (name == "s") {
+            const std::size_t spaces = Count(attrs, "c", kMaxCellBytes);
+            if (!Failed() && m_text.size() + spaces <= kMaxCellBytes)
+                m_text.append(spaces, ' ');
+            else
+                Fail("a cell of more than 1 MiB", InputErrorKind::CellTooLong,
+                     {.limit = kMaxCellBytes});
+        } else if (name == "tab") {
+            AddText("\t");
+        } else if (name == "line-break") {
+            AddText("\n");
+        }
+    }
+
+    void End(std::string_view name) override {
+        if (!m_inChosen || m_tableEnded)
+            return;
+        if (name == "table") {
+            m_tableEnded = true;
+            Suspend();
+        } else if (name == "annotation" && m_inCell) {
+            --m_annotation;
+        } else if ((name == "table-cell" || name == "covered-table-cell") && m_inCell) {
+            m_inCell = false;
+            EndCell();
+        } else if (name == "table-row" && m_inRow) {
+            m_inRow = false;
+            // Rows of nothing only move the count on.
+            if (m_width == 0) {
+                m_rowNumber += m_rowRepeat;
+                return;
+            }
+            if (m_rowNumber + m_rowRepeat > kMaxRows) {
+                Fail("a row past row " + std::to_string(kMaxRows), InputErrorKind::RowPastLastRow,
+                     {.limit = kMaxRows});
+                return;
+            }
+            ++m_rowNumber;
+            m_repeatsLeft = m_rowRepeat - 1;
+            m_cells.resize(m_width);
+            m_kinds.resize(m_width, CellKind::Empty);
+            m_ready = true;
+            Suspend();
+        }
+    }
+
+    void Text(std::string_view text) override {
+        if (m_inCell && m_annotation == 0)
+            AddText(text);
+    }
+
+private:
+    // The sheets are chosen as an Excel workbook's: a name first, then a
+    // number from 1 (taken as soon as its table starts).
+    bool IsWanted(const std::string& tableName, std::size_t number) const {
+        if (m_wanted.empty())
+            return number == 1;
+        if (tableName == m_wanted)
+            return true;
+        std::size_t wanted = 0;
+        const auto [end, error] =
+            std::from_chars(m_wanted.data(), m_wanted.data() + m_wanted.size(), wanted);
+        return error == std::errc() && end == m_wanted.data() + m_wanted.size() && wanted == number;
+    }
+
+    // A count attribute, 1 when there is none; past `limit` it is refused.
+    std::size_t Count(const XML_Char** attrs, std::string_view attribute, std::size_t limit) {
+        const XML_Char* text = Attribute(attrs, attribute);
+        if (text == nullptr)
+            return 1;
+        const std::string_view digits(text);
+        std::size_t count = 0;
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), count);
+        if (error != std::errc() || end != digits.data() + digits.size() || count == 0 ||
+            count > limit) {
+            Fail(std::string(attribute) + " " + Quoted(digits) + " is not a count up to " +
+                     std::to_string(limit),
+                 InputErrorKind::BadRepeatCount, {.value = EchoText(digits), .limit = limit});
+            return 1;
+        }
+        return count;
+    }
+
+    void AddText(std::string_view text) {
+        if (m_text.size() + text.size() > kMaxCellBytes) {
+            Fail("a cell of more than 1 MiB", InputErrorKind::CellTooLong,
+                 {.limit = kMaxCellBytes});
+            return;
+        }
+        m_text.append(text);
+    }
+
+    void EndCell() {
+        const std::string& text = m_kind == CellKind::Text && m_value.empty() ? m_text : m_value;
+        if (text.empty()) {
+            // Empty cells only move the column on, however many they are.
+            m_column = std::min<std::size_t>(m_column + m_cellRepeat, kMaxColumns + 1);
+            return;
+        }
+        if (m_column + m_cellRepeat > kMaxColumns) {
+            Fail("a cell past column XFD", InputErrorKind::CellPastLastColumn);
+            return;
+        }
+        // A filled cell repeated is bounded as a row is.
+        if (m_rowBytes + m_cellRepeat * (text.size() + 1) > kCsvMaxRowBytes) {
+            Fail("a row of more than 1 MiB", InputErrorKind::RowTooLong,
+                 {.limit = kCsvMaxRowBytes});
+            return;
+        }
+        m_rowBytes += m_cellRepeat * (text.size() + 1);
+        const std::size_t end = m_column + m_cellRepeat;
+        if (m_cells.size() < end) {
+            m_cells.resize(end);
+            m_kinds.resize(end, CellKind::Empty);
+        }
+        for (std::size_t c = m_column; c < end; ++c) {
+            m_cells[c] = text;
+            m_kinds[c] = m_kind;
+        }
+        m_width = end;
+        m_column = end;
+    }
+
+    static constexpr std::size_t kMaxRows = 1048576;
+
+    std::string m_wanted;
+    std::vector<std::string> m_names;
+    std::string m_tableName;
+    bool m_inChosen = false;
+    bool m_tableEnded = false;
+    bool m_ready = false;
+    bool m_inRow = false;
+    bool m_inCell = false;
+    int m_annotation = 0;
+    std::size_t m_rowNumber = 0;
+    std::size_t m_rowRepeat = 1;
+    std::size_t m_repeatsLeft = 0;
+    std::size_t m_cellRepeat = 1;
+    std::size_t m_column = 0;
+    std::size_t m_width = 0;
+    std::size_t m_rowBytes = 0;
+    std::size_t m_paragraphs = 0;
+    CellKind m_kind = CellKind::Text;
+    std::string m_value;
+    std::string m_text;
+    std::vector<std::string> m_cells;
+    std::vector<CellKind> m_kinds;
+};
+
+class COdsSheet : public CSheetReader {
+public:
+    COdsSheet(std::unique_ptr<zip_t, ZipCloser> zip, std::string source,
+              const SheetOptions& options, std::uint64_t fileSize)
+        : CSheetReader(std::move(source)), m_zip(std::move(zip)), m_fileSize(fileSize) {
+        if (zip_name_locate(m_zip.get(), "content.xml", 0) < 0)
+            throw CInputError(
+                m_source + ": not an OpenDocument spreadsheet (it has no content.xml)",
+                InputErrorKind::MissingPart, {.file = m_source, .part = "content.xml"});
+        m_part = std::make_unique<CZipPart>(m_zip.get(), "content.xml", m_source, true);
+        m_content = std::make_unique<COdsContent>(*m_part, m_source, options.sheet);
+        if (!m_content->FindTable()) {
+            const std::vector<std::string>& names = m_content->Names();
+            if (names.empty())
+                throw CInputError(m_source + ": the spreadsheet has no sheet",
+                                  InputErrorKind::NoSheet, {.file = m_source});
+            std::string list;
+            for (const std::string& name : names)
+                list += (list.empty() ? "" : ", ") + Quoted(name);
+            throw CInputError(m_source + ": --sheet " + Quoted(options.sheet) +
+                                  " is neither the name nor the number of a sheet (it has " +
+                                  std::to_string(names.size()) + ": " + list + ")",
+                              InputErrorKind::NoSuchSheet,
+                              {.file = m_source,
+                               .value = EchoText(options.sheet),
+                               .limit = names.size(),
+                               .sheet = list});
+        }
+        m_sheetName = m_content->TableName();
+    }
+
+    bool Next(CsvRow& row) override {
+        if (!m_content->NextRow())
+            return false;
+        const std::size_t width = m_content->Width();
+        const std::size_t fields = std::max(width, m_headerWidth);
+        const std::vector<std::string>& cells = m_content->Cells();
+        row.line = m_content->RowNumber();
+        row.fields.clear();
+        row.kinds.clear();
+        for (std::size_t i = 0; i < fields; ++i) {
+            row.fields.emplace_back(i < width ? std::string_view(cells[i]) : std::string_view());
+            row.kinds.push_back(i < width ? m_content->Kinds()[i] : CellKind::Empty);
+        }
+        row.plain = {};
+        row.isPlain = false;
+        row.problem.clear();
+        return true;
+    }
+    std::uint64_t BytesRead() const override {
+        if (m_part->Size() == 0)
+            return m_fileSize;
+        return static_cast<std::uint64_t>(static_cast<double>(m_fileSize) *
+                                          static_cast<double>(m_part->Done()) /
+                                          static_cast<double>(m_part->Size()));
+    }
+    std::string Where(const CsvRow& row, std::size_t column) const override {
+        return m_source + ":" + EchoText(m_sheetName) + "!" +
+               ColumnName(column == std::string_view::npos ? 0 : column) + std::to_string(row.line);
+    }
+    std::string WhereRow(std::size_t line) const override {
+        return m_source + ":" + EchoText(m_sheetName) + "!" + std::to_string(line);
+    }
+    void HeaderFound(const CsvRow& header) override { m_headerWidth = header.fields.size(); }
+    std::string HowRead() const override {
+        return "an OpenDocument spreadsheet, sheet " + Quoted(m_sheetName);
+    }
+    bool WantsBom() const override { return true; }
+    std::string_view LineEnd() const override { return "\r\n"; }
+    bool IsWorkbook() const override { return true; }
+
+private:
+    std::unique_ptr<zip_t, ZipCloser> m_zip;
+    std::uint64_t m_fileSize;
+    std::string m_sheetName;
+    std::unique_ptr<CZipPart> m_part;
+    std::unique_ptr<COdsContent> m_content;
+    std::size_t m_headerWidth = 0;
+};
+
 std::string ZipErrorText(int code) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
@@ -880,6 +1210,26 @@ std::string ZipErrorText(int code) {
 }
 
 } // namespace
+
+std::uint64_t ReadFileOnce(const std::string& path, const std::string& source,
+                           const std::function<void(std::string_view)>& onBlock) {
+    std::uint64_t size = 0;
+    CInputFd input(path, -1);
+    std::vector<char> block(kReadBytes);
+    while (true) {
+        const ssize_t got = ::read(input.Fd(), block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw CannotRead(source, errno);
+        if (got == 0)
+            break;
+        size += static_cast<std::uint64_t>(got);
+        if (onBlock)
+            onBlock(std::string_view(block.data(), static_cast<std::size_t>(got)));
+    }
+    return size;
+}
 
 std::string ColumnName(std::size_t column) {
     std::string name;
@@ -948,6 +1298,43 @@ void ReadWorkbookBytes(std::string_view bytes,
     zip_error_fini(&error);
     CWorkbookSheet sheet(std::unique_ptr<zip_t, ZipCloser>(zip), "memory", SheetOptions{},
                          bytes.size(), 1 << 16);
+    CsvRow row;
+    while (sheet.Next(row))
+        onRow(row.line, row.fields.size());
+}
+
+std::unique_ptr<CSheetReader> OpenOdsSheet(const std::string& path, std::string source,
+                                           const SheetOptions& options,
+                                           std::function<void(std::string_view)> onBlock) {
+    const std::uint64_t size = ReadFileOnce(path, source, onBlock);
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (zip == nullptr)
+        throw CInputError(
+            source + ": not an OpenDocument spreadsheet (" + ZipErrorText(error) + ")",
+            InputErrorKind::NotWorkbook, {.file = source, .value = ZipErrorText(error)});
+    return std::make_unique<COdsSheet>(std::unique_ptr<zip_t, ZipCloser>(zip), std::move(source),
+                                       options, size);
+}
+
+void ReadOdsBytes(std::string_view bytes,
+                  const std::function<void(std::size_t line, std::size_t fields)>& onRow) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* from = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (from == nullptr) {
+        zip_error_fini(&error);
+        throw CInputError("memory: not an OpenDocument spreadsheet");
+    }
+    zip_t* zip = zip_open_from_source(from, ZIP_RDONLY, &error);
+    if (zip == nullptr) {
+        zip_source_free(from);
+        const std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw CInputError("memory: not an OpenDocument spreadsheet (" + text + ")");
+    }
+    zip_error_fini(&error);
+    COdsSheet sheet(std::unique_ptr<zip_t, ZipCloser>(zip), "memory", SheetOptions{}, bytes.size());
     CsvRow row;
     while (sheet.Next(row))
         onRow(row.line, row.fields.size());

@@ -11,6 +11,7 @@
 #include "grading/SheetOptions.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,10 +26,27 @@ std::unique_ptr<CSheetReader> OpenWorkbookSheet(const std::string& path, std::st
                                                 std::function<void(std::string_view)> onBlock = {},
                                                 std::size_t sharedStringsBudget = 8u << 20);
 
+// The sheet options.sheet names of the OpenDocument spreadsheet (.ods) at
+// `path`, as OpenWorkbookSheet reads a workbook's: its content.xml through
+// expat as it inflates, a row at a time.
+std::unique_ptr<CSheetReader> OpenOdsSheet(const std::string& path, std::string source,
+                                           const SheetOptions& options,
+                                           std::function<void(std::string_view)> onBlock = {});
+
 // A workbook held in memory, for the fuzzer: every row of its first sheet
 // handed to `onRow` as its fields. Errors are CInputError.
 void ReadWorkbookBytes(std::string_view bytes,
                        const std::function<void(std::size_t line, std::size_t fields)>& onRow);
+
+// The same for an OpenDocument spreadsheet.
+void ReadOdsBytes(std::string_view bytes,
+                  const std::function<void(std::size_t line, std::size_t fields)>& onRow);
+
+// Every byte of the file at `path` handed to `onBlock` once, in order (a
+// checksum of the input, for a reader that then reads the file its own
+// way); its size. `source` names it in a read error.
+std::uint64_t ReadFileOnce(const std::string& path, const std::string& source,
+                           const std::function<void(std::string_view)>& onBlock);
 
 // "A" for column 0, "Z", "AA", ... as Excel names columns.
 std::string ColumnName(std::size_t column);

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-input-memory.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -41,13 +43,14 @@ std::vector<std::string> Rows(const std::string& path) {
     return rows;
 }
 
-// The three libraries in one test, each checked before and after its first
+// The libraries in one test, each checked before and after its first
 // call, since a library once loaded stays loaded for the rest of the process.
 TEST(LazyLibraries, EachLoadsAtItsFirstCallAndWorks) {
     ASSERT_FALSE(Loaded(OSTREL_LIBZIP_SONAME)) << "libzip is loaded before any workbook is read";
     ASSERT_FALSE(Loaded(OSTREL_XLSXWRITER_SONAME))
         << "libxlsxwriter is loaded before any is written";
     ASSERT_FALSE(Loaded(OSTREL_NETTLE_SONAME)) << "nettle is loaded before any checksum";
+    ASSERT_FALSE(Loaded(OSTREL_GSF_SONAME)) << "libgsf is loaded before any .xls is read";
 
     CSha256 sha;
     sha.Add("abc");
@@ -74,6 +77,18 @@ TEST(LazyLibraries, EachLoadsAtItsFirstCallAndWorks) {
     EXPECT_EQ(Rows(path), (std::vector<std::string>{"学号|", "7.5|"}));
     std::remove(path.c_str());
     rmdir(folder.c_str());
+
+    // Bytes that are no compound file: libgsf, loaded now, says so in a
+    // GError, which GLib's own call frees through the same stand-ins.
+    static const guint8 kNotOle[] = "not an Excel 97-2003 workbook";
+    GsfInput* input = gsf_input_memory_new(kNotOle, sizeof kNotOle, FALSE);
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(Loaded(OSTREL_GSF_SONAME));
+    GError* error = nullptr;
+    EXPECT_EQ(gsf_infile_msole_new(input, &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    g_error_free(error);
+    g_object_unref(input);
 }
 
 TEST(LazyLibraries, TheProgramNamesNone) {
@@ -88,6 +103,7 @@ TEST(LazyLibraries, TheProgramNamesNone) {
     EXPECT_EQ(dynamic.find(OSTREL_LIBZIP_SONAME), std::string::npos) << dynamic;
     EXPECT_EQ(dynamic.find(OSTREL_XLSXWRITER_SONAME), std::string::npos) << dynamic;
     EXPECT_EQ(dynamic.find(OSTREL_NETTLE_SONAME), std::string::npos) << dynamic;
+    EXPECT_EQ(dynamic.find(OSTREL_GSF_SONAME), std::string::npos) << dynamic;
 }
 
 } // namespace

@@ -488,9 +488,10 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
     } cases[] = {
         {{"--judgements", kJudgements, dir / "missing.csv"},
          2,
-         dir / "missing.csv:1: the header has no column 考试成绩 (it needs all twelve measure "
-               "labels); read as UTF-8 (no byte-order mark, valid UTF-8) with comma separators; "
-               "--column 考试成绩=HEADER reads it from another column"},
+         dir / "missing.csv:1: the best header candidate lacks 考试成绩 (rows 1–1 looked at); "
+               "read as UTF-8 (no byte-order mark, valid UTF-8) with comma separators; --column "
+               "考试成绩=HEADER reads a measure from another column, --header-row N names the "
+               "header"},
         {{"--judgements", kJudgements, dir / "twice.csv"},
          2,
          dir / "twice.csv:1: column 获得证书 appears more than once in the header; read as "
@@ -520,7 +521,7 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
          "grade: --column \"作业=平时作业\": \"作业\" is not one of the twelve measure labels"},
         {{"--judgements", kJudgements, dir / "class.xls"},
          2,
-         dir / "class.xls: save it as .xlsx or .csv"},
+         dir / "class.xls: not an Excel 97-2003 workbook (No OLE2 signature)"},
         {{"--jobs", "0", "--judgements", kJudgements, kShapes},
          2,
          "grade: --jobs: \"0\" is not a whole number from 1 to 1024"},

@@ -214,9 +214,7 @@ TEST(Report, HostileTextIsEscaped) {
     EXPECT_TRUE(Contains(text, "<script>alert(\"x\")</script> & 'q' <b>粗</b>\ufffd")) << text;
     EXPECT_TRUE(Contains(text, "j<i>.json"));
     EXPECT_TRUE(Contains(text, "c&lt;.csv"));
-    EXPECT_TRUE(
-        Contains(text, scores + ":3: column 作业成绩: \"<b>\" is not a plain decimal number"))
-        << text;
+    EXPECT_TRUE(Contains(text, scores + ":3: 作业成绩：“<b>”不是数字")) << text;
     EXPECT_FALSE(Contains(html, "<script"));
     EXPECT_FALSE(Contains(html, "<b>"));
     EXPECT_FALSE(Contains(html, "<i>"));
@@ -257,8 +255,11 @@ TEST(Report, BadRowsListedAsGradeReportsThem) {
     const ProgramRun graded = RunProgram({"grade", "--judgements", kJudgements, kShapes});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, graded.err);
+    // The page is Chinese: its lines are grade's in Chinese.
+    const ProgramRun chinese =
+        RunProgram({"grade", "--judgements", kJudgements, "--language", "zh", kShapes});
     const std::string text = CheckedText(page);
-    EXPECT_TRUE(Contains(text, graded.err)) << text;
+    EXPECT_TRUE(Contains(text, chinese.err)) << text;
 }
 
 // The class list: ranks (equal totals share one), the sheet's own ID and
@@ -307,7 +308,8 @@ TEST(Report, Errors) {
         {{"report"}, "report: --judgements is missing"},
         {{"report", "--judgements", dir / "none.json"}, "none.json: cannot open"},
         {{"report", "--judgements", "-", "--scores", "-"}, "cannot both come"},
-        {{"report", "--judgements", kJudgements, "--scores", kJudgements}, "the header has no"},
+        {{"report", "--judgements", kJudgements, "--scores", kJudgements},
+         "no row names any measure label"},
         {{"report", "--judgements", kJudgements, "--output", "/dev/full"}, "/dev/full"},
         {{"report", "--judgements", kJudgements, "--output", dir / "no/such/dir.html"}, "dir.html"},
         {{"report", "--judgements", kJudgements, "--bogus"}, "unknown option"},

@@ -98,7 +98,7 @@ check(book_err == path("class.xlsx") + ":成绩!C43: column 作业成绩: \"abc\
 # 2. --sheet: a name first, then a number; a bad one lists the sheets.
 two = write_openpyxl("two.xlsx", CLASS, first=True)
 status, out, err = grade(two)
-check(status == 2 and "no column 作业成绩" in err and "sheet \"说明\"" in err, "first sheet by default: " + err)
+check(status == 2 and "说明!1: no row names any measure label" in err and "sheet \"说明\"" in err, "first sheet by default: " + err)
 for sheet in ("成绩", "2"):
     status, out, err = grade("--sheet", sheet, two)
     check(rows_of_csv(out) == csv_rows, "--sheet " + sheet)

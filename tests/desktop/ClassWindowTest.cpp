@@ -12,16 +12,19 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -207,6 +210,191 @@ private slots:
         ::chmod(m_dir.filePath("tmp").toUtf8().constData(), 0777);
     }
 
+    // A class kept out of 20 with a student who sat no exam: on the four
+    // bands the window says the scale looks wrong and lists the excused
+    // student with 未评分 and the reason; its button regrades on 百分制 with
+    // the full marks typed, and the graded sheet is then ostrel-cli's with
+    // the same options, to the byte.
+    void percentClassAndExcusedStudents() {
+        const QString sheet = Temp("pct.csv");
+        {
+            QFile file(sheet);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray text = "学号,姓名,作业成绩,考试成绩,教育学历,实践次数,课题难度,完成程度,"
+                              "出错几率,纠错能力,老师评价,工作评价,获得证书,获得奖励\n";
+            const char* const scores[] = {"17", "12", "19.5", "15"};
+            for (int r = 0; r < 4; ++r) {
+                text += QByteArray::number(r + 1) + ",学生";
+                for (int m = 0; m < 12; ++m)
+                    text += QByteArray(",") + scores[r];
+                text += "\n";
+            }
+            text += "5,缺考生,缺考,1,1,1,1,1,1,1,1,1,1,1\n";
+            file.write(text);
+        }
+        CClassWindow window(nullptr);
+        Answer(window, {m_judgements, sheet, Temp("pct.graded.csv"), Temp("pct.report.html")});
+        window.show();
+        QTest::mouseClick(Button(window, "打开判断文件"), Qt::LeftButton);
+        QTest::mouseClick(Button(window, "选择成绩表"), Qt::LeftButton);
+        Grade(window);
+        QLabel* warning = Label(window, "分数范围提示");
+        QVERIFY(warning && warning->isVisible());
+        QVERIFY2(warning->text().contains(QString::fromUtf8("4 个总分中有 4 个超过 10")),
+                 qPrintable(warning->text()));
+        QTableView* students = Table(window, "学生");
+        QCOMPARE(students->model()->rowCount(), 5);
+        QCOMPARE(Cell(students, 4, 3), QString::fromUtf8("未评分（缺考）"));
+        QVERIFY(Label(window, "统计")->text().contains(QString::fromUtf8("未评分：1 人")));
+
+        QLineEdit* fullMarks = nullptr;
+        for (QLineEdit* edit : window.findChildren<QLineEdit*>())
+            if (edit->accessibleName() == QString::fromUtf8("满分"))
+                fullMarks = edit;
+        QVERIFY(fullMarks);
+        fullMarks->setText("20");
+        {
+            QSignalSpy ended(&window, &CClassWindow::gradingEnded);
+            QTest::mouseClick(Button(window, "按百分制重新评分"), Qt::LeftButton);
+            QVERIFY(ended.wait(120000));
+        }
+        QVERIFY(!warning->isVisible());
+        QCOMPARE(Cell(students, 0, 3), QString::fromUtf8("良好（85.00）"));
+        QCOMPARE(Cell(students, 1, 3), QString::fromUtf8("及格（60.00）"));
+        QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
+        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", "--scheme",
+                         "percent", "--full-marks", "20", "--output", Temp("pct.cli.csv"), sheet}),
+                 0);
+        QCOMPARE(ReadAll(Temp("pct.graded.csv")), ReadAll(Temp("pct.cli.csv")));
+
+        // A full mark for one measure beside the one for all, as
+        // --full-marks takes them; a word that is no full mark is said.
+        fullMarks->setText(QString::fromUtf8("20 作业成绩=40"));
+        Grade(window);
+        QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
+        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", "--scheme",
+                         "percent", "--full-marks", "20", "--full-marks", "作业成绩=40", "--output",
+                         Temp("pct2.cli.csv"), sheet}),
+                 0);
+        QCOMPARE(ReadAll(Temp("pct.graded.csv")), ReadAll(Temp("pct2.cli.csv")));
+        fullMarks->setText(QString::fromUtf8("满分"));
+        QTest::mouseClick(Button(window, "评分"), Qt::LeftButton);
+        QVERIFY2(Label(window, "评分结果")->text().contains(QString::fromUtf8("不是 0 到 1000")),
+                 qPrintable(Label(window, "评分结果")->text()));
+    }
+
+    // A sheet whose platform renamed two columns: the window lists them for
+    // the measures it lacks (one preselected by its name), grades with the
+    // columns chosen as grade --column does, and remembers the choice in
+    // columns.json for the next sheet with the same headers; a damaged
+    // file is no choice and is written anew.
+    void columnChooserMapsRenamedColumns() {
+        const QString config = Temp("config");
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        const QString sheet = Temp("renamed.csv");
+        {
+            QFile file(sheet);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray text = ReadAll(kExamples + "/class.csv");
+            text.replace("作业成绩", "平时作业 (Real)");
+            text.replace("考试成绩", "期末");
+            file.write(text);
+        }
+        QDir().mkpath(config + "/ostrel");
+        {
+            QFile damaged(config + "/ostrel/columns.json");
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write("{not json");
+        }
+        CClassWindow window(nullptr);
+        Answer(window, {m_judgements, sheet, Temp("renamed.graded.csv"), QString()});
+        window.show();
+        QTest::mouseClick(Button(window, "打开判断文件"), Qt::LeftButton);
+        QTest::mouseClick(Button(window, "选择成绩表"), Qt::LeftButton);
+        Grade(window);
+        QVERIFY(!window.Result());
+        QComboBox* homework = nullptr;
+        QComboBox* exam = nullptr;
+        for (QComboBox* box : window.findChildren<QComboBox*>()) {
+            if (box->accessibleName() == QString::fromUtf8("作业成绩"))
+                homework = box;
+            if (box->accessibleName() == QString::fromUtf8("考试成绩"))
+                exam = box;
+        }
+        QVERIFY(homework && exam);
+        QCOMPARE(homework->currentText(), QString::fromUtf8("平时作业 (Real)"));
+        QCOMPARE(exam->currentIndex(), 0); // 期末 matches no label
+        exam->setCurrentIndex(exam->findText(QString::fromUtf8("期末")));
+        {
+            QSignalSpy ended(&window, &CClassWindow::gradingEnded);
+            QTest::mouseClick(Button(window, "按所选的列评分"), Qt::LeftButton);
+            QVERIFY(ended.wait(120000));
+        }
+        QVERIFY(window.Result());
+        QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
+        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", sheet,
+                         "--column", "作业成绩=平时作业 (Real)", "--column", "考试成绩=期末",
+                         "--output", Temp("renamed.cli.csv")}),
+                 0);
+        QCOMPARE(ReadAll(Temp("renamed.graded.csv")), ReadAll(Temp("renamed.cli.csv")));
+        const QByteArray memory = ReadAll(config + "/ostrel/columns.json");
+        QVERIFY2(memory.contains("\"考试成绩\": \"期末\""), memory.constData());
+
+        // A second window takes the remembered columns at once.
+        CClassWindow again(nullptr);
+        Answer(again, {m_judgements, sheet, QString(), QString()});
+        again.show();
+        QTest::mouseClick(Button(again, "打开判断文件"), Qt::LeftButton);
+        QTest::mouseClick(Button(again, "选择成绩表"), Qt::LeftButton);
+        {
+            QSignalSpy ended(&again, &CClassWindow::gradingEnded);
+            QTest::mouseClick(Button(again, "评分"), Qt::LeftButton);
+            QVERIFY(ended.wait(120000));
+            if (!again.Result())
+                QVERIFY(ended.wait(120000));
+        }
+        QVERIFY(again.Result());
+        QCOMPARE(again.Result()->stats.graded, window.Result()->stats.graded);
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    // A header below the rows the search looks at: the window asks for its
+    // row, and grades as grade --header-row does.
+    void headerRowChosen() {
+        const QString sheet = Temp("far.csv");
+        {
+            QFile file(sheet);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (int r = 0; r < 60; ++r)
+                file.write("标题\n");
+            file.write(ReadAll(kExamples + "/class.csv"));
+        }
+        CClassWindow window(nullptr);
+        Answer(window, {m_judgements, sheet, Temp("far.graded.csv"), QString()});
+        window.show();
+        QTest::mouseClick(Button(window, "打开判断文件"), Qt::LeftButton);
+        QTest::mouseClick(Button(window, "选择成绩表"), Qt::LeftButton);
+        Grade(window);
+        QVERIFY(!window.Result());
+        QSpinBox* row = nullptr;
+        for (QSpinBox* box : window.findChildren<QSpinBox*>())
+            if (box->accessibleName() == QString::fromUtf8("表头所在的行"))
+                row = box;
+        QVERIFY(row && row->isVisible());
+        row->setValue(61);
+        {
+            QSignalSpy ended(&window, &CClassWindow::gradingEnded);
+            QTest::mouseClick(Button(window, "以此行为表头评分"), Qt::LeftButton);
+            QVERIFY(ended.wait(120000));
+        }
+        QVERIFY(window.Result());
+        QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
+        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", "--header-row",
+                         "61", "--output", Temp("far.cli.csv"), sheet}),
+                 0);
+        QCOMPARE(ReadAll(Temp("far.graded.csv")), ReadAll(Temp("far.cli.csv")));
+    }
+
     // The judgements file and the sheet chosen through the buttons, graded;
     // the graded sheet is ostrel-cli grade's to the byte and the report
     // ostrel-cli report's but for its sources.
@@ -240,8 +428,9 @@ private slots:
         QVERIFY(Label(window, "统计")->text().contains(QString::fromUtf8("平均分")));
 
         QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
-        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--output", Temp("good.cli.csv"),
-                         sheet}),
+        // The window saves in Chinese, as grade --language zh writes.
+        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", "--output",
+                         Temp("good.cli.csv"), sheet}),
                  0);
         QCOMPARE(ReadAll(Temp("good.graded.csv")), ReadAll(Temp("good.cli.csv")));
 
@@ -286,8 +475,8 @@ private slots:
         }
         QVERIFY(Label(window, "评分结果")->text().contains(QString::fromUtf8("行有误")));
         QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
-        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--output", Temp("shapes.cli.csv"),
-                         sheet}),
+        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", "--output",
+                         Temp("shapes.cli.csv"), sheet}),
                  2);
         QCOMPARE(ReadAll(Temp("shapes.graded.csv")), ReadAll(Temp("shapes.cli.csv")));
     }
@@ -466,7 +655,7 @@ private slots:
         Grade(window);
         QVERIFY(!window.Result());
         const QString status = Label(window, "评分结果")->text();
-        QVERIFY2(status.contains(QString::fromUtf8("缺少“考试成绩”列")), qPrintable(status));
+        QVERIFY2(status.contains(QString::fromUtf8("缺少 考试成绩")), qPrintable(status));
 
         window.SetSheetFile(Temp("missing.csv"));
         Grade(window);

@@ -88,8 +88,8 @@ if win=$(window "班级评分"); then
     else
         fail "the click on 保存评分表… opened no chooser (active: $(active_name))"
     fi
-    "$cli" grade --judgements "$scratch/run/judgements.json" --output "$scratch/run/cli.csv" \
-        "$scratch/run/class.csv" || fail "ostrel-cli grade failed"
+    "$cli" grade --judgements "$scratch/run/judgements.json" --language zh \
+        --output "$scratch/run/cli.csv" "$scratch/run/class.csv" || fail "ostrel-cli grade failed"
     cmp -s "$scratch/run/window.csv" "$scratch/run/cli.csv" ||
         fail "the window's graded sheet differs from ostrel-cli grade's"
     wait_active "班级评分" || true

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -131,6 +132,41 @@ TEST(FormatGrade, BandsAndTwoDecimals) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatGrade(c.total), c.text) << c.total;
+}
+
+} // namespace
+
+namespace {
+
+// 百分制: each limit belongs to the level above it, with the four bands'
+// tolerance of rounding error and no more.
+TEST(FormatGrade, PercentLevelsAtEachEdge) {
+    struct Case {
+        double total;
+        const char* text;
+    } cases[] = {
+        {0, "不及格（0.00）"},
+        {59.99, "不及格（59.99）"},
+        {60.0 - 61e-12, "不及格（60.00）"},
+        {std::nextafter(60.0, 0.0), "及格（60.00）"},
+        {60, "及格（60.00）"},
+        {69.995, "及格（70.00）"}, // shown rounded, graded on the total itself
+        {70, "中等（70.00）"},
+        {std::nextafter(80.0, 0.0), "良好（80.00）"},
+        {85.2, "良好（85.20）"},
+        {89.999, "良好（90.00）"},
+        {90, "优秀（90.00）"},
+        {100, "优秀（100.00）"},
+        {1000, "优秀（1000.00）"},
+        {std::numeric_limits<double>::quiet_NaN(), "不及格（nan）"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatGrade(c.total, GradeScheme::Percent), c.text) << c.total;
+    // The four bands stay what they were under their own name.
+    EXPECT_EQ(FormatGrade(6.27, GradeScheme::FourBand), FormatGrade(6.27));
+    EXPECT_EQ(GradeSchemeFromName("percent"), GradeScheme::Percent);
+    EXPECT_EQ(GradeSchemeFromName("four-band"), GradeScheme::FourBand);
+    EXPECT_EQ(GradeSchemeFromName("Percent"), std::nullopt);
 }
 
 } // namespace

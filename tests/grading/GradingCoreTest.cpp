@@ -184,11 +184,13 @@ TEST_F(GradingFiles, ASheetWithoutItsColumnsIsAnInputError) {
         FAIL() << "no error";
     } catch (const CInputError& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "bad.csv:1: the header has no column 考试成绩 (it needs all twelve measure "
-                  "labels); read as UTF-8 (no byte-order mark, valid UTF-8) with comma "
-                  "separators; --column 考试成绩=HEADER reads it from another column");
+                  "bad.csv:1: the best header candidate lacks 考试成绩, 教育学历, 实践次数, "
+                  "课题难度, 完成程度, 出错几率, 纠错能力, 老师评价, 工作评价, 获得证书, "
+                  "获得奖励 (rows 1–2 looked at); read as UTF-8 (no byte-order mark, valid "
+                  "UTF-8) with comma separators; --column 考试成绩=HEADER reads a measure from "
+                  "another column, --header-row N names the header");
         // The same in parts, for a front that words it itself.
-        EXPECT_EQ(e.Kind(), InputErrorKind::MissingColumn);
+        EXPECT_EQ(e.Kind(), InputErrorKind::NoHeaderCandidate);
         EXPECT_EQ(e.Details().file, "bad.csv");
         EXPECT_EQ(e.Details().line, 1u);
         EXPECT_EQ(e.Details().column, "考试成绩");

@@ -105,6 +105,13 @@ TEST(ChineseMessages, EveryKindIsWordedWithItsDetails) {
         {K::WeightCount, {index, limit}},
         {K::BadWeight, {value}},
         {K::NotRegularFile, {file}},
+        {K::NoHeaderCandidate, {file, line, value, limit}},
+        {K::HeaderRowPastEnd, {file, index, limit}},
+        {K::HeaderRowEmpty, {file, index}},
+        {K::BadRepeatCount, {file, part, line, value, limit}},
+        {K::RowPastLastRow, {file, part, line, limit}},
+        {K::DamagedWorkbook, {file, value}},
+        {K::EncryptedWorkbook, {file}},
     };
     for (int k = static_cast<int>(K::Other) + 1; k < static_cast<int>(K::Count); ++k) {
         const auto kind = static_cast<K>(k);
@@ -216,7 +223,7 @@ TEST_F(RefusedInputs, SayWhyInChinese) {
     for (int r = 0; r < 10000; ++r)
         goodRows += "1,1,1,1,1,1,1,1,1,1,1,1,1\n";
     const std::vector<Case> cases = {
-        {Write("old.xls", "\xd0\xcf\x11\xe0 not a sheet"), {"old.xls", ".xlsx"}},
+        {Write("old.xls", "\xd0\xcf\x11\xe0 not a sheet"), {"old.xls", "不是 Excel 工作簿"}},
         // Past the first 64 KiB, on which the encoding is chosen.
         {Write("bad.csv", Header() + goodRows + "1,\xff\xff,1\n"),
          {"bad.csv", "第 10002 行", "\\xFF", "UTF-8"}},

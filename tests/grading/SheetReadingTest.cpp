@@ -294,14 +294,21 @@ TEST_F(SheetFiles, ABlackboardExportIsTextUnderXls) {
     EXPECT_EQ(graded.how, "UTF-16LE (its byte-order mark) with tab separators");
 }
 
-TEST_F(SheetFiles, OldFormatsAreRefusedWithWhatToSaveThemAs) {
-    for (const char* name : {"class.xls", "CLASS.ODS"}) {
-        const std::string path = Write(name, "not read");
+TEST_F(SheetFiles, NotWorkbooksUnderWorkbookNamesAreRefused) {
+    const struct {
+        const char* name;
+        const char* error;
+    } cases[] = {
+        {"class.xls", ": not an Excel 97-2003 workbook (No OLE2 signature)"},
+        {"CLASS.ODS", ": not an OpenDocument spreadsheet (Not a zip archive)"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write(c.name, "not read");
         try {
             Grade(path);
-            ADD_FAILURE() << name;
+            ADD_FAILURE() << c.name;
         } catch (const CInputError& e) {
-            EXPECT_EQ(std::string(e.what()), EchoText(path) + ": save it as .xlsx or .csv");
+            EXPECT_EQ(std::string(e.what()), EchoText(path) + c.error);
         }
     }
 }

@@ -1,0 +1,32 @@
+// SPDX-FileCopyrightText: 2026 The Ostrel developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The OpenDocument reader on any bytes, taken as a zip: hostile XML (entities,
+// deep nesting, repeat counts past every bound, huge cells), broken
+// zips and zip bombs. Whatever they are, the reader ends with rows or one
+// input error, within the fuzzer's memory and time limits, and every row's
+// line number is past the one before.
+#include "grading/InputError.h"
+#include "grading/Workbook.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::size_t last = 0;
+    try {
+        ReadOdsBytes(std::string_view(reinterpret_cast<const char*>(data), size),
+                     [&](std::size_t line, std::size_t fields) {
+                         if (line <= last || fields == 0) {
+                             std::fputs("OdsFuzz: rows out of order or empty\n", stderr);
+                             std::abort();
+                         }
+                         last = line;
+                     });
+    } catch (const CInputError&) {
+        // A refusal is an answer.
+    }
+    return 0;
+}
