@@ -65,11 +65,11 @@ enum class InputErrorKind {
     // The graded workbook.
     TooManyRows, // file (the output), limit
     // Options of the command line.
-    BadColumnOption,  // value
-    UnknownMeasure,   // value (the option), column
-    WeightCount,      // index (the weights given), limit (the files)
-    BadWeight,        // value
-    NotRegularFile,   // file: a FIFO, a device or a folder where the window program wants a file
+    BadColumnOption, // value
+    UnknownMeasure,  // value (the option), column
+    WeightCount,     // index (the weights given), limit (the files)
+    BadWeight,       // value
+    NotRegularFile,  // file: a FIFO, a device or a folder where the window program wants a file
     // Where the header is.
     NoHeaderCandidate, // file, line (the closest row), column (the first label it lacks),
                        // value (every label it lacks, joined), limit (the last row looked at)
