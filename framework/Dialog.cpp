@@ -83,6 +83,14 @@ protected:
         QLineEdit::paintEvent(event);
         PaintFieldFrame(this);
     }
+    // A field that only shows a value shows its beginning whenever it does
+    // not have the focus: Tab leaves the cursor at the end of the text, and
+    // a long weight would then show only its last digits.
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        if (isReadOnly())
+            setCursorPosition(0);
+    }
 
 private:
     void UpdateToolTip() {
@@ -467,6 +475,26 @@ void CDialog::EndDialog(int result) {
 BOOL CDialog::OnInitDialog() {
     UpdateData(FALSE);
     return TRUE;
+}
+
+void CDialog::SetDefID(UINT id) {
+    WindowState* state = afx::StateOf(this);
+    if (!state)
+        return;
+    state->defaultButtonId = static_cast<int>(id);
+    for (const auto& control : state->controls)
+        if (WindowState* cs = afx::StateOf(control.get()))
+            if (auto* button = qobject_cast<QPushButton*>(cs->widget))
+                button->setDefault(cs->id == static_cast<int>(id));
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control) {
+    WindowState* cs = afx::StateOf(control);
+    if (!cs)
+        return;
+    cs->widget->setFocus(Qt::TabFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(cs->widget))
+        edit->selectAll();
 }
 
 void CDialog::OnOK() {

@@ -226,6 +226,17 @@ public:
         }
         if (type == QEvent::KeyPress)
             return HandleDialogKey(top, widget, static_cast<QKeyEvent*>(event));
+        // A field's context menu is its dialog's to give (WM_CONTEXTMENU),
+        // whatever asked for it: the pointer, Shift+F10 or the Menu key.
+        if (type == QEvent::ContextMenu && top->wnd && qobject_cast<QLineEdit*>(widget)) {
+            if (WindowState* field = StateOf(HandleOf(widget)); field && !field->topLevel) {
+                const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+                WindowState::Send(top->wnd, WM_CONTEXTMENU,
+                                  reinterpret_cast<WPARAM>(HandleOf(widget)),
+                                  MAKELPARAM(at.x(), at.y()));
+                return true;
+            }
+        }
         return false;
     }
 };
