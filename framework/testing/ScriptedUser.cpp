@@ -689,6 +689,22 @@ std::string ToolTipOf(CWnd& window, int id) {
     return w ? w->toolTip().toUtf8().toStdString() : std::string();
 }
 
+int CursorPositionOf(CWnd& window, int id) {
+    auto* edit = qobject_cast<QLineEdit*>(AfxWidgetOf(window.GetDlgItem(id)));
+    return edit ? edit->cursorPosition() : -1;
+}
+
+bool TextIsGrayed(CWnd& window, int id) {
+    QWidget* w = AfxWidgetOf(window.GetDlgItem(id));
+    if (!w)
+        return false;
+    const QPalette& palette = w->palette();
+    return palette.color(QPalette::Active, QPalette::Text) ==
+               palette.color(QPalette::Disabled, QPalette::Text) &&
+           palette.color(QPalette::Active, QPalette::Text) !=
+               QApplication::palette().color(QPalette::Active, QPalette::Text);
+}
+
 std::string InnermostCaption() {
     ModalRun* run = ScriptedUser::Impl::Innermost();
     QWidget* w = run ? run->window.data() : nullptr;

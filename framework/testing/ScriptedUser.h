@@ -170,6 +170,10 @@ CWnd* InnermostWindow();
 int FocusedControlId();
 std::string SelectedText(CWnd& window, int id);
 std::string ToolTipOf(CWnd& window, int id);
+// Where an edit field's cursor stands (0: at the start, so the field shows
+// its beginning), and whether its text is drawn in the greyed colour.
+int CursorPositionOf(CWnd& window, int id);
+bool TextIsGrayed(CWnd& window, int id);
 // The caption of the innermost open window, dialog or box.
 std::string InnermostCaption();
 // The innermost open window, dialog or box: the window the display system
