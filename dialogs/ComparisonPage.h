@@ -225,8 +225,8 @@ template <Node kNode> bool TrackCellMenu(CWnd* field, CPoint at) {
             current.status == NumberStatus::Number && current.value == ScaleStepValue(step);
         // The words, and at the right, where a menu shows an entry's key,
         // the value they type.
-        const std::string entry = ScaleStepWords(labels[i], labels[j], step) + "\t" +
-                                  ScaleStepText(step);
+        const std::string entry =
+            ScaleStepWords(labels[i], labels[j], step) + "\t" + ScaleStepText(step);
         menu.AppendMenu(MF_STRING | (shown ? MF_CHECKED : 0), k + 1, entry.c_str());
     }
     const UINT chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, at.x, at.y, field);

@@ -67,7 +67,8 @@ std::string JudgementDescription(std::string_view row, std::string_view column,
         if (const int step = ExactScaleStep(*value); step != 0)
             text = WithIntensity(row, column, step);
         else
-            text = "不在 1–9 标度上，最接近 " + WithIntensity(row, column, NearestScaleStep(*value));
+            text =
+                "不在 1–9 标度上，最接近 " + WithIntensity(row, column, NearestScaleStep(*value));
     }
     return text + kScaleHint;
 }

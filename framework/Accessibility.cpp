@@ -52,9 +52,9 @@ void UpdateDescription(QWidget* widget) {
     const QString own = widget->property(kProgramDescriptionProperty).toString();
     const QString tip = ProgramToolTip(widget);
     const QString description =
-        !own.isEmpty() ? own
-                       : (tip.isEmpty() ? widget->property(kTableDescriptionProperty).toString()
-                                        : tip);
+        !own.isEmpty()
+            ? own
+            : (tip.isEmpty() ? widget->property(kTableDescriptionProperty).toString() : tip);
     if (widget->accessibleDescription() != description)
         widget->setAccessibleDescription(description);
 }

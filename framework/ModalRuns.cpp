@@ -5,9 +5,9 @@
 #include "framework/Internal.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTimer>
-#include <QGuiApplication>
 #include <QWindow>
 
 #include <algorithm>

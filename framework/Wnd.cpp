@@ -11,9 +11,9 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QPalette>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QWindow>
 

@@ -69,8 +69,7 @@ protected:
             EXPECT_EQ(afxtest::AccessibleDescriptionOf(page, Id(i, n)),
                       stale ? "已过期，请重新计算" : "由计算填写");
             // Still a number, so the next Compute reads it as every field.
-            EXPECT_EQ(ReadNumberOrFraction(FieldText(page, Id(i, n))).status,
-                      NumberStatus::Number);
+            EXPECT_EQ(ReadNumberOrFraction(FieldText(page, Id(i, n))).status, NumberStatus::Number);
         }
     }
 };

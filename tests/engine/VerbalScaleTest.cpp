@@ -49,7 +49,8 @@ TEST(VerbalScale, EveryValueOfTheScaleInWordsForItsPair) {
         {"2.5", "不在 1–9 标度上，最接近 教育学习 比 实践经历 稍微重要（3）。"},
         {"0.333", "不在 1–9 标度上，最接近 实践经历 比 教育学习 稍微重要（3）。"},
         {"1.4", "不在 1–9 标度上，最接近 两者同等重要（1）。"},
-        {"1.5", "不在 1–9 标度上，最接近 教育学习 比 实践经历 介于 同等重要 与 稍微重要 之间（2）。"},
+        {"1.5",
+         "不在 1–9 标度上，最接近 教育学习 比 实践经历 介于 同等重要 与 稍微重要 之间（2）。"},
         // No judgement: the scale alone; the page's read says what is wrong.
         {"", ""},
         {"abc", ""},
@@ -61,8 +62,7 @@ TEST(VerbalScale, EveryValueOfTheScaleInWordsForItsPair) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(JudgementDescription(Node::Criteria, 0, 1, c.text),
-                  std::string(c.words) + kHint);
+        EXPECT_EQ(JudgementDescription(Node::Criteria, 0, 1, c.text), std::string(c.words) + kHint);
     }
 }
 
