@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -85,10 +86,11 @@ protected:
     }
     // A field that only shows a value shows its beginning whenever it does
     // not have the focus: Tab leaves the cursor at the end of the text, and
-    // a long weight would then show only its last digits.
+    // a long weight would then show only its last digits. Not for the
+    // field's own context menu, whose 复制 copies the selection.
     void focusOutEvent(QFocusEvent* event) override {
         QLineEdit::focusOutEvent(event);
-        if (isReadOnly())
+        if (isReadOnly() && event->reason() != Qt::PopupFocusReason)
             setCursorPosition(0);
     }
 

@@ -270,7 +270,19 @@ TEST(ReadOnlyFields, ShowTheirStartAndEveryDigitInTheTooltip) {
             EXPECT_EQ(afxtest::CursorPositionOf(page, weight), 0);
         })
         .PressTab()
-        .Check([&](CWnd& page) { EXPECT_EQ(afxtest::CursorPositionOf(page, mirror), 0); })
+        .Check([&](CWnd& page) {
+            EXPECT_EQ(afxtest::CursorPositionOf(page, mirror), 0);
+            page.GetDlgItem(weight)->SetFocus();
+            page.GetDlgItem(weight)->SetSel(0, -1);
+        })
+        // Its own menu keeps the selection for 复制 to copy.
+        .OpenContextMenu(weight)
+        .CheckMenu([&](const std::vector<ScriptedUser::MenuEntry>& entries) {
+            ASSERT_FALSE(entries.empty());
+            EXPECT_EQ(afxtest::SelectedText(*afxtest::InnermostWindow(), weight),
+                      FormatNumber(theApp.m_model.m_educationWeights[0]));
+        })
+        .CloseMenu()
         .Click(IDCANCEL);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     theApp.m_model.Reset();
