@@ -219,7 +219,7 @@ TYPED_TEST(CellWords, EditUpdatesMirrorAndMarksWeightsStale) {
         });
     // Text that is no judgement in range leaves the mirror as it was.
     for (const char* text : {"abc", "5000", "0", ""})
-        user.Type(cell, text).Check([&](CWnd& page) {
+        user.Type(cell, text).Check([text, mirror](CWnd& page) {
             SCOPED_TRACE(text);
             EXPECT_EQ(FieldText(page, mirror), "0.25");
         });
