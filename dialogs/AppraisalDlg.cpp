@@ -25,12 +25,12 @@ void CAppraisalDlg::OnCompute() {
     RunComputeCycle<Node::Appraisal>(*this, m_cells, m_status, m_result, IDOK);
 }
 
-void CAppraisalDlg::OnCellEdited(UINT) {
-    ForgetComputeResult(*this, m_status, StatusControlId(4), IDOK);
+void CAppraisalDlg::OnCellEdited(UINT id) {
+    CellEdited<Node::Appraisal>(*this, id, m_status, IDOK);
 }
 
 BOOL CAppraisalDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AppendJudgementsMenu(*this, PageIndexOf(Node::Appraisal));
-    return TRUE;
+    return FocusFirstCell<Node::Appraisal>(*this);
 }

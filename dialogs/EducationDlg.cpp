@@ -25,12 +25,12 @@ void CEducationDlg::OnCompute() {
     RunComputeCycle<Node::Education>(*this, m_cells, m_status, m_result, IDOK);
 }
 
-void CEducationDlg::OnCellEdited(UINT) {
-    ForgetComputeResult(*this, m_status, StatusControlId(3), IDOK);
+void CEducationDlg::OnCellEdited(UINT id) {
+    CellEdited<Node::Education>(*this, id, m_status, IDOK);
 }
 
 BOOL CEducationDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AppendJudgementsMenu(*this, PageIndexOf(Node::Education));
-    return TRUE;
+    return FocusFirstCell<Node::Education>(*this);
 }

@@ -25,12 +25,12 @@ void CPracticeDlg::OnCompute() {
     RunComputeCycle<Node::Practice>(*this, m_cells, m_status, m_result, IDOK);
 }
 
-void CPracticeDlg::OnCellEdited(UINT) {
-    ForgetComputeResult(*this, m_status, StatusControlId(5), IDOK);
+void CPracticeDlg::OnCellEdited(UINT id) {
+    CellEdited<Node::Practice>(*this, id, m_status, IDOK);
 }
 
 BOOL CPracticeDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AppendJudgementsMenu(*this, PageIndexOf(Node::Practice));
-    return TRUE;
+    return FocusFirstCell<Node::Practice>(*this);
 }
