@@ -8,6 +8,7 @@
 #include "grading/Csv.h"
 #include "grading/Echo.h"
 #include "grading/GradedSheet.h"
+#include "grading/GradedWorkbook.h"
 #include "grading/Grader.h"
 #include "grading/Input.h"
 #include "grading/Output.h"
@@ -65,6 +66,28 @@ void CGradedSheetFile::SaveAs(const std::string& path) const {
         at += got;
     }
     file.Commit(error);
+}
+
+bool SaveGradedWorkbook(const ClassJobInput& input, const std::string& checksum,
+                        const std::string& path) {
+    const SheetOptions options;
+    CSha256 sha;
+    CClassPass pass(input.sheetPath, -1, options, input.judgements->evaluation.model,
+                    [&sha](std::string_view block) { sha.Add(block); });
+    COutputFile file(path);
+    {
+        CGradedWorkbookWriter book(file.WritePath(), pass.Grader(), pass.Sheet().IsWorkbook());
+        book.Header();
+        pass.Run([&book](const CsvRow& row, const RowGrade& grade) { book.Row(row, grade); });
+        book.Close();
+    }
+    // The sheet read again must be the one the window shows the grades of.
+    if (sha.Hex() != checksum) {
+        file.Abandon();
+        return false;
+    }
+    file.Commit(0);
+    return true;
 }
 
 std::shared_ptr<ClassJudgements> JudgementsFromFile(const std::string& path) {
@@ -150,6 +173,14 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
                                 student.cells[k] = row.fields[studentColumns[k]];
                         student.total = grade.total;
                         student.band = grade.band;
+                        const RowStability& firm = gatherer.LastRowStability();
+                        ClassStudentStability& kept = student.stability;
+                        for (std::size_t k = 0; k < kept.intervals.size(); ++k)
+                            kept.intervals[k] = firm.intervals[k];
+                        kept.hasMargin = firm.hasMargin;
+                        kept.marginWeight = static_cast<std::uint8_t>(firm.marginWeight);
+                        kept.marginBand = static_cast<std::uint8_t>(firm.marginBand);
+                        kept.marginDelta = firm.marginDelta;
                     }
                     return;
                 }
@@ -192,7 +223,8 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
         report.program = input.program;
         report.judgements = &judgements.judgements;
         report.evaluation = &judgements.evaluation;
-        report.sources = {judgements.source, {"成绩表", input.sheetPath, sha.Hex()}};
+        result->sheetChecksum = sha.Hex();
+        report.sources = {judgements.source, {"成绩表", input.sheetPath, result->sheetChecksum}};
         report.classGiven = true;
         report.stats = &stats;
         report.stability = &result->stability;

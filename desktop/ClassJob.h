@@ -46,13 +46,25 @@ struct ClassErrorRow {
     std::string message;
 };
 
+// How firm one student's grade is, at the criteria level, as the pass
+// computed it for the report: each criterion weight's interval that keeps
+// the band, and the smallest move that changes it.
+struct ClassStudentStability {
+    std::array<WeightInterval, kCriterionCount> intervals{};
+    bool hasMargin = false;
+    std::uint8_t marginWeight = 0;
+    std::uint8_t marginBand = 0;
+    double marginDelta = 0;
+};
+
 // One graded student: the cells of the sheet's student columns, then the
-// total and its band.
+// total, its band and how firm it is.
 struct ClassStudentRow {
     std::size_t line = 0;
     std::array<std::string, 2> cells;
     double total = 0;
     std::size_t band = 0;
+    ClassStudentStability stability;
 };
 
 // The graded sheet as `ostrel-cli grade` writes it, in a temporary file that
@@ -85,15 +97,17 @@ struct ClassJobResult {
 
     // The sheet's student columns by their header names (none, one or two).
     std::vector<std::string> studentColumns;
-    // The rows the tables show: the first kMaxStudents students and the
-    // first kMaxErrors problems; the others are only counted.
-    static constexpr std::size_t kMaxStudents = 50000;
+    // The rows the tables show: the first kMaxStudents students (a school's
+    // whole export) and the first kMaxErrors problems; the others are only
+    // counted.
+    static constexpr std::size_t kMaxStudents = 200000;
     static constexpr std::size_t kMaxErrors = ClassStats::kMaxProblemLines;
     std::vector<ClassStudentRow> students;
     std::vector<ClassErrorRow> errors;
     std::size_t errorCount = 0;
 
     std::unique_ptr<CGradedSheetFile> gradedSheet;
+    std::string sheetChecksum; // SHA-256 of the sheet as graded
     std::string reportPage;
 };
 
@@ -103,6 +117,14 @@ using ClassJobPromise = QPromise<std::shared_ptr<ClassJobResult>>;
 // and a cancel seen by the core between rows. Always adds one result.
 inline constexpr int kProgressSteps = 1000;
 void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input);
+
+// The graded sheet as an Excel workbook at `path`, as ostrel-cli grade
+// writes it for a name ending in .xlsx: the sheet of `input` graded again
+// (a workbook is written with seeks, not kept from the pass). False, with
+// nothing written, when the sheet no longer has `checksum`; a CInputError
+// when the workbook cannot be made.
+bool SaveGradedWorkbook(const ClassJobInput& input, const std::string& checksum,
+                        const std::string& path);
 
 // The judgements of a file: read, checked and evaluated. A CInputError when
 // the file cannot be used; an inconsistent file is returned as it is.

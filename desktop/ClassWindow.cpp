@@ -8,9 +8,12 @@
 #include "desktop/Messages.h"
 
 #include "grading/Output.h"
+#include "grading/SheetOptions.h"
 
 #include "engine/AhpModel.h"
+#include "engine/Hierarchy.h"
 #include "engine/NumberText.h"
+#include "engine/Score.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -30,13 +33,21 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -56,6 +67,31 @@ QString BesideSheet(const QString& sheet, const char* suffix) {
     const QFileInfo info(sheet);
     return info.dir().filePath(info.completeBaseName() + QString::fromUtf8(suffix));
 }
+
+// Lines of text spaced by half the font's line height, whatever the font's
+// own leading: some CJK fonts have next to none.
+QString SpacedLines(const QStringList& lines) {
+    QString html = QStringLiteral("<div style=\"line-height: 135%;\">");
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            html += QStringLiteral("<br>");
+        html += lines[i].toHtmlEscaped();
+    }
+    return html + QStringLiteral("</div>");
+}
+
+QString Fixed(double value, int decimals) {
+    return QString::fromStdString(FormatFixed(value, decimals));
+}
+
+// What the scroll area holds: as tall as the area while that is enough, and
+// scrolled only when the area is below its minimum. (Its wrapped labels would
+// otherwise ask for their preferred height at every width.)
+class CScrollBody : public QWidget {
+public:
+    using QWidget::QWidget;
+    bool hasHeightForWidth() const override { return false; }
+};
 
 QTableView* NewTable(QSortFilterProxyModel* proxy, const char* name, QWidget* parent) {
     auto* table = new QTableView(parent);
@@ -100,7 +136,17 @@ CClassWindow::~CClassWindow() {
 }
 
 void CClassWindow::BuildLayout() {
-    auto* top = new QVBoxLayout(this);
+    // Everything but the row of buttons scrolls when the screen is too small
+    // for it, so that the window fits any screen and its buttons stay in view.
+    auto* outer = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* body = new CScrollBody(scroll);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    auto* top = new QVBoxLayout(body);
+    top->setContentsMargins(0, 0, 0, 0);
 
     auto* inputs = new QGridLayout;
     auto* judgementsCaption = new QLabel(QString::fromUtf8("判断："), this);
@@ -113,7 +159,6 @@ void CClassWindow::BuildLayout() {
     m_judgementsProblem = new QLabel(this);
     m_judgementsProblem->setWordWrap(true);
     m_judgementsProblem->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_judgementsProblem->setStyleSheet("color: #a00000;");
     m_judgementsProblem->setAccessibleName(QString::fromUtf8("判断的问题"));
     m_judgementsProblem->hide();
     auto* sheetCaption = new QLabel(QString::fromUtf8("成绩表(&B)："), this);
@@ -170,6 +215,17 @@ void CClassWindow::BuildLayout() {
     summaryLayout->addWidget(m_histogram, 2);
     top->addWidget(summary);
 
+    auto* firmness = new QGroupBox(QString::fromUtf8("成绩稳定性"), this);
+    auto* firmnessLayout = new QHBoxLayout(firmness);
+    m_stability = new QLabel(firmness);
+    m_stability->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_stability->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_stability->setAccessibleName(QString::fromUtf8("成绩稳定性"));
+    m_margins = new CMarginChart(firmness);
+    firmnessLayout->addWidget(m_stability);
+    firmnessLayout->addWidget(m_margins, 1);
+    top->addWidget(firmness);
+
     m_tabs = new QTabWidget(this);
     m_tabs->setAccessibleName(QString::fromUtf8("表格"));
     m_studentModel = new CStudentTableModel(this);
@@ -184,7 +240,26 @@ void CClassWindow::BuildLayout() {
     m_errorTable = NewTable(m_errorProxy, "有误的行", m_tabs);
     m_tabs->addTab(m_studentTable, QString::fromUtf8("学生"));
     m_tabs->addTab(m_errorTable, QString::fromUtf8("有误的行"));
-    top->addWidget(m_tabs, 1);
+
+    // Beside the tables, how firm the selected student's grade is.
+    m_studentPanel = new QGroupBox(QString::fromUtf8("所选学生"), this);
+    auto* panelLayout = new QVBoxLayout(m_studentPanel);
+    m_studentFirmness = new QLabel(m_studentPanel);
+    m_studentFirmness->setWordWrap(true);
+    m_studentFirmness->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_studentFirmness->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_studentFirmness->setAccessibleName(QString::fromUtf8("所选学生的稳定性"));
+    m_intervals = new CIntervalChart(m_studentPanel);
+    panelLayout->addWidget(m_studentFirmness);
+    panelLayout->addWidget(m_intervals);
+    panelLayout->addStretch(1);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    split->addWidget(m_tabs);
+    split->addWidget(m_studentPanel);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+    top->addWidget(split, 1);
 
     auto* buttons = new QHBoxLayout;
     m_saveButton = new QPushButton(QString::fromUtf8("保存评分表(&S)…"), this);
@@ -197,8 +272,10 @@ void CClassWindow::BuildLayout() {
     buttons->addWidget(m_reportButton);
     buttons->addStretch(1);
     buttons->addWidget(m_closeButton);
-    top->addLayout(buttons);
+    outer->addLayout(buttons);
 
+    connect(m_studentTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &CClassWindow::ShowSelectedStudent);
     connect(m_judgementsButton, &QPushButton::clicked, this, &CClassWindow::OnChooseJudgements);
     connect(m_sheetButton, &QPushButton::clicked, this, &CClassWindow::OnChooseSheet);
     connect(m_gradeButton, &QPushButton::clicked, this, [this] { StartGrading(); });
@@ -208,6 +285,19 @@ void CClassWindow::BuildLayout() {
     connect(m_closeButton, &QPushButton::clicked, this, &CClassWindow::reject);
 
     ClearResult();
+    UpdateColours();
+}
+
+void CClassWindow::UpdateColours() {
+    QPalette problem = m_judgementsProblem->palette();
+    problem.setColor(QPalette::WindowText, ProblemTextColour(palette()));
+    m_judgementsProblem->setPalette(problem);
+}
+
+void CClassWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_judgementsProblem)
+        UpdateColours();
 }
 
 void CClassWindow::UseJudgements(std::shared_ptr<ClassJudgements> judgements, const QString& name) {
@@ -259,6 +349,7 @@ bool CClassWindow::StartGrading() {
     input.sheetPath = Path(m_sheetPath);
     input.program = "ostrel " OSTREL_VERSION;
     input.tempFolder = Path(QDir::tempPath());
+    m_gradedInput = input;
     m_status->setText(QString::fromUtf8("正在评分…"));
     m_watcher.setFuture(
         QtConcurrent::run([input](ClassJobPromise& promise) { RunClassJob(promise, input); }));
@@ -303,8 +394,14 @@ void CClassWindow::ClearResult() {
     m_errorModel->SetResult(nullptr);
     m_bands->SetCounts({});
     m_histogram->SetHistogram({});
-    m_figures->setText(
-        QString::fromUtf8("已评分：—\n有误的行：—\n平均分：—\n中位数：—\n最低分：—\n最高分：—"));
+    m_margins->SetBins({});
+    m_figures->setText(SpacedLines(QString::fromUtf8("已评分：—\n有误的行：—\n平均分：—\n中位数：—"
+                                                     "\n最低分：—\n最高分：—")
+                                       .split('\n')));
+    m_stability->setText(SpacedLines(
+        QString::fromUtf8("准则权重改动 ±0.01：—\n改动 ±0.02：—\n改动 ±0.05：—\n临界的学生：—")
+            .split('\n')));
+    ShowSelectedStudent();
     m_tabs->setTabText(0, QString::fromUtf8("学生"));
     m_tabs->setTabText(1, QString::fromUtf8("有误的行"));
     m_status->clear();
@@ -317,12 +414,32 @@ void CClassWindow::ShowResult() {
     const auto figure = [&](double value) {
         return stats.graded > 0 ? Text(FormatFixed(value, 2)) : QString::fromUtf8("—");
     };
-    m_figures->setText(
+    m_figures->setText(SpacedLines(
         QString::fromUtf8(
             "已评分：%1 人\n有误的行：%2\n平均分：%3\n中位数：%4\n最低分：%5\n最高分：%6")
             .arg(stats.graded)
             .arg(stats.bad)
-            .arg(figure(r.mean), figure(r.median), figure(r.smallest), figure(r.largest)));
+            .arg(figure(r.mean), figure(r.median), figure(r.smallest), figure(r.largest))
+            .split('\n')));
+    // How many students change band when a criterion weight moves, as the
+    // report counts them.
+    const StabilityStats& firm = r.stability;
+    QStringList firmness;
+    for (std::size_t i = 0; i < StabilityStats::kMoves.size(); ++i) {
+        const double percent = firm.students > 0 ? 100.0 * static_cast<double>(firm.changing[i]) /
+                                                       static_cast<double>(firm.students)
+                                                 : 0;
+        firmness << QString::fromUtf8("%1 ±%2：%3 人改变等级（%4%）")
+                        .arg(QString::fromUtf8(i == 0 ? "准则权重改动" : "改动"),
+                             Fixed(StabilityStats::kMoves[i], 2))
+                        .arg(firm.changing[i])
+                        .arg(Fixed(percent, 1));
+    }
+    firmness << QString::fromUtf8("临界的学生（余量小于 %1）：%2 人")
+                    .arg(Fixed(StabilityStats::kBorderline, 2))
+                    .arg(firm.borderlineCount);
+    m_stability->setText(SpacedLines(firmness));
+    m_margins->SetBins(firm.bins);
     m_bands->SetCounts(stats.bands);
     m_histogram->SetHistogram(r.histogram);
     m_studentModel->SetResult(m_result);
@@ -335,8 +452,8 @@ void CClassWindow::ShowResult() {
             QString::fromUtf8("；%1 行有误，评分表中这些行的 error 列写明了原因").arg(stats.bad);
     status += QString::fromUtf8("。");
     if (r.students.size() < stats.graded)
-        status +=
-            QString::fromUtf8("表中列出前 %1 名学生，全部成绩见评分表。").arg(r.students.size());
+        status += QString::fromUtf8("表中列出前 %1 名学生，排序只涉及这些学生；全部成绩见评分表。")
+                      .arg(r.students.size());
     if (r.errors.size() < r.errorCount)
         status += QString::fromUtf8("表中列出前 %1 条错误，共 %2 条。")
                       .arg(r.errors.size())
@@ -345,6 +462,49 @@ void CClassWindow::ShowResult() {
     m_progress->setValue(kProgressSteps);
     if (stats.graded == 0 && stats.bad > 0)
         m_tabs->setCurrentIndex(1);
+}
+
+void CClassWindow::ShowSelectedStudent() {
+    const QModelIndex current = m_studentTable->selectionModel()->currentIndex();
+    const QModelIndex source = m_studentProxy->mapToSource(current);
+    if (!m_result || !source.isValid() ||
+        static_cast<std::size_t>(source.row()) >= m_result->students.size()) {
+        m_studentFirmness->setText(QString::fromUtf8("在表中选择一名学生，这里显示其等级有多稳定："
+                                                     "每个准则权重在哪个区间内等级不变。"));
+        m_intervals->SetRows({});
+        m_intervals->hide();
+        return;
+    }
+    const ClassStudentRow& student = m_result->students[static_cast<std::size_t>(source.row())];
+    const ClassStudentStability& firm = student.stability;
+    QString who;
+    for (std::size_t k = 0; k < m_result->studentColumns.size(); ++k)
+        who += Text(student.cells[k]) + ' ';
+    if (who.isEmpty())
+        who = QString::fromUtf8("第 %1 行 ").arg(student.line);
+    QStringList lines;
+    lines << QString::fromUtf8("%1总分 %2，%3")
+                 .arg(who, Fixed(student.total, 2),
+                      QString::fromUtf8(kGradeBands[student.band].word));
+    if (firm.hasMargin)
+        lines << QString::fromUtf8("余量 %1：%2 的权重改动 %3%4 后变为%5")
+                     .arg(Fixed(std::abs(firm.marginDelta), 4),
+                          QString::fromUtf8(kCriterionLabels[firm.marginWeight]),
+                          firm.marginDelta > 0 ? QString("+") : QString(),
+                          Fixed(firm.marginDelta, 4),
+                          QString::fromUtf8(kGradeBands[firm.marginBand].word));
+    else
+        lines << QString::fromUtf8("余量：任何一个准则权重在 0 到 1 之间改动，等级都不会改变");
+    lines << QString::fromUtf8("等级不变的权重区间（竖线：现在的权重）：");
+    m_studentFirmness->setText(SpacedLines(lines));
+    const CAhpModel& model = m_gradedInput.judgements->evaluation.model;
+    std::vector<CIntervalChart::Row> rows;
+    for (std::size_t k = 0; k < firm.intervals.size(); ++k)
+        rows.push_back({QString::fromUtf8(kCriterionLabels[k]),
+                        StabilityWeightValue(model, StabilityLevel::Criteria, k),
+                        firm.intervals[k]});
+    m_intervals->SetRows(std::move(rows));
+    m_intervals->show();
 }
 
 void CClassWindow::UpdateButtons() {
@@ -388,9 +548,18 @@ QString CClassWindow::ChooseFile(FileRole role, const QString& suggested) {
         break;
     case FileRole::GradedSheet:
         dialog.setWindowTitle(QString::fromUtf8("保存评分表"));
-        dialog.setNameFilters(
-            {QString::fromUtf8("评分表 (*.csv)"), QString::fromUtf8("所有文件 (*)")});
+        // The format follows the name; a name without an ending takes the
+        // chosen filter's.
+        dialog.setNameFilters({QString::fromUtf8("评分表 CSV (*.csv)"),
+                               QString::fromUtf8("Excel 工作簿 (*.xlsx)")});
         dialog.setDefaultSuffix("csv");
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            dialog.setDefaultSuffix(filter.contains("xlsx") ? "xlsx" : "csv");
+        });
+        if (NameEndsWith(Path(suggested).c_str(), ".xlsx")) {
+            dialog.selectNameFilter(QString::fromUtf8("Excel 工作簿 (*.xlsx)"));
+            dialog.setDefaultSuffix("xlsx");
+        }
         break;
     case FileRole::Report:
         dialog.setWindowTitle(QString::fromUtf8("生成报告"));
@@ -432,7 +601,20 @@ bool CClassWindow::SaveGradedSheetTo(const QString& path) {
     if (!m_result || !m_result->gradedSheet)
         return false;
     try {
-        m_result->gradedSheet->SaveAs(Path(path));
+        if (NameEndsWith(Path(path), ".xlsx")) {
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            const bool same = SaveGradedWorkbook(m_gradedInput, m_result->sheetChecksum, Path(path));
+            QGuiApplication::restoreOverrideCursor();
+            if (!same) {
+                ShowError(QString::fromUtf8("无法保存评分表"),
+                          QString::fromUtf8("成绩表 “%1” 在评分之后有了改动，请重新评分再保存。")
+                                  .arg(QDir::toNativeSeparators(m_sheetPath)) +
+                              QString::fromUtf8("\n原有的文件没有改动。"));
+                return false;
+            }
+        } else {
+            m_result->gradedSheet->SaveAs(Path(path));
+        }
     } catch (const CInputError& error) {
         ShowError(QString::fromUtf8("无法保存评分表"),
                   Text(InputErrorMessage(error)) + QString::fromUtf8("\n原有的文件没有改动。"));
@@ -510,15 +692,33 @@ void CClassWindow::reject() {
     QDialog::reject();
 }
 
+void CClassWindow::FitToScreen() {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 900, 680);
+    // The frame the window manager adds is not known before the window is
+    // shown; a title bar's worth is left for it.
+    const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+    const QSize room(std::max(1, available.width() - 8), std::max(1, available.height() - frame));
+    const QSize wanted = sizeHint().expandedTo(QSize(960, 720)).boundedTo(room);
+    resize(wanted);
+    const QRect placed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, wanted, available);
+    move(placed.topLeft().x(), std::max(available.top(), placed.top() - frame / 2));
+}
+
 void RunClassWindow(QWidget* owner, const ClassWindowStart& start) {
     CClassWindow window(start.pages, owner);
     window.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    bool judgements = false;
     if (!start.judgementsFile.empty())
-        window.OpenJudgementsFile(QFile::decodeName(start.judgementsFile.c_str()));
+        judgements = window.OpenJudgementsFile(QFile::decodeName(start.judgementsFile.c_str()));
     if (!start.sheetFile.empty())
         window.SetSheetFile(
             QFileInfo(QFile::decodeName(start.sheetFile.c_str())).absoluteFilePath());
     // Large enough for the summary and a dozen rows; the teacher may resize it.
-    window.resize(window.sizeHint().expandedTo(QSize(900, 680)));
+    window.FitToScreen();
+    // Both given: the teacher asked for the grades, so grading starts as the
+    // window opens.
+    if (judgements && !start.sheetFile.empty())
+        QTimer::singleShot(0, &window, [&window] { window.StartGrading(); });
     window.exec();
 }

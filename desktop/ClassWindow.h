@@ -20,6 +20,9 @@ class CAhpModel;
 class CBandChart;
 class CErrorTableModel;
 class CHistogramChart;
+class CIntervalChart;
+class CMarginChart;
+class QGroupBox;
 class CStudentTableModel;
 class QLabel;
 class QLineEdit;
@@ -45,6 +48,8 @@ public:
     // Starts grading; false when the judgements or the sheet are missing.
     bool StartGrading();
     void CancelGrading();
+    // The graded sheet as ostrel-cli grade writes it for that name: an
+    // Excel workbook for a name ending in .xlsx, else CSV.
     bool SaveGradedSheetTo(const QString& path);
     bool WriteReportTo(const QString& path);
 
@@ -58,6 +63,10 @@ public:
     std::shared_ptr<const ClassJobResult> Result() const { return m_result; }
     bool IsGrading() const { return m_watcher.isRunning(); }
 
+    // Sized for the summary and a dozen rows, within the screen it opens on
+    // (never larger than its available area) at any scale.
+    void FitToScreen();
+
 signals:
     // Grading ended: graded, cancelled or failed.
     void gradingEnded();
@@ -66,6 +75,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
@@ -83,11 +93,14 @@ private:
     void ShowError(const QString& title, const QString& text);
     QString ChooseFile(FileRole role, const QString& suggested);
     void StopWorker();
+    void ShowSelectedStudent();
+    void UpdateColours();
 
     const CAhpModel* m_pages;
     std::shared_ptr<ClassJudgements> m_judgements; // usable ones only
     QString m_sheetPath;
     std::shared_ptr<ClassJobResult> m_result;
+    ClassJobInput m_gradedInput; // what m_result was graded from
     QFutureWatcher<std::shared_ptr<ClassJobResult>> m_watcher;
     FileChooser m_chooseFile;
 
@@ -103,6 +116,11 @@ private:
     QLabel* m_figures = nullptr;
     CBandChart* m_bands = nullptr;
     CHistogramChart* m_histogram = nullptr;
+    QLabel* m_stability = nullptr;
+    CMarginChart* m_margins = nullptr;
+    QGroupBox* m_studentPanel = nullptr;
+    QLabel* m_studentFirmness = nullptr;
+    CIntervalChart* m_intervals = nullptr;
     QTabWidget* m_tabs = nullptr;
     CStudentTableModel* m_studentModel = nullptr;
     CErrorTableModel* m_errorModel = nullptr;
