@@ -552,14 +552,8 @@ QString CClassWindow::ChooseFile(FileRole role, const QString& suggested) {
         // chosen filter's.
         dialog.setNameFilters({QString::fromUtf8("评分表 CSV (*.csv)"),
                                QString::fromUtf8("Excel 工作簿 (*.xlsx)")});
-        dialog.setDefaultSuffix("csv");
-        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-            dialog.setDefaultSuffix(filter.contains("xlsx") ? "xlsx" : "csv");
-        });
-        if (NameEndsWith(Path(suggested).c_str(), ".xlsx")) {
+        if (NameEndsWith(Path(suggested), ".xlsx"))
             dialog.selectNameFilter(QString::fromUtf8("Excel 工作簿 (*.xlsx)"));
-            dialog.setDefaultSuffix("xlsx");
-        }
         break;
     case FileRole::Report:
         dialog.setWindowTitle(QString::fromUtf8("生成报告"));
@@ -578,7 +572,11 @@ QString CClassWindow::ChooseFile(FileRole role, const QString& suggested) {
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().front();
+    QString chosen = dialog.selectedFiles().front();
+    if (role == FileRole::GradedSheet && !NameEndsWith(Path(chosen), ".csv") &&
+        !NameEndsWith(Path(chosen), ".xlsx"))
+        chosen += dialog.selectedNameFilter().contains("*.xlsx") ? ".xlsx" : ".csv";
+    return chosen;
 }
 
 void CClassWindow::OnChooseJudgements() {
