@@ -20,22 +20,6 @@
 #include <unistd.h>
 #include <utility>
 
-ByteSource FdByteSource(int fd, std::string source, std::function<void(std::string_view)> onBlock) {
-    return [fd, source = std::move(source),
-            onBlock = std::move(onBlock)](char* into, std::size_t room) -> std::size_t {
-        while (true) {
-            const ssize_t got = ::read(fd, into, room);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                throw CInputError(source + ": cannot read: " + ErrorText(errno));
-            if (got > 0 && onBlock)
-                onBlock(std::string_view(into, static_cast<std::size_t>(got)));
-            return static_cast<std::size_t>(got);
-        }
-    };
-}
-
 ByteSource DecodedByteSource(CCsvReader& reader) {
     // The line a bad byte is on: the reader's line, then one more for every
     // line end handed on since, those it holds unparsed first.

@@ -24,11 +24,6 @@
 // decoder from another encoding can stand here.
 using ByteSource = std::function<std::size_t(char* into, std::size_t room)>;
 
-// The bytes of `fd` (not closed here) as they are read; `onBlock` sees each
-// block read. `source` names the file in a read error.
-ByteSource FdByteSource(int fd, std::string source,
-                        std::function<void(std::string_view)> onBlock = {});
-
 // The rest of a CSV sheet's text after what `reader` holds, as decoded to
 // UTF-8 whatever the sheet's encoding; a byte that is not of the encoding is
 // the CInputError the reader would give, on its line. The reader must

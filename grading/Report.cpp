@@ -211,8 +211,7 @@ void AppendHierarchy(std::string& out, const CAhpModel& model, bool withGlobal,
 
 void AppendAdvice(std::string& out, Node node, const CAhpModel& model) {
     const NodeInfo& info = NodeInfoOf(node);
-    CAhpModel copy = model;
-    const NodeArrays arrays = NodeArraysOf(copy, node);
+    const ConstNodeArrays arrays = NodeArraysOf(model, node);
     Advice advice;
     AdviseMatrix(info.order, arrays.matrix, AdviceOptions{}, &advice);
     const auto labels = NodeElementLabels(node);
@@ -262,8 +261,7 @@ void AppendMatrices(std::string& out, const Evaluation& evaluation) {
         const NodeResult& result = evaluation.nodes[i];
         const int n = kNodes[i].order;
         const auto labels = NodeElementLabels(node);
-        CAhpModel model = evaluation.model;
-        const NodeArrays arrays = NodeArraysOf(model, node);
+        const ConstNodeArrays arrays = NodeArraysOf(evaluation.model, node);
 
         out += "<div class=\"node\">\n<div class=\"scroll\"><table class=\"matrix\"><caption>";
         AppendHtml(out, NodeLabel(node));

@@ -273,14 +273,10 @@ private:
 
 // A file of the temporary folder, gone from it once opened.
 int OpenSpillFile(const std::string& source) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string name =
-        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/ostrel-strings-XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    const int fd = MakeNamelessFile(TempFolder(), "ostrel-strings-");
     if (fd < 0)
         throw CInputError(
             source + ": cannot make a temporary file for the shared strings: " + ErrorText(errno));
-    ::unlink(name.c_str());
     return fd;
 }
 

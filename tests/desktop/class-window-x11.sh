@@ -4,10 +4,11 @@
 # The class window on a real X server under a window manager, with real keys
 # and clicks (XTEST), run under xvfb-run:
 #   1. ostrel --class --judgements FILE SHEET: the splash, then the class
-#      window alone; Enter grades (评分 is the default button), a click on
-#      保存评分表… and the file name typed into the chooser save the graded
-#      sheet, which is ostrel-cli grade's to the byte; Esc closes the window
-#      and the program ends with status 0;
+#      window alone, which grades as it opens; a click on 保存评分表… and the
+#      file name typed into the chooser save the graded sheet, which is
+#      ostrel-cli grade's to the byte, and again under a name ending in
+#      .xlsx, a workbook with ostrel-cli's cells; Esc closes the window and
+#      the program ends with status 0;
 #   2. Ctrl+G on the main window opens the class window over it; Esc closes
 #      it and the main window is there again.
 # Usage: class-window-x11.sh PROGRAM CLI ST_JPG EXAMPLES
@@ -74,24 +75,40 @@ if win=$(window "班级评分"); then
     sleep 1
     xdotool windowactivate --sync "$win" 2>/dev/null || true
     wait_active "班级评分" || fail "the class window never became active"
-    xdotool key --clearmodifiers Return
+    # No key for 评分: given both files, the window grades as it opens, and
+    # 保存评分表… can be pressed only once it has.
     sleep 2
     # 保存评分表… is the first button of the bottom row, at the left.
     height=$(xdotool getwindowgeometry "$win" | awk '/Geometry:/ { split($2, s, "x"); print s[2] }')
-    xdotool mousemove --window "$win" 60 $((height - 22)) click 1
-    if wait_active "保存评分表"; then
+    save() {
+        wait_active "班级评分" || true
         sleep 0.5
-        xdotool key --clearmodifiers ctrl+a
-        xdotool type --delay 20 "$scratch/run/window.csv"
-        xdotool key --clearmodifiers Return
-        for _ in $(seq 100); do [ -f "$scratch/run/window.csv" ] && break; sleep 0.1; done
-    else
-        fail "the click on 保存评分表… opened no chooser (active: $(active_name))"
-    fi
+        xdotool mousemove --window "$win" 60 $((height - 22)) click 1
+        if wait_active "保存评分表"; then
+            sleep 0.5
+            xdotool key --clearmodifiers ctrl+a
+            xdotool type --delay 20 "$1"
+            xdotool key --clearmodifiers Return
+            for _ in $(seq 100); do [ -f "$1" ] && break; sleep 0.1; done
+        else
+            fail "the click on 保存评分表… opened no chooser (active: $(active_name))"
+        fi
+    }
+    save "$scratch/run/window.csv"
     "$cli" grade --judgements "$scratch/run/judgements.json" --output "$scratch/run/cli.csv" \
         "$scratch/run/class.csv" || fail "ostrel-cli grade failed"
     cmp -s "$scratch/run/window.csv" "$scratch/run/cli.csv" ||
         fail "the window's graded sheet differs from ostrel-cli grade's"
+    save "$scratch/run/window.xlsx"
+    "$cli" grade --judgements "$scratch/run/judgements.json" --output "$scratch/run/cli.xlsx" \
+        "$scratch/run/class.csv" || fail "ostrel-cli grade --output .xlsx failed"
+    cells() {
+        /usr/bin/python3 -c 'import sys, openpyxl
+for row in openpyxl.load_workbook(sys.argv[1], read_only=True).worksheets[0].iter_rows(values_only=True):
+    print(row)' "$1"
+    }
+    [ -f "$scratch/run/window.xlsx" ] && [ "$(cells "$scratch/run/window.xlsx")" = "$(cells "$scratch/run/cli.xlsx")" ] ||
+        fail "the window's workbook differs from ostrel-cli grade's"
     wait_active "班级评分" || true
     sleep 1
     xdotool key --clearmodifiers Escape

@@ -17,6 +17,7 @@
 #include "framework/Gdi.h"
 #include "framework/MessageBox.h"
 #include "framework/QtBridge.h"
+#include "framework/WinApp.h"
 #include "framework/testing/ScriptedUser.h"
 #include "res/resource.h"
 
@@ -91,6 +92,7 @@ TEST(WindowIconTest, NoticeBox) {
 }
 
 TEST(WindowIconTest, ClassWindow) {
+    AfxEnsureToolkit(); // as the program has it before the class window opens
     CClassWindow window(nullptr);
     window.show();
     ExpectProgramIcon(&window, "class window");
