@@ -7,6 +7,7 @@
 #include "desktop/ClassWindowStart.h"
 #include "desktop/Messages.h"
 
+#include "grading/Judgements.h"
 #include "grading/Output.h"
 #include "grading/SheetOptions.h"
 
@@ -41,6 +42,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -93,6 +95,11 @@ public:
     bool hasHeightForWidth() const override { return false; }
 };
 
+// A team's consensus at a node, as the report shows it.
+QString ConsensusText(double consensus) {
+    return Fixed(consensus, 3);
+}
+
 QTableView* NewTable(QSortFilterProxyModel* proxy, const char* name, QWidget* parent) {
     auto* table = new QTableView(parent);
     table->setModel(proxy);
@@ -119,17 +126,7 @@ CClassWindow::CClassWindow(const CAhpModel* pages, QWidget* parent)
             &QProgressBar::setValue);
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &CClassWindow::OnGradingEnded);
 
-    if (m_pages) {
-        auto judgements =
-            std::make_shared<const JudgementsSource>(JudgementsSourceOfPages(*m_pages));
-        if (InconsistencyMessage(judgements->evaluation).empty())
-            UseJudgements(std::move(judgements),
-                          QString::fromUtf8("页面的判断（四页均通过一致性检验）"));
-        else
-            m_judgementsLabel->setText(
-                QString::fromUtf8("页面的判断尚未全部通过一致性检验，请打开判断文件。"));
-    }
-    UpdateButtons();
+    UpdateTeam();
 }
 
 CClassWindow::~CClassWindow() {
@@ -171,12 +168,41 @@ void CClassWindow::BuildLayout() {
     m_sheetButton = new QPushButton(QString::fromUtf8("选择成绩表…"), this);
     m_sheetButton->setAccessibleName(QString::fromUtf8("选择成绩表"));
     inputs->addWidget(judgementsCaption, 0, 0, Qt::AlignTop);
-    inputs->addWidget(m_judgementsLabel, 0, 1);
+    // The judgements: one file, the pages', or a teaching team's files.
+    m_addButton = new QPushButton(QString::fromUtf8("添加…"), this);
+    m_addButton->setAccessibleName(QString::fromUtf8("添加判断文件"));
+    m_removeButton = new QPushButton(QString::fromUtf8("移除"), this);
+    m_removeButton->setAccessibleName(QString::fromUtf8("移除判断文件"));
+    m_saveTeamButton = new QPushButton(QString::fromUtf8("保存团队判断…"), this);
+    m_saveTeamButton->setAccessibleName(QString::fromUtf8("保存团队判断"));
+    auto* judgementsRow = new QHBoxLayout;
+    judgementsRow->addWidget(m_judgementsLabel, 1);
+    judgementsRow->addWidget(m_addButton, 0, Qt::AlignTop);
+    judgementsRow->addWidget(m_removeButton, 0, Qt::AlignTop);
+    judgementsRow->addWidget(m_saveTeamButton, 0, Qt::AlignTop);
+    m_teamTable = new QTableWidget(0, 2 + static_cast<int>(kNodes.size()), this);
+    QStringList heads = {QString::fromUtf8("成员"), QString::fromUtf8("权重")};
+    for (const NodeInfo& node : kNodes)
+        heads << Text(NodeLabel(node.node)) + QStringLiteral(" CR");
+    m_teamTable->setHorizontalHeaderLabels(heads);
+    m_teamTable->verticalHeader()->hide();
+    m_teamTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_teamTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_teamTable->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                 QAbstractItemView::EditKeyPressed);
+    m_teamTable->verticalHeader()->setDefaultSectionSize(m_teamTable->fontMetrics().height() * 4 /
+                                                          3);
+    m_teamTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_teamTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_teamTable->setAccessibleName(QString::fromUtf8("教学团队"));
+    m_teamTable->hide();
+    inputs->addLayout(judgementsRow, 0, 1);
     inputs->addWidget(m_judgementsButton, 0, 2, Qt::AlignTop);
-    inputs->addWidget(m_judgementsProblem, 1, 1, 1, 2);
-    inputs->addWidget(sheetCaption, 2, 0);
-    inputs->addWidget(m_sheetEdit, 2, 1);
-    inputs->addWidget(m_sheetButton, 2, 2);
+    inputs->addWidget(m_teamTable, 1, 1, 1, 2);
+    inputs->addWidget(m_judgementsProblem, 2, 1, 1, 2);
+    inputs->addWidget(sheetCaption, 3, 0);
+    inputs->addWidget(m_sheetEdit, 3, 1);
+    inputs->addWidget(m_sheetButton, 3, 2);
     inputs->setColumnStretch(1, 1);
     top->addLayout(inputs);
 
@@ -278,6 +304,14 @@ void CClassWindow::BuildLayout() {
     connect(m_studentTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &CClassWindow::ShowSelectedStudent);
     connect(m_judgementsButton, &QPushButton::clicked, this, &CClassWindow::OnChooseJudgements);
+    connect(m_addButton, &QPushButton::clicked, this, &CClassWindow::OnAddJudgements);
+    connect(m_removeButton, &QPushButton::clicked, this, [this] {
+        const int row = m_teamTable->isVisible() ? m_teamTable->currentRow()
+                                                 : static_cast<int>(m_members.size()) - 1;
+        RemoveMember(row);
+    });
+    connect(m_saveTeamButton, &QPushButton::clicked, this, &CClassWindow::OnSaveTeam);
+    connect(m_teamTable, &QTableWidget::cellChanged, this, &CClassWindow::OnTeamWeightEdited);
     connect(m_sheetButton, &QPushButton::clicked, this, &CClassWindow::OnChooseSheet);
     connect(m_gradeButton, &QPushButton::clicked, this, [this] { StartGrading(); });
     connect(m_cancelButton, &QPushButton::clicked, this, &CClassWindow::CancelGrading);
@@ -310,30 +344,210 @@ void CClassWindow::UseJudgements(std::shared_ptr<const JudgementsSource> judgeme
 }
 
 bool CClassWindow::OpenJudgementsFile(const QString& path) {
-    std::shared_ptr<const JudgementsSource> judgements;
+    return SetJudgementsFiles({path});
+}
+
+// A file that reads as judgements; else a box that says why.
+bool CClassWindow::ReadableJudgements(const QString& path) {
     try {
         JudgementsRequest request;
         request.files = {Path(path)};
-        judgements = std::make_shared<const JudgementsSource>(ReadJudgementsSource(request));
+        ReadJudgementsSource(request);
+        return true;
     } catch (const CInputError& error) {
         ShowError(QString::fromUtf8("无法打开判断文件"), Text(InputErrorMessage(error)));
         return false;
     }
+}
+
+bool CClassWindow::SetJudgementsFiles(const QStringList& paths, const std::vector<double>& weights) {
+    for (const QString& path : paths)
+        if (!ReadableJudgements(path))
+            return false;
+    m_members.clear();
+    for (int i = 0; i < paths.size(); ++i)
+        m_members.push_back({paths[i], static_cast<std::size_t>(i) < weights.size()
+                                           ? std::optional<double>(weights[i])
+                                           : std::nullopt});
+    return UpdateTeam();
+}
+
+bool CClassWindow::AddJudgementsFiles(const QStringList& paths) {
+    for (const QString& path : paths)
+        if (!ReadableJudgements(path))
+            return false;
+    for (const QString& path : paths)
+        m_members.push_back({path, std::nullopt});
+    return UpdateTeam();
+}
+
+void CClassWindow::RemoveMember(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_members.size())
+        return;
+    m_members.erase(m_members.begin() + index);
+    UpdateTeam();
+}
+
+bool CClassWindow::SetMemberWeight(int index, double weight) {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_members.size() ||
+        !std::isfinite(weight) || weight <= 0)
+        return false;
+    m_members[static_cast<std::size_t>(index)].weight = weight;
+    return UpdateTeam();
+}
+
+// The list read and evaluated again: one file, or a team graded with the
+// group's combined judgements (each member's failing alone is only marked).
+bool CClassWindow::UpdateTeam() {
     ClearResult();
-    const std::string problem = InconsistencyMessage(judgements->evaluation);
-    if (!problem.empty()) {
-        // The file stays named, with what keeps it from grading; the class
-        // cannot be graded with it.
-        m_judgements.reset();
-        m_judgementsLabel->setText(QString::fromUtf8("判断文件 ") + QDir::toNativeSeparators(path));
-        m_judgementsProblem->setText(Text(problem));
+    m_judgements.reset();
+    m_team.reset();
+    m_judgementsProblem->clear();
+    m_judgementsProblem->hide();
+    if (m_members.empty()) {
+        std::shared_ptr<const JudgementsSource> pages;
+        if (m_pages)
+            pages = std::make_shared<const JudgementsSource>(JudgementsSourceOfPages(*m_pages));
+        if (pages && InconsistencyMessage(pages->evaluation).empty())
+            UseJudgements(std::move(pages), QString::fromUtf8("页面的判断（四页均通过一致性检验）"));
+        else
+            m_judgementsLabel->setText(
+                m_pages ? QString::fromUtf8("页面的判断尚未全部通过一致性检验，请打开判断文件。")
+                        : QString::fromUtf8("未选择"));
+        ShowTeam();
+        UpdateButtons();
+        return m_judgements != nullptr;
+    }
+    JudgementsRequest request;
+    for (const Member& member : m_members)
+        request.files.push_back(Path(member.path));
+    const bool weighted = std::any_of(m_members.begin(), m_members.end(),
+                                      [](const Member& m) { return m.weight.has_value(); });
+    if (weighted)
+        for (const Member& member : m_members)
+            request.teamWeights.push_back(member.weight.value_or(1.0));
+    request.command = "class window";
+    try {
+        m_team = std::make_shared<const JudgementsSource>(ReadJudgementsSource(request));
+    } catch (const CInputError& error) {
+        // A file changed or went since it was added.
+        m_judgementsLabel->setText(QString::fromUtf8("判断文件"));
+        m_judgementsProblem->setText(Text(InputErrorMessage(error)));
         m_judgementsProblem->show();
+        ShowTeam();
         UpdateButtons();
         return false;
     }
-    UseJudgements(std::move(judgements),
-                  QString::fromUtf8("判断文件 ") + QDir::toNativeSeparators(path));
+    const QString name =
+        m_members.size() == 1
+            ? QString::fromUtf8("判断文件 ") + QDir::toNativeSeparators(m_members.front().path)
+            : QString::fromUtf8("教学团队 %1 人，按团队的判断（各成员逐格加权几何平均）评分")
+                  .arg(m_members.size());
+    const std::string problem = InconsistencyMessage(m_team->evaluation);
+    if (problem.empty()) {
+        UseJudgements(m_team, name);
+    } else {
+        // The list stays, with what keeps it from grading.
+        m_judgementsLabel->setText(name);
+        m_judgementsProblem->setText(
+            (m_team->IsTeam() ? QString::fromUtf8("团队的判断：") : QString()) + Text(problem));
+        m_judgementsProblem->show();
+    }
+    ShowTeam();
     UpdateButtons();
+    return m_judgements != nullptr;
+}
+
+// The team's table: each member with its weight and its CR at every node
+// (✗ where it fails), then the group's CR and the consensus per node.
+void CClassWindow::ShowTeam() {
+    const bool team = m_team && m_team->IsTeam();
+    m_teamTable->setVisible(team);
+    m_teamTable->blockSignals(true);
+    m_teamTable->clearContents();
+    if (!team) {
+        m_teamTable->setRowCount(0);
+        m_teamTable->blockSignals(false);
+        return;
+    }
+    const TeamEvaluation& evaluation = *m_team->team;
+    const int members = static_cast<int>(evaluation.members.size());
+    m_teamTable->setRowCount(members + 2);
+    const auto cell = [this](int row, int column, const QString& text, bool editable = false) {
+        auto* item = new QTableWidgetItem(text);
+        if (!editable)
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        if (column > 0)
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_teamTable->setItem(row, column, item);
+        return item;
+    };
+    const auto crCells = [&](int row, const Evaluation& nodes) {
+        for (std::size_t n = 0; n < nodes.nodes.size(); ++n) {
+            const NodeResult& node = nodes.nodes[n];
+            const bool ok = node.result == AHP_OK;
+            QTableWidgetItem* item = cell(row, static_cast<int>(n) + 2,
+                                          Fixed(node.detail.cr, 4) +
+                                              (ok ? QString() : QString::fromUtf8(" ✗")));
+            item->setToolTip(Text(FormatNumber(node.detail.cr)));
+        }
+    };
+    for (int i = 0; i < members; ++i) {
+        const std::string& own = m_team->members[static_cast<std::size_t>(i)].name;
+        const QString name = own.empty()
+                                 ? QFileInfo(m_members[static_cast<std::size_t>(i)].path).fileName()
+                                 : Text(own);
+        cell(i, 0, name)->setToolTip(
+            QDir::toNativeSeparators(m_members[static_cast<std::size_t>(i)].path));
+        cell(i, 1, Fixed(evaluation.weights[static_cast<std::size_t>(i)], 4), true)
+            ->setToolTip(QString::fromUtf8("双击修改权重（各成员的权重按比例归一）"));
+        crCells(i, evaluation.members[static_cast<std::size_t>(i)]);
+    }
+    cell(members, 0, QString::fromUtf8("团队"));
+    cell(members, 1, QStringLiteral("1"));
+    crCells(members, evaluation.group);
+    cell(members + 1, 0, QString::fromUtf8("一致程度"));
+    cell(members + 1, 1, QString());
+    for (std::size_t n = 0; n < evaluation.consensus.size(); ++n)
+        cell(members + 1, static_cast<int>(n) + 2, ConsensusText(evaluation.consensus[n]))
+            ->setToolTip(Text(FormatNumber(evaluation.consensus[n])));
+    m_teamTable->resizeColumnsToContents();
+    int height = m_teamTable->horizontalHeader()->height() + 2 * m_teamTable->frameWidth();
+    for (int r = 0; r < m_teamTable->rowCount(); ++r)
+        height += m_teamTable->rowHeight(r);
+    m_teamTable->setFixedHeight(height);
+    m_teamTable->blockSignals(false);
+}
+
+void CClassWindow::OnTeamWeightEdited(int row, int column) {
+    if (column != 1 || row < 0 || static_cast<std::size_t>(row) >= m_members.size())
+        return;
+    bool number = false;
+    const double weight = m_teamTable->item(row, column)->text().trimmed().toDouble(&number);
+    if (!number || !SetMemberWeight(row, weight)) {
+        m_status->setText(QString::fromUtf8("权重须是大于 0 的数。"));
+        ShowTeam();
+    }
+}
+
+bool CClassWindow::SaveTeamJudgementsTo(const QString& path) {
+    if (!m_team || !m_team->IsTeam())
+        return false;
+    try {
+        COutputFile file(Path(path));
+        // As ostrel-cli combine writes it: the group's judgements without a
+        // name of their own (the source names them after the first member,
+        // for the report's title).
+        Judgements combined = m_team->team->combined;
+        combined.name.clear();
+        file.Commit(WriteAll(file.Fd(), JudgementsText(combined)));
+    } catch (const CInputError& error) {
+        ShowError(QString::fromUtf8("无法保存团队判断"),
+                  Text(InputErrorMessage(error)) + QString::fromUtf8("\n原有的文件没有改动。"));
+        return false;
+    }
+    m_status->setText(QString::fromUtf8("团队判断已保存到 ") + QDir::toNativeSeparators(path) +
+                      QString::fromUtf8("。"));
     return true;
 }
 
@@ -514,6 +728,10 @@ void CClassWindow::ShowSelectedStudent() {
 void CClassWindow::UpdateButtons() {
     const bool grading = IsGrading();
     m_judgementsButton->setEnabled(!grading);
+    m_addButton->setEnabled(!grading);
+    m_removeButton->setEnabled(!grading && !m_members.empty());
+    m_saveTeamButton->setEnabled(!grading && m_team && m_team->IsTeam());
+    m_teamTable->setEnabled(!grading);
     m_sheetButton->setEnabled(!grading);
     m_gradeButton->setEnabled(!grading && m_judgements && !m_sheetPath.isEmpty());
     m_cancelButton->setEnabled(grading);
@@ -536,7 +754,8 @@ QString CClassWindow::ChooseFile(FileRole role, const QString& suggested) {
     // offscreen platform of the tests): the same dialog a test can drive.
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-    const bool save = role == FileRole::GradedSheet || role == FileRole::Report;
+    const bool save = role == FileRole::GradedSheet || role == FileRole::Report ||
+                      role == FileRole::TeamJudgements;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     switch (role) {
@@ -558,6 +777,11 @@ QString CClassWindow::ChooseFile(FileRole role, const QString& suggested) {
                                QString::fromUtf8("Excel 工作簿 (*.xlsx)")});
         if (NameEndsWith(Path(suggested), ".xlsx"))
             dialog.selectNameFilter(QString::fromUtf8("Excel 工作簿 (*.xlsx)"));
+        break;
+    case FileRole::TeamJudgements:
+        dialog.setWindowTitle(QString::fromUtf8("保存团队判断"));
+        dialog.setNameFilters({QString::fromUtf8("判断文件 (*.json)")});
+        dialog.setDefaultSuffix("json");
         break;
     case FileRole::Report:
         dialog.setWindowTitle(QString::fromUtf8("生成报告"));
@@ -583,12 +807,53 @@ QString CClassWindow::ChooseFile(FileRole role, const QString& suggested) {
     return chosen;
 }
 
+QStringList CClassWindow::ChooseFiles(FileRole role, const QString& suggested) {
+    if (m_chooseFiles)
+        return m_chooseFiles(role, suggested);
+    if (m_chooseFile) {
+        const QString path = m_chooseFile(role, suggested);
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    }
+    QFileDialog dialog(this);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(QString::fromUtf8("打开判断文件"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(
+        {QString::fromUtf8("判断文件 (*.json)"), QString::fromUtf8("所有文件 (*)")});
+    dialog.setDirectory(suggested);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 void CClassWindow::OnChooseJudgements() {
-    const QString path = ChooseFile(FileRole::Judgements,
-                                    m_sheetPath.isEmpty() ? QDir::homePath()
-                                                          : QFileInfo(m_sheetPath).absolutePath());
+    // One file as before, or several: a teaching team.
+    const QStringList paths =
+        ChooseFiles(FileRole::Judgements, m_sheetPath.isEmpty()
+                                              ? QDir::homePath()
+                                              : QFileInfo(m_sheetPath).absolutePath());
+    if (!paths.isEmpty())
+        SetJudgementsFiles(paths);
+}
+
+void CClassWindow::OnAddJudgements() {
+    const QString start = !m_members.empty() ? QFileInfo(m_members.back().path).absolutePath()
+                          : m_sheetPath.isEmpty() ? QDir::homePath()
+                                                  : QFileInfo(m_sheetPath).absolutePath();
+    const QStringList paths = ChooseFiles(FileRole::Judgements, start);
+    if (!paths.isEmpty())
+        AddJudgementsFiles(paths);
+}
+
+void CClassWindow::OnSaveTeam() {
+    const QString start =
+        m_members.empty() ? QDir::homePath() : QFileInfo(m_members.front().path).absolutePath();
+    const QString path =
+        ChooseFile(FileRole::TeamJudgements, QDir(start).filePath(QString::fromUtf8("团队.json")));
     if (!path.isEmpty())
-        OpenJudgementsFile(path);
+        SaveTeamJudgementsTo(path);
 }
 
 void CClassWindow::OnChooseSheet() {
@@ -711,8 +976,32 @@ void RunClassWindow(QWidget* owner, const ClassWindowStart& start) {
     CClassWindow window(start.pages, owner);
     window.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     bool judgements = false;
-    if (!start.judgementsFile.empty())
-        judgements = window.OpenJudgementsFile(QFile::decodeName(start.judgementsFile.c_str()));
+    if (!start.judgementsFiles.empty()) {
+        QStringList files;
+        for (const std::string& file : start.judgementsFiles)
+            files << QFile::decodeName(file.c_str());
+        // W1,W2,... as ostrel-cli takes them; what does not read as
+        // positive numbers, one per file, is said and leaves them equal.
+        std::vector<double> weights;
+        bool weightsRead = true;
+        if (!start.weights.empty()) {
+            for (const QString& part : QString::fromStdString(start.weights).split(',')) {
+                bool number = false;
+                const double w = part.trimmed().toDouble(&number);
+                weightsRead = weightsRead && number && std::isfinite(w) && w > 0;
+                weights.push_back(w);
+            }
+            weightsRead = weightsRead && weights.size() == start.judgementsFiles.size();
+            if (!weightsRead) {
+                weights.clear();
+                window.ShowError(QString::fromUtf8("团队的权重有误"),
+                                 QString::fromUtf8("--weights 须为 %1 个大于 0 的数，以逗号分隔；"
+                                                   "各成员按相同的权重计。")
+                                     .arg(start.judgementsFiles.size()));
+            }
+        }
+        judgements = window.SetJudgementsFiles(files, weights) && weightsRead;
+    }
     if (!start.sheetFile.empty())
         window.SetSheetFile(
             QFileInfo(QFile::decodeName(start.sheetFile.c_str())).absoluteFilePath());

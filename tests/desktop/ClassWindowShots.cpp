@@ -74,6 +74,8 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(OSTREL_EXAMPLES "/class.csv"), kInputs + "/class.csv"));
         QVERIFY(QFile::copy(QStringLiteral(OSTREL_CLI_DATA "/judgements-inconsistent.json"),
                             kInputs + "/draft.json"));
+        QVERIFY(QFile::copy(QStringLiteral(OSTREL_CLI_DATA "/judgements-decimals.json"),
+                            kInputs + "/decimals.json"));
         QFile large(kInputs + "/large.csv");
         QVERIFY(large.open(QIODevice::WriteOnly));
         QByteArray data = "学号,姓名";
@@ -149,6 +151,18 @@ private slots:
         const QPalette light = window.palette();
         window.setPalette(dark);
         Shot(window, "class-dark");
+
+        // A teaching team of three, one failing a node alone, graded with
+        // the group's judgements.
+        QVERIFY(window.SetJudgementsFiles({kInputs + "/judgements.json", kInputs + "/decimals.json",
+                                           kInputs + "/draft.json"},
+                                          {2, 1, 1}));
+        QVERIFY(window.StartGrading());
+        QVERIFY(ended.wait(60000));
+        Shot(window, "class-team-dark");
+        window.setPalette(light);
+        Shot(window, "class-team");
+        window.setPalette(dark);
 
         // A file that fails the consistency test, as the window says so.
         QVERIFY(!window.OpenJudgementsFile(kInputs + "/draft.json"));

@@ -256,7 +256,7 @@ private:
 
     // A window whose choosers answer from `answers`, by role, in turn.
     struct Chosen {
-        QString judgements, sheet, graded, report;
+        QString judgements, sheet, graded, report, team = {};
     };
     void Answer(CClassWindow& window, const Chosen& chosen) {
         window.SetFileChooser([chosen](CClassWindow::FileRole role, const QString&) {
@@ -269,6 +269,8 @@ private:
                 return chosen.graded;
             case CClassWindow::FileRole::Report:
                 return chosen.report;
+            case CClassWindow::FileRole::TeamJudgements:
+                return chosen.team;
             }
             return QString();
         });
@@ -729,11 +731,11 @@ private slots:
                  qPrintable(Label(window, "成绩稳定性")->text()));
     }
 
-    // Judgements and a sheet both given from outside: the window grades
-    // as it opens.
+    // A teaching team from outside, with its weights, and a sheet: the
+    // window grades at once, with the group's judgements.
     void gradesAtOnce() {
-        CClassWindow* seen = nullptr;
         std::shared_ptr<const ClassJobResult> result;
+        QString team;
         QTimer watch;
         QElapsedTimer clock;
         clock.start();
@@ -741,18 +743,127 @@ private slots:
             auto* window = qobject_cast<CClassWindow*>(QApplication::activeModalWidget());
             if (!window)
                 return;
-            seen = window;
             if (window->Result() || clock.elapsed() > 60000) {
                 result = window->Result();
+                team = Label(*window, "判断")->text();
                 static_cast<QDialog*>(window)->reject();
             }
         });
         watch.start(20);
-        RunClassWindow(nullptr, {nullptr, Path(m_judgements), Path(kExamples + "/class.csv")});
+        RunClassWindow(nullptr, {nullptr,
+                                 {Path(m_judgements), Path(kCliData + "/judgements-decimals.json")},
+                                 Path(kExamples + "/class.csv"),
+                                 "3,1"});
         watch.stop();
-        QVERIFY(seen);
         QVERIFY(result);
-        QCOMPARE(result->stats.graded, std::size_t(12));
+        QVERIFY2(team.contains(QString::fromUtf8("教学团队 2 人")), qPrintable(team));
+        QCOMPARE(RunCli({"combine", "--weights", "3,1", "--output", Temp("atonce.json"), m_judgements,
+                         kCliData + "/judgements-decimals.json"}),
+                 0);
+        const QByteArray cells = CliOutput({"grade", "--judgements", Temp("atonce.json"),
+                                            kExamples + "/class.csv"});
+        QVERIFY(!cells.isEmpty());
+        result->gradedSheet->SaveAs(Path(Temp("atonce.graded.csv")));
+        QCOMPARE(ReadAll(Temp("atonce.graded.csv")), cells);
+    }
+
+    // A team of three, one of whom fails a node alone: the list shows each
+    // member's weight and CR (✗ where it fails), the group's CR and the
+    // consensus as ostrel-cli evaluate gives them; the class is graded with
+    // the group's judgements as ostrel-cli combine writes them, and the
+    // report is ostrel-cli report's for the same team.
+    void teamOfThree() {
+        const QStringList files = {m_judgements, kCliData + "/judgements-decimals.json",
+                                   kCliData + "/judgements-inconsistent.json"};
+        const QString sheet = kExamples + "/class.csv";
+        CClassWindow window(nullptr);
+        Answer(window, {{}, {}, Temp("team.graded.csv"), Temp("team.report.html"),
+                        Temp("team.window.json")});
+        window.SetFilesChooser([&](CClassWindow::FileRole, const QString&) { return files; });
+        window.show();
+        QTest::mouseClick(Button(window, "打开判断文件"), Qt::LeftButton);
+        QTableView* list = nullptr;
+        for (QTableView* table : window.findChildren<QTableView*>())
+            if (table->accessibleName() == QString::fromUtf8("教学团队"))
+                list = table;
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->model()->rowCount(), 5);
+        QCOMPARE(Cell(list, 0, 0), QString::fromUtf8("2026 秋 程序设计"));
+        QCOMPARE(Cell(list, 1, 0), QString("decimals"));
+        QVERIFY(Cell(list, 2, 5).endsWith(QString::fromUtf8(" ✗"))); // 获得评价 fails alone
+        QVERIFY(!Cell(list, 0, 5).contains(QString::fromUtf8("✗")));
+        // A weight typed into the list: 2, 1, 1.
+        list->model()->setData(list->model()->index(0, 1), "2");
+        QCOMPARE(Cell(list, 0, 1), QString("0.5000"));
+        QCOMPARE(Cell(list, 1, 1), QString("0.2500"));
+        QVERIFY(Button(window, "评分")->isEnabled() == false); // no sheet yet
+
+        // The group's CR and the consensus per node, as evaluate prints them.
+        QStringList arguments = {"evaluate", "--weights", "2,1,1"};
+        arguments << files;
+        const QList<QByteArray> lines = CliOutput(arguments).split('\n');
+        QStringList groupCr, consensus;
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("  group: "))
+                groupCr << QString::fromStdString(FormatFixed(
+                    line.mid(line.indexOf(", cr ") + 5).split(' ').front().toDouble(), 4));
+            if (line.startsWith("  consensus: "))
+                consensus << QString::fromStdString(
+                    FormatFixed(line.mid(13).split(' ').front().toDouble(), 3));
+        }
+        QCOMPARE(groupCr.size(), 4);
+        QCOMPARE(consensus.size(), 4);
+        for (int n = 0; n < 4; ++n) {
+            QCOMPARE(Cell(list, 3, n + 2), groupCr[n]);
+            QVERIFY2(Cell(list, 4, n + 2).startsWith(consensus[n]), qPrintable(Cell(list, 4, n + 2)));
+        }
+
+        window.SetSheetFile(sheet);
+        Grade(window);
+        QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
+        QTest::mouseClick(Button(window, "保存团队判断"), Qt::LeftButton);
+        QTest::mouseClick(Button(window, "生成报告"), Qt::LeftButton);
+        QStringList combine = {"combine", "--weights", "2,1,1", "--output", Temp("team.cli.json")};
+        combine << files;
+        QCOMPARE(RunCli(combine), 0);
+        QCOMPARE(ReadAll(Temp("team.window.json")), ReadAll(Temp("team.cli.json")));
+        QCOMPARE(RunCli({"grade", "--judgements", Temp("team.cli.json"), "--output",
+                         Temp("team.cli.csv"), sheet}),
+                 0);
+        QCOMPARE(ReadAll(Temp("team.graded.csv")), ReadAll(Temp("team.cli.csv")));
+        QStringList report = {"report"};
+        for (const QString& file : files)
+            report << "--judgements" << file;
+        report << "--weights" << "2,1,1" << "--scores" << sheet << "--output" << Temp("team.cli.html");
+        QCOMPARE(RunCli(report), 0);
+        const QByteArray page = ReadAll(Temp("team.report.html"));
+        QVERIFY(page.contains("<h2>教学团队</h2>"));
+        QCOMPARE(WithoutSources(page), WithoutSources(ReadAll(Temp("team.cli.html"))));
+
+        // A file that does not read is said, and the team stays as it was.
+        WriteFile(Temp("broken.json"), "{\"format\": \"ostrel-judgements\"");
+        BoxSeen box;
+        AnswerBoxes(box);
+        QVERIFY(!window.AddJudgementsFiles({Temp("broken.json")}));
+        QCOMPARE(box.count, 1);
+        QCOMPARE(box.title, QString::fromUtf8("无法打开判断文件"));
+        QCOMPARE(list->model()->rowCount(), 5);
+        QVERIFY(window.Result());
+
+        // A team whose group fails: the node and the best change, and
+        // nothing graded.
+        QVERIFY(!window.SetJudgementsFiles({files[2], files[2]}));
+        const QString problem = Label(window, "判断的问题")->text();
+        QVERIFY2(problem.startsWith(QString::fromUtf8("团队的判断：")) &&
+                     problem.contains(QString::fromUtf8("最佳单项修改")),
+                 qPrintable(problem));
+        QVERIFY(!Button(window, "评分")->isEnabled());
+        QVERIFY(!window.StartGrading());
+        // 移除 takes the selected member out; one file left is graded as one.
+        list->selectRow(0);
+        QTest::mouseClick(Button(window, "移除判断文件"), Qt::LeftButton);
+        QVERIFY(!list->isVisible());
+        QVERIFY(Label(window, "判断")->text().startsWith(QString::fromUtf8("判断文件 ")));
     }
 
     // The window opens within the screen's available area, its buttons on
