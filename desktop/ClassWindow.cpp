@@ -152,7 +152,7 @@ void CClassWindow::BuildLayout() {
     m_judgementsLabel->setWordWrap(true);
     m_judgementsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_judgementsLabel->setAccessibleName(QString::fromUtf8("判断"));
-    m_judgementsButton = new QPushButton(QString::fromUtf8("打开判断文件…"), this);
+    m_judgementsButton = new QPushButton(QString::fromUtf8("打开判断文件(&J)…"), this);
     m_judgementsButton->setAccessibleName(QString::fromUtf8("打开判断文件"));
     m_judgementsProblem = new QLabel(this);
     m_judgementsProblem->setWordWrap(true);
@@ -169,11 +169,11 @@ void CClassWindow::BuildLayout() {
     m_sheetButton->setAccessibleName(QString::fromUtf8("选择成绩表"));
     inputs->addWidget(judgementsCaption, 0, 0, Qt::AlignTop);
     // The judgements: one file, the pages', or a teaching team's files.
-    m_addButton = new QPushButton(QString::fromUtf8("添加…"), this);
+    m_addButton = new QPushButton(QString::fromUtf8("添加(&A)…"), this);
     m_addButton->setAccessibleName(QString::fromUtf8("添加判断文件"));
-    m_removeButton = new QPushButton(QString::fromUtf8("移除"), this);
+    m_removeButton = new QPushButton(QString::fromUtf8("移除(&D)"), this);
     m_removeButton->setAccessibleName(QString::fromUtf8("移除判断文件"));
-    m_saveTeamButton = new QPushButton(QString::fromUtf8("保存团队判断…"), this);
+    m_saveTeamButton = new QPushButton(QString::fromUtf8("保存团队判断(&T)…"), this);
     m_saveTeamButton->setAccessibleName(QString::fromUtf8("保存团队判断"));
     auto* judgementsRow = new QHBoxLayout;
     judgementsRow->addWidget(m_judgementsLabel, 1);
