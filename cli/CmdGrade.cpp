@@ -46,7 +46,9 @@ void WriteWorkbook(CClassRun& run, std::optional<COutputFile>& file, CliIo& io,
         scratch.emplace(TempFolder() + "/ostrel-cli-graded.xlsx");
     COutputFile& target = scratch ? *scratch : *file;
     {
-        CGradedWorkbookWriter book(target.WritePath(), run.Grader(), run.Sheet().IsWorkbook());
+        CGradedWorkbookWriter book(target.WritePath(),
+                                   file ? PathText(file->Path()) : "standard output",
+                                   run.Grader(), run.Sheet().IsWorkbook());
         book.Header();
         run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {
             book.Row(row, grade);

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/ClassJob.h"
 
-#include "desktop/Messages.h"
+#include "grading/Messages.h"
 
 #include "grading/ClassRun.h"
 #include "grading/Echo.h"
@@ -71,7 +71,8 @@ bool SaveGradedWorkbook(const ClassJobInput& input, const std::string& checksum,
     CClassRun run(std::move(options), input.judgements->evaluation.model);
     COutputFile file(path);
     {
-        CGradedWorkbookWriter book(file.WritePath(), run.Grader(), run.Sheet().IsWorkbook());
+        CGradedWorkbookWriter book(file.WritePath(), PathText(path), run.Grader(),
+                                   run.Sheet().IsWorkbook());
         book.Header();
         run.Run([&book](const CsvRow& row, const RowGrade& grade, std::string_view) {
             book.Row(row, grade);

@@ -5,11 +5,12 @@
 #include "desktop/ClassCharts.h"
 #include "desktop/ClassTables.h"
 #include "desktop/ClassWindowStart.h"
-#include "desktop/Messages.h"
+#include "grading/Messages.h"
 
 #include "grading/Judgements.h"
 #include "grading/Output.h"
 #include "grading/SheetOptions.h"
+#include "grading/Team.h"
 
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"
@@ -95,9 +96,11 @@ public:
     bool hasHeightForWidth() const override { return false; }
 };
 
-// A team's consensus at a node, as the report shows it.
+// A team's consensus at a node, as the report shows it: the value and its
+// word.
 QString ConsensusText(double consensus) {
-    return Fixed(consensus, 3);
+    return Fixed(consensus, 3) + ' ' +
+           QString::fromUtf8(kConsensusWords[ConsensusLevel(consensus)].chinese);
 }
 
 QTableView* NewTable(QSortFilterProxyModel* proxy, const char* name, QWidget* parent) {

@@ -34,6 +34,11 @@ public:
     // Empty, or what stopped the input early ("\xA3\x20 is not GB18030"),
     // for the reader to name the line it stopped on.
     const std::string& Problem() const { return m_problem; }
+    // The same in parts: the bytes ("0xA3 0x20"), and whether the input
+    // ended inside a character rather than at a byte of another encoding.
+    const std::string& ProblemBytes() const { return m_problemBytes; }
+    bool ProblemIsCutCharacter() const { return m_problemCut; }
+    std::string_view EncodingText() const;
 
     // Known once the first block has been asked for.
     SheetEncoding Encoding() const { return m_encoding; }
@@ -71,6 +76,8 @@ private:
     std::vector<char> m_out;
     void* m_iconv = nullptr; // iconv_t, (iconv_t)-1 when none
     std::string m_problem;
+    std::string m_problemBytes;
+    bool m_problemCut = false;
     std::uint64_t m_bytesRead = 0;
     std::function<void(std::string_view)> m_onBlock;
 };

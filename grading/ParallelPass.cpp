@@ -51,72 +51,6 @@ unsigned AvailableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::size_t LastRowEnd(std::string_view text) {
-    const char* const begin = text.data();
-    const std::size_t size = text.size();
-    // A text without quotes, the common case: every LF ends a row (or is the
-    // LF of a CR LF that does), and without any LF a CR does, unless it is
-    // the last byte and its LF is still to come.
-    if (std::memchr(begin, '"', size) == nullptr) {
-        const void* lf = ::memrchr(begin, '\n', size);
-        if (lf != nullptr)
-            return static_cast<std::size_t>(static_cast<const char*>(lf) - begin) + 1;
-        if (size < 2)
-            return 0;
-        const void* cr = ::memrchr(begin, '\r', size - 1);
-        return cr == nullptr ? 0
-                             : static_cast<std::size_t>(static_cast<const char*>(cr) - begin) + 1;
-    }
-    // With quotes, the states of CCsvReader: a quote opens a quoted field only
-    // at the start of a field, and a line end inside one is text.
-    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
-    State state = State::FieldStart;
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = begin[i];
-        switch (state) {
-        case State::Quoted: {
-            const void* quote = std::memchr(begin + i, '"', size - i);
-            if (quote == nullptr)
-                return last;
-            i = static_cast<std::size_t>(static_cast<const char*>(quote) - begin);
-            state = State::QuoteInQuoted;
-            continue;
-        }
-        case State::QuoteInQuoted:
-            if (c == '"') {
-                state = State::Quoted;
-                continue;
-            }
-            break;
-        case State::FieldStart:
-            if (c == '"') {
-                state = State::Quoted;
-                continue;
-            }
-            break;
-        case State::Unquoted:
-            break;
-        }
-        if (c == ',') {
-            state = State::FieldStart;
-        } else if (c == '\n') {
-            state = State::FieldStart;
-            last = i + 1;
-        } else if (c == '\r') {
-            state = State::FieldStart;
-            if (i + 1 == size)
-                return last; // its LF may be in the next block
-            if (begin[i + 1] == '\n')
-                ++i;
-            last = i + 1;
-        } else {
-            state = State::Unquoted;
-        }
-    }
-    return last;
-}
-
 namespace {
 
 struct Slot {
@@ -321,6 +255,7 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
         dropLf = false;
     }
     bool atEnd = false;
+    const char separator = reader.Separator();
 
     // On the reader thread: the next chunk, at least m_chunkBytes unless the
     // sheet ends first, cut after its last row end; a row that does not fit
@@ -346,7 +281,7 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
             }
             if (atEnd)
                 return false;
-            const std::size_t end = LastRowEnd(chunk);
+            const std::size_t end = CsvLastRowEnd(chunk, separator);
             if (end > 0) {
                 carry.assign(chunk, end, std::string::npos);
                 chunk.resize(end);
@@ -377,7 +312,7 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
     // finished and the next are read, and no more: memory stays at a few
     // chunks per worker.
     const std::size_t window = static_cast<std::size_t>(m_jobs) + m_jobs / 2 + 2;
-    CPipeline pipeline(m_jobs, window, m_pass.Grader(), m_pass.Source(), reader.Separator(), onRow,
+    CPipeline pipeline(m_jobs, window, m_pass.Grader(), m_pass.Source(), separator, onRow,
                        readChunk);
     // A row too long for the parser, told by its line in the chunk (the
     // chunk that holds no row end starts with it): its line in the sheet.

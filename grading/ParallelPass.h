@@ -45,12 +45,6 @@ struct PassChunk {
     std::vector<BadRow> bad;     // every bad row of the chunk, in order
 };
 
-// Where a chunk may end, for a text that starts at a row start: just past
-// the last row end in `text` that is sure to be one (a line end outside
-// quotes, not a CR that may yet be followed by its LF), as CCsvReader reads
-// rows. 0 when there is none.
-std::size_t LastRowEnd(std::string_view text);
-
 class CParallelPass {
 public:
     // Takes over the sheet that `pass` has read the header of: the bytes its

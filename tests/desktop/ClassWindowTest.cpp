@@ -7,12 +7,13 @@
 #include "desktop/ClassTables.h"
 #include "desktop/ClassWindow.h"
 #include "desktop/ClassWindowStart.h"
-#include "desktop/Messages.h"
+#include "grading/Messages.h"
 
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"
 #include "engine/NumberText.h"
 #include "grading/Judgements.h"
+#include "grading/Team.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -404,7 +405,7 @@ private slots:
         QVERIFY(!window.OpenJudgementsFile(Temp("not.json")));
         QCOMPARE(box.count, 1);
         QCOMPARE(box.title, QString::fromUtf8("无法打开判断文件"));
-        QVERIFY2(box.text.contains(QString::fromUtf8("不是可用的判断文件（“criteria”一项有误）")),
+        QVERIFY2(box.text.contains(QString::fromUtf8("中 “程序设计能力” 有 2 个值，应有 3 个")),
                  qPrintable(box.text));
         QVERIFY(!Button(window, "评分")->isEnabled());
     }
@@ -807,15 +808,24 @@ private slots:
             if (line.startsWith("  group: "))
                 groupCr << QString::fromStdString(FormatFixed(
                     line.mid(line.indexOf(", cr ") + 5).split(' ').front().toDouble(), 4));
-            if (line.startsWith("  consensus: "))
+            if (line.startsWith("  consensus: ")) {
+                // "0.98... (very high)": the value, and its word in Chinese.
+                const QByteArray english = line.mid(line.indexOf('(') + 1).chopped(1);
+                QString word;
+                for (const ConsensusWords& words : kConsensusWords)
+                    if (english == words.english)
+                        word = QString::fromUtf8(words.chinese);
+                QVERIFY2(!word.isEmpty(), line.constData());
                 consensus << QString::fromStdString(
-                    FormatFixed(line.mid(13).split(' ').front().toDouble(), 3));
+                                 FormatFixed(line.mid(13).split(' ').front().toDouble(), 3)) +
+                                 ' ' + word;
+            }
         }
         QCOMPARE(groupCr.size(), 4);
         QCOMPARE(consensus.size(), 4);
         for (int n = 0; n < 4; ++n) {
             QCOMPARE(Cell(list, 3, n + 2), groupCr[n]);
-            QVERIFY2(Cell(list, 4, n + 2).startsWith(consensus[n]), qPrintable(Cell(list, 4, n + 2)));
+            QCOMPARE(Cell(list, 4, n + 2), consensus[n]);
         }
 
         window.SetSheetFile(sheet);

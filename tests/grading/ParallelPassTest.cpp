@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <stdexcept>
@@ -163,17 +164,28 @@ std::vector<std::pair<std::string, std::string>> Shapes() {
     return shapes;
 }
 
+// `text` with every comma, those inside quotes too, made `separator`: the
+// same sheet as the reader sees it once it has chosen the separator from
+// the header.
+std::string WithSeparator(std::string text, char separator) {
+    std::replace(text.begin(), text.end(), ',', separator);
+    return text;
+}
+
 TEST(ParallelPass, TheSameBytesAsOneThread) {
-    for (const auto& [what, input] : Shapes()) {
-        const Graded expected = OneThread(input);
-        for (const unsigned jobs : {1u, 2u, 5u})
-            for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{64},
-                                            std::size_t{1000}, CParallelPass::kChunkBytes})
-                for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}})
-                    EXPECT_EQ(Parallel(input, jobs, chunk, piece), expected)
-                        << what << ", " << jobs << " jobs, chunks of " << chunk << ", pieces of "
-                        << piece;
-    }
+    for (const char separator : {',', ';', '\t'})
+        for (const auto& [what, commaInput] : Shapes()) {
+            const std::string input = WithSeparator(commaInput, separator);
+            const Graded expected = OneThread(input);
+            for (const unsigned jobs : {1u, 2u, 5u})
+                for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{64},
+                                                std::size_t{1000}, CParallelPass::kChunkBytes})
+                    for (const std::size_t piece :
+                         {std::size_t{1}, std::size_t{3}, std::size_t{4096}})
+                        EXPECT_EQ(Parallel(input, jobs, chunk, piece), expected)
+                            << what << ", separator " << int(separator) << ", " << jobs
+                            << " jobs, chunks of " << chunk << ", pieces of " << piece;
+        }
 }
 
 TEST(ParallelPass, CutsOnlyAtRowEnds) {
@@ -196,9 +208,17 @@ TEST(ParallelPass, CutsOnlyAtRowEnds) {
         {"\"a\"b\nc", 5},       // text after the closing quote
         {"1,\"q,\r\n\"\r", 0},  // the CR after the quote may have its LF to come
         {"1,\"q,\r\n\"\rx", 9}, // and here it has not
+        {"1,\"a,\nb\"\n2", 9},  // a quote after a separator opens a field
+        {"1,a\"b,\nc", 7},     // but not after other text
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(LastRowEnd(c.text), c.end) << c.text;
+    // The same cases with each separator, in bytes and in UTF-16 units.
+    for (const char separator : {',', ';', '\t'})
+        for (const Case& c : cases) {
+            const std::string text = WithSeparator(c.text, separator);
+            EXPECT_EQ(CsvLastRowEnd(text, separator), c.end) << text;
+            const std::u16string units(text.begin(), text.end());
+            EXPECT_EQ(CsvLastRowEnd(units, char16_t(separator)), c.end) << text;
+        }
 }
 
 // A source that gives the same row for ever, or fails after `failAfter`
