@@ -154,9 +154,9 @@ private slots:
 
         // A teaching team of three, one failing a node alone, graded with
         // the group's judgements.
-        QVERIFY(window.SetJudgementsFiles({kInputs + "/judgements.json", kInputs + "/decimals.json",
-                                           kInputs + "/draft.json"},
-                                          {2, 1, 1}));
+        QVERIFY(window.SetJudgementsFiles(
+            {kInputs + "/judgements.json", kInputs + "/decimals.json", kInputs + "/draft.json"},
+            {2, 1, 1}));
         QVERIFY(window.StartGrading());
         QVERIFY(ended.wait(60000));
         Shot(window, "class-team-dark");

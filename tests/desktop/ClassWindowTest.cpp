@@ -3,9 +3,9 @@
 // The class window driven as a teacher drives it, on the offscreen
 // platform: its buttons clicked, its choosers answered, its boxes read; and
 // what it writes held against what ostrel-cli writes for the same files.
+#include "desktop/ClassWindow.h"
 #include "desktop/ClassCharts.h"
 #include "desktop/ClassTables.h"
-#include "desktop/ClassWindow.h"
 #include "desktop/ClassWindowStart.h"
 #include "grading/Messages.h"
 
@@ -18,15 +18,15 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QScreen>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,12 +34,12 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
 
@@ -154,7 +154,8 @@ QVariant SortValue(QTableView* table, int row, int column) {
 bool Sorted(QTableView* table, int column, bool descending) {
     const int rows = table->model()->rowCount();
     for (int r = 1; r < rows; ++r) {
-        const QVariant before = SortValue(table, r - 1, column), after = SortValue(table, r, column);
+        const QVariant before = SortValue(table, r - 1, column),
+                       after = SortValue(table, r, column);
         if (descending ? before.toDouble() < after.toDouble()
                        : before.toDouble() > after.toDouble())
             return false;
@@ -577,8 +578,9 @@ private slots:
         window.SetSheetFile(sheet);
         Grade(window);
         QVERIFY(window.SaveGradedSheetTo(Temp("named.xlsx")));
-        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--output", Temp("cli.xlsx"), sheet}),
-                 0);
+        QCOMPARE(
+            RunCli({"grade", "--judgements", m_judgements, "--output", Temp("cli.xlsx"), sheet}),
+            0);
         const QByteArray cells = WorkbookCells(Temp("cli.xlsx"));
         QVERIFY2(cells.startsWith("'学号'\t'姓名'"), cells.constData());
         QVERIFY(cells.contains("'优秀（6.45）'"));
@@ -608,8 +610,8 @@ private slots:
         saveThrough("Excel 工作簿 (*.xlsx)", Temp("chosen"));
         QCOMPARE(WorkbookCells(Temp("chosen.xlsx")), cells);
         saveThrough("评分表 CSV (*.csv)", Temp("plain"));
-        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--output", Temp("cli.csv"), sheet}),
-                 0);
+        QCOMPARE(
+            RunCli({"grade", "--judgements", m_judgements, "--output", Temp("cli.csv"), sheet}), 0);
         QCOMPARE(ReadAll(Temp("plain.csv")), ReadAll(Temp("cli.csv")));
 
         // A sheet changed since it was graded is not graded again into the
@@ -648,8 +650,9 @@ private slots:
         students->sortByColumn(2, Qt::DescendingOrder);
         const qint64 sortMs = clock.elapsed();
         QCOMPARE(SortValue(students, 0, 2).toDouble(), result->largest);
-        QVERIFY(Label(window, "统计")->text().contains(
-            QString::fromUtf8("最高分：") + Cell(students, 0, 2)));
+        QVERIFY(Label(window, "统计")
+                    ->text()
+                    .contains(QString::fromUtf8("最高分：") + Cell(students, 0, 2)));
         QVERIFY(Sorted(students, 2, true));
         students->sortByColumn(4, Qt::AscendingOrder);
         QVERIFY(Sorted(students, 4, false));
@@ -726,10 +729,11 @@ private slots:
             }
         }
         // The class's summary counts the same borderline students.
-        QVERIFY2(Label(window, "成绩稳定性")
-                     ->text()
-                     .contains(QString::fromUtf8("临界的学生（余量小于 0.05）：%1 人").arg(borderline)),
-                 qPrintable(Label(window, "成绩稳定性")->text()));
+        QVERIFY2(
+            Label(window, "成绩稳定性")
+                ->text()
+                .contains(QString::fromUtf8("临界的学生（余量小于 0.05）：%1 人").arg(borderline)),
+            qPrintable(Label(window, "成绩稳定性")->text()));
     }
 
     // A teaching team from outside, with its weights, and a sheet: the
@@ -758,11 +762,11 @@ private slots:
         watch.stop();
         QVERIFY(result);
         QVERIFY2(team.contains(QString::fromUtf8("教学团队 2 人")), qPrintable(team));
-        QCOMPARE(RunCli({"combine", "--weights", "3,1", "--output", Temp("atonce.json"), m_judgements,
-                         kCliData + "/judgements-decimals.json"}),
+        QCOMPARE(RunCli({"combine", "--weights", "3,1", "--output", Temp("atonce.json"),
+                         m_judgements, kCliData + "/judgements-decimals.json"}),
                  0);
-        const QByteArray cells = CliOutput({"grade", "--judgements", Temp("atonce.json"),
-                                            kExamples + "/class.csv"});
+        const QByteArray cells =
+            CliOutput({"grade", "--judgements", Temp("atonce.json"), kExamples + "/class.csv"});
         QVERIFY(!cells.isEmpty());
         result->gradedSheet->SaveAs(Path(Temp("atonce.graded.csv")));
         QCOMPARE(ReadAll(Temp("atonce.graded.csv")), cells);
@@ -778,8 +782,9 @@ private slots:
                                    kCliData + "/judgements-inconsistent.json"};
         const QString sheet = kExamples + "/class.csv";
         CClassWindow window(nullptr);
-        Answer(window, {{}, {}, Temp("team.graded.csv"), Temp("team.report.html"),
-                        Temp("team.window.json")});
+        Answer(
+            window,
+            {{}, {}, Temp("team.graded.csv"), Temp("team.report.html"), Temp("team.window.json")});
         window.SetFilesChooser([&](CClassWindow::FileRole, const QString&) { return files; });
         window.show();
         QTest::mouseClick(Button(window, "打开判断文件"), Qt::LeftButton);
@@ -844,7 +849,9 @@ private slots:
         QStringList report = {"report"};
         for (const QString& file : files)
             report << "--judgements" << file;
-        report << "--weights" << "2,1,1" << "--scores" << sheet << "--output" << Temp("team.cli.html");
+        report << "--weights"
+               << "2,1,1"
+               << "--scores" << sheet << "--output" << Temp("team.cli.html");
         QCOMPARE(RunCli(report), 0);
         const QByteArray page = ReadAll(Temp("team.report.html"));
         QVERIFY(page.contains("<h2>教学团队</h2>"));
@@ -942,11 +949,11 @@ private slots:
             const QList<QColor> colours = SolidColours(widget->grab().toImage(), background, 12);
             QVERIFY2(!colours.isEmpty(), chart);
             for (const QColor& colour : colours)
-                QVERIFY2(ContrastRatio(colour, background) >= 3.0,
-                         qPrintable(QString("%1: %2 on %3, %4:1")
-                                        .arg(QString::fromUtf8(chart), colour.name(),
-                                             background.name())
-                                        .arg(ContrastRatio(colour, background))));
+                QVERIFY2(
+                    ContrastRatio(colour, background) >= 3.0,
+                    qPrintable(QString("%1: %2 on %3, %4:1")
+                                   .arg(QString::fromUtf8(chart), colour.name(), background.name())
+                                   .arg(ContrastRatio(colour, background))));
         }
         // The problem text.
         QVERIFY(!window.OpenJudgementsFile(kCliData + "/judgements-inconsistent.json"));
