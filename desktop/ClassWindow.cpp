@@ -525,9 +525,11 @@ void CClassWindow::ShowTeam() {
 void CClassWindow::OnTeamWeightEdited(int row, int column) {
     if (column != 1 || row < 0 || static_cast<std::size_t>(row) >= m_members.size())
         return;
-    bool number = false;
-    const double weight = m_teamTable->item(row, column)->text().trimmed().toDouble(&number);
-    if (!number || !SetMemberWeight(row, weight)) {
+    // Read as the command line's --weights reads each value: a decimal or a
+    // fraction of two.
+    const NumberReading weight =
+        ReadNumberOrFraction(m_teamTable->item(row, column)->text().toStdString());
+    if (weight.status != NumberStatus::Number || !SetMemberWeight(row, weight.value)) {
         m_status->setText(QString::fromUtf8("权重须是大于 0 的数。"));
         ShowTeam();
     }
@@ -989,10 +991,9 @@ void RunClassWindow(QWidget* owner, const ClassWindowStart& start) {
         bool weightsRead = true;
         if (!start.weights.empty()) {
             for (const QString& part : QString::fromStdString(start.weights).split(',')) {
-                bool number = false;
-                const double w = part.trimmed().toDouble(&number);
-                weightsRead = weightsRead && number && std::isfinite(w) && w > 0;
-                weights.push_back(w);
+                const NumberReading w = ReadNumberOrFraction(part.toStdString());
+                weightsRead = weightsRead && w.status == NumberStatus::Number && w.value > 0;
+                weights.push_back(w.value);
             }
             weightsRead = weightsRead && weights.size() == start.judgementsFiles.size();
             if (!weightsRead) {
