@@ -971,7 +971,7 @@ void CClassWindow::FitToScreen() {
     // shown; a title bar's worth is left for it.
     const int frame = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
     const QSize room(std::max(1, available.width() - 8), std::max(1, available.height() - frame));
-    const QSize wanted = sizeHint().expandedTo(QSize(960, 720)).boundedTo(room);
+    const QSize wanted = sizeHint().expandedTo(QSize(1000, 780)).boundedTo(room);
     resize(wanted);
     const QRect placed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, wanted, available);
     move(placed.topLeft().x(), std::max(available.top(), placed.top() - frame / 2));
