@@ -71,8 +71,8 @@ QString BesideSheet(const QString& sheet, const char* suffix) {
     return info.dir().filePath(info.completeBaseName() + QString::fromUtf8(suffix));
 }
 
-// Lines of text spaced by half the font's line height, whatever the font's
-// own leading: some CJK fonts have next to none.
+// Lines of text each about a third taller than the font's line height,
+// whatever the font's own leading: some CJK fonts have next to none.
 QString SpacedLines(const QStringList& lines) {
     QString html = QStringLiteral("<div style=\"line-height: 135%;\">");
     for (int i = 0; i < lines.size(); ++i) {
