@@ -21,7 +21,7 @@ BOOL CEvalApp::InitInstance() {
     // the judgements the pages hold. Once, however often this runs.
     static const bool added = [this] {
         AfxAddPageCommand(IDM_CLASSWINDOW, "班级评分…", "Ctrl+G", [this](QWidget* owner) {
-            RunClassWindow(owner, {&m_model, {}, {}});
+            RunClassWindow(owner, {&m_model, {}, {}, {}});
         });
         return true;
     }();
@@ -33,7 +33,8 @@ BOOL CEvalApp::InitInstance() {
     const StartOptions& options = TheStartOptions();
     if (options.classWindow) {
         // The class window alone: closing it ends the program.
-        RunClassWindow(nullptr, {nullptr, options.judgementsFile, options.sheetFile});
+        RunClassWindow(nullptr,
+                       {nullptr, options.teamFiles, options.sheetFile, options.teamWeights});
         return FALSE;
     }
 

@@ -28,19 +28,24 @@ constexpr OptionEntry kOptions[] = {
 // The options that set how the program runs rather than end it.
 constexpr std::string_view kClassOption = "--class";
 constexpr std::string_view kJudgementsOption = "--judgements";
+constexpr std::string_view kWeightsOption = "--weights";
 
 void PrintHelp(std::FILE* out) {
     std::fputs("Usage: ostrel [OPTION] [FILE]\n"
-               "   or: ostrel --class [--judgements FILE] [SHEET]\n"
+               "   or: ostrel --class [--judgements FILE]... [--weights W1,W2,...] [SHEET]\n"
                "Rates a college student's programming-design ability with the Analytic\n"
                "Hierarchy Process, page by page.\n"
                "FILE is a judgements file (the format of ostrel-cli evaluate); the pages\n"
                "open with its judgements. With --class the class window opens alone, with\n"
-               "FILE's judgements and the score sheet SHEET (CSV) when given.\n",
+               "FILE's judgements (several: a teaching team's, combined) and the score\n"
+               "sheet SHEET when given; given both, it grades at once.\n",
                out);
     std::fputs("  --class    grade a class in the class window instead of the pages\n"
                "  --judgements FILE\n"
-               "             with --class: the judgements file to grade with\n",
+               "             with --class: the judgements file to grade with; repeated,\n"
+               "             the files of a teaching team\n"
+               "  --weights W1,W2,...\n"
+               "             with --class: the team members' weights (default equal)\n",
                out);
     for (const OptionEntry& option : kOptions)
         std::fprintf(out, "  %-11.*s%.*s\n", static_cast<int>(option.name.size()),
@@ -73,7 +78,14 @@ int ReadStartOptions(int argc, const char* const* argv, StartOptions& options, s
         if (!optionsEnd && arg == kJudgementsOption) {
             if (i + 1 >= argc)
                 return UsageError(err, "--judgements needs a FILE");
-            options.judgementsFile = argv[++i];
+            options.teamFiles.push_back(argv[++i]);
+            judgementsOption = true;
+            continue;
+        }
+        if (!optionsEnd && arg == kWeightsOption) {
+            if (i + 1 >= argc)
+                return UsageError(err, "--weights needs W1,W2,...");
+            options.teamWeights = argv[++i];
             judgementsOption = true;
             continue;
         }
@@ -96,7 +108,7 @@ int ReadStartOptions(int argc, const char* const* argv, StartOptions& options, s
         options.sheetFile = positional;
     } else {
         if (judgementsOption)
-            return UsageError(err, "--judgements goes with --class");
+            return UsageError(err, "--judgements and --weights go with --class");
         options.judgementsFile = positional;
     }
     return -1;

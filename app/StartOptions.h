@@ -1,14 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The Ostrel developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's command line: `ostrel [FILE]` for the pages, `ostrel --class
-// [--judgements FILE] [SHEET]` for the class window alone, with --help and
-// --version.
+// [--judgements FILE]... [--weights W1,W2,...] [SHEET]` for the class window
+// alone, with --help and --version.
 // Read before anything else happens, so that a question about the program
 // needs no display, no start-up picture and no window.
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct StartOptions {
     // Opened at start, in the pages or (with classWindow) in the class
@@ -16,6 +17,10 @@ struct StartOptions {
     std::string judgementsFile;
     bool classWindow = false; // --class: the class window instead of the pages
     std::string sheetFile;    // with --class: the score sheet chosen at start
+    // With --class: every --judgements FILE, in order (several: a teaching
+    // team), and --weights W1,W2,... as given (empty: equal weights).
+    std::vector<std::string> teamFiles;
+    std::string teamWeights;
 };
 
 // What the command line asks for. --help and --version print on `out` and

@@ -7,6 +7,7 @@
 #include "grading/ClassRun.h"
 #include "grading/Echo.h"
 #include "grading/GradedSheet.h"
+#include "grading/GradedWorkbook.h"
 #include "grading/Input.h"
 #include "grading/MeasureColumns.h"
 #include "grading/Output.h"
@@ -61,6 +62,36 @@ void CGradedSheetFile::SaveAs(const std::string& path) const {
         at += got;
     }
     file.Commit(error);
+}
+
+bool SaveGradedWorkbook(const ClassJobInput& input, const std::string& checksum,
+                        const std::string& path) {
+    // The sheet read with the options it was graded with, written in
+    // Chinese as the CSV the window saves is.
+    ClassRunOptions options;
+    options.path = input.sheetPath;
+    options.sheet = input.sheet;
+    options.sheet.language = OutputLanguage::Zh;
+    options.checksum = true;
+    CClassRun run(std::move(options), input.judgements->evaluation.model);
+    COutputFile file(path);
+    {
+        CGradedWorkbookWriter book(file.WritePath(), PathText(path), run.Grader(),
+                                   run.Sheet().IsWorkbook());
+        book.SetLanguage(run.Options().sheet.language);
+        book.Header();
+        run.Run([&book](const CsvRow& row, const RowGrade& grade, std::string_view) {
+            book.Row(row, grade);
+        });
+        book.Close();
+    }
+    // The sheet read again must be the one the window shows the grades of.
+    if (run.Sha256() != checksum) {
+        file.Abandon();
+        return false;
+    }
+    file.Commit(0);
+    return true;
 }
 
 void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
@@ -126,6 +157,17 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
                         student.excused = grade.excused;
                         for (const RowProblem& problem : grade.details)
                             student.reason += (student.reason.empty() ? "" : "、") + problem.value;
+                        // An excused student has no total, so nothing to be firm about.
+                        if (grade.graded) {
+                            const RowStability& firm = run.LastRowStability();
+                            ClassStudentStability& kept = student.stability;
+                            for (std::size_t k = 0; k < kept.intervals.size(); ++k)
+                                kept.intervals[k] = firm.intervals[k];
+                            kept.hasMargin = firm.hasMargin;
+                            kept.marginWeight = static_cast<std::uint8_t>(firm.marginWeight);
+                            kept.marginBand = static_cast<std::uint8_t>(firm.marginBand);
+                            kept.marginDelta = firm.marginDelta;
+                        }
                     }
                     return;
                 }
@@ -159,6 +201,7 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
             result->median = stats.Median();
             result->histogram = HistogramOfTotals(stats.totals, result->largest);
         }
+        result->sheetChecksum = run.Sha256();
         ReportInput report = ReportInputOf(judgements, input.program);
         run.AddToReport(report);
         // The figures have moved into the result, which the page is made from.

@@ -40,9 +40,20 @@ struct ClassErrorRow {
     std::string message;
 };
 
+// How firm one student's grade is, at the criteria level, as the pass
+// computed it for the report: each criterion weight's interval that keeps
+// the band, and the smallest move that changes it.
+struct ClassStudentStability {
+    std::array<WeightInterval, kCriterionCount> intervals{};
+    bool hasMargin = false;
+    std::uint8_t marginWeight = 0;
+    std::uint8_t marginBand = 0;
+    double marginDelta = 0;
+};
+
 // One graded student: the cells of the sheet's student columns, then the
-// total and its band; or one left ungraded on purpose (excused), with the
-// reason its cells give.
+// total, its band and how firm it is; or one left ungraded on purpose
+// (excused), with the reason its cells give.
 struct ClassStudentRow {
     std::size_t line = 0;
     std::array<std::string, 2> cells;
@@ -51,6 +62,7 @@ struct ClassStudentRow {
     std::string grade; // the grade text: "良好（4.39）", 未评分 when excused
     bool excused = false;
     std::string reason; // excused: the markers, "EX", "缺考"
+    ClassStudentStability stability;
 };
 
 // The graded sheet as `ostrel-cli grade` writes it, in a temporary file that
@@ -89,15 +101,17 @@ struct ClassJobResult {
 
     // The sheet's student columns by their header names (none, one or two).
     std::vector<std::string> studentColumns;
-    // The rows the tables show: the first kMaxStudents students and the
-    // first kMaxErrors problems; the others are only counted.
-    static constexpr std::size_t kMaxStudents = 50000;
+    // The rows the tables show: the first kMaxStudents students (a school's
+    // whole export) and the first kMaxErrors problems; the others are only
+    // counted.
+    static constexpr std::size_t kMaxStudents = 200000;
     static constexpr std::size_t kMaxErrors = ClassStats::kMaxProblemLines;
     std::vector<ClassStudentRow> students; // graded and excused, in sheet order
     std::vector<ClassErrorRow> errors;
     std::size_t errorCount = 0;
 
     std::unique_ptr<CGradedSheetFile> gradedSheet;
+    std::string sheetChecksum; // SHA-256 of the sheet as graded
     std::string reportPage;
 };
 
@@ -107,3 +121,11 @@ using ClassJobPromise = QPromise<std::shared_ptr<ClassJobResult>>;
 // and a cancel seen by the core between rows. Always adds one result.
 inline constexpr int kProgressSteps = 1000;
 void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input);
+
+// The graded sheet as an Excel workbook at `path`, as ostrel-cli grade
+// writes it for a name ending in .xlsx: the sheet of `input` graded again
+// (a workbook is written with seeks, not kept from the pass). False, with
+// nothing written, when the sheet no longer has `checksum`; a CInputError
+// when the workbook cannot be made.
+bool SaveGradedWorkbook(const ClassJobInput& input, const std::string& checksum,
+                        const std::string& path);

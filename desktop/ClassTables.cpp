@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/ClassTables.h"
 
+#include "engine/Hierarchy.h"
 #include "engine/NumberText.h"
 #include "engine/Score.h"
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -67,7 +69,11 @@ int CStudentTableModel::rowCount(const QModelIndex& parent) const {
 }
 
 int CStudentTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : IdentityColumns() + 2;
+    return parent.isValid() ? 0 : IdentityColumns() + 3;
+}
+
+int CStudentTableModel::MarginColumn() const {
+    return IdentityColumns() + 2;
 }
 
 QVariant CStudentTableModel::data(const QModelIndex& index, int role) const {
@@ -77,7 +83,26 @@ QVariant CStudentTableModel::data(const QModelIndex& index, int role) const {
     const int identity = IdentityColumns();
     const int column = index.column();
     if (role == Qt::TextAlignmentRole)
-        return column == identity ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+        return column == identity || column == identity + 2
+                   ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                   : QVariant();
+    const ClassStudentStability& firm = row.stability;
+    if (column == identity + 2) {
+        // The smallest move of one criterion weight that changes the band;
+        // a grade that no move changes sorts after every other.
+        if (role == kSortRole)
+            return firm.hasMargin ? std::abs(firm.marginDelta) : 2.0;
+        if (role == Qt::DisplayRole)
+            return firm.hasMargin ? Text(FormatFixed(std::abs(firm.marginDelta), 4))
+                                  : QString::fromUtf8("不会改变");
+        if (role == Qt::ToolTipRole && firm.hasMargin)
+            return QString::fromUtf8("%1 的权重改动 %2%3 后变为%4")
+                .arg(QString::fromUtf8(kCriterionLabels[firm.marginWeight]),
+                     firm.marginDelta > 0 ? QString("+") : QString(),
+                     Text(FormatFixed(firm.marginDelta, 4)),
+                     QString::fromUtf8(kGradeBands[firm.marginBand].word));
+        return {};
+    }
     // The total to two decimals, as the result page's grade shows it; its
     // every digit, as the graded sheet has it, on the pointer.
     if (role == Qt::ToolTipRole && column == identity && !row.excused)
@@ -114,5 +139,7 @@ QVariant CStudentTableModel::headerData(int section, Qt::Orientation orientation
             return QString::fromUtf8("行");
         return Text(m_result->studentColumns[static_cast<std::size_t>(section)]);
     }
-    return QString::fromUtf8(section == identity ? "总分" : "等级");
+    return QString::fromUtf8(section == identity       ? "总分"
+                             : section == identity + 1 ? "等级"
+                                                       : "余量");
 }

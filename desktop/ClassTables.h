@@ -30,7 +30,7 @@ private:
 };
 
 // The graded students: the sheet's student columns (or the line when it has
-// none), then total and grade.
+// none), then total, grade and the grade's margin.
 class CStudentTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -41,6 +41,8 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    int MarginColumn() const;
 
 private:
     int IdentityColumns() const;

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,9 @@ class CAhpModel;
 class CBandChart;
 class CErrorTableModel;
 class CHistogramChart;
+class CIntervalChart;
+class CMarginChart;
+class QGroupBox;
 class CStudentTableModel;
 class QComboBox;
 class QGroupBox;
@@ -34,6 +38,8 @@ class QPushButton;
 class QSortFilterProxyModel;
 class QTabWidget;
 class QTableView;
+class QTableWidget;
+struct ClassWindowStart;
 
 class CClassWindow : public QDialog {
     Q_OBJECT
@@ -47,24 +53,45 @@ public:
     // command line. False (after the window has said why) when the file
     // cannot be used.
     bool OpenJudgementsFile(const QString& path);
+    // A teaching team: the judgements of these files (one or more) in place
+    // of those the window had, each member weighing `weights[i]` (empty:
+    // equal); more added to them; one taken out; a member's weight set.
+    // True when the class can be graded with the result; a file that does
+    // not read is said in a box and leaves the list as it was.
+    bool SetJudgementsFiles(const QStringList& paths, const std::vector<double>& weights = {});
+    bool AddJudgementsFiles(const QStringList& paths);
+    void RemoveMember(int index);
+    bool SetMemberWeight(int index, double weight);
+    // The team's combined judgements, as ostrel-cli combine writes them.
+    bool SaveTeamJudgementsTo(const QString& path);
     void SetSheetFile(const QString& path);
     // Starts grading; false when the judgements or the sheet are missing.
     bool StartGrading();
     void CancelGrading();
+    // The graded sheet as ostrel-cli grade writes it for that name: an
+    // Excel workbook for a name ending in .xlsx, else CSV.
     bool SaveGradedSheetTo(const QString& path);
     bool WriteReportTo(const QString& path);
 
     // The file a button asks for: the chooser by default. `save` asks for a
     // name to write, `suggested` is where the chooser starts.
-    enum class FileRole { Judgements, Sheet, GradedSheet, Report };
+    enum class FileRole { Judgements, Sheet, GradedSheet, Report, TeamJudgements };
     using FileChooser = std::function<QString(FileRole role, const QString& suggested)>;
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    // The judgements files 打开判断文件… and 添加… ask for, several at once;
+    // by default the file chooser's one answer, else the chooser itself.
+    using FilesChooser = std::function<QStringList(FileRole role, const QString& suggested)>;
+    void SetFilesChooser(FilesChooser chooser) { m_chooseFiles = std::move(chooser); }
 
     QFutureWatcher<std::shared_ptr<ClassJobResult>>& Watcher() { return m_watcher; }
     // The sheet options the window grades with (its scheme, full marks).
     SheetOptions GradingOptions() const;
     std::shared_ptr<const ClassJobResult> Result() const { return m_result; }
     bool IsGrading() const { return m_watcher.isRunning(); }
+
+    // Sized for the summary and a dozen rows, within the screen it opens on
+    // (never larger than its available area) at any scale.
+    void FitToScreen();
 
 signals:
     // Grading ended: graded, cancelled or failed.
@@ -74,12 +101,22 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
+    friend void RunClassWindow(QWidget* owner, const ClassWindowStart& start);
+
     void BuildLayout();
     void UseJudgements(std::shared_ptr<const JudgementsSource> judgements, const QString& name);
+    bool UpdateTeam();
+    void ShowTeam();
+    void OnTeamWeightEdited(int row, int column);
+    bool ReadableJudgements(const QString& path);
+    void OnAddJudgements();
+    void OnSaveTeam();
+    QStringList ChooseFiles(FileRole role, const QString& suggested);
     void OnChooseJudgements();
     void OnChooseSheet();
     void OnGradingEnded();
@@ -91,17 +128,33 @@ private:
     void ShowError(const QString& title, const QString& text);
     QString ChooseFile(FileRole role, const QString& suggested);
     void StopWorker();
+    void ShowSelectedStudent();
+    void UpdateColours();
 
     const CAhpModel* m_pages;
     std::shared_ptr<const JudgementsSource> m_judgements; // usable ones only
+    // The files of the judgements list, each with its weight (none: equal);
+    // empty for the pages' judgements.
+    struct Member {
+        QString path;
+        std::optional<double> weight;
+    };
+    std::vector<Member> m_members;
+    std::shared_ptr<const JudgementsSource> m_team; // the list's, usable or not
     QString m_sheetPath;
     std::shared_ptr<ClassJobResult> m_result;
+    ClassJobInput m_gradedInput; // what m_result was graded from
     QFutureWatcher<std::shared_ptr<ClassJobResult>> m_watcher;
     FileChooser m_chooseFile;
+    FilesChooser m_chooseFiles;
 
     QLabel* m_judgementsLabel = nullptr;
     QLabel* m_judgementsProblem = nullptr;
     QPushButton* m_judgementsButton = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_removeButton = nullptr;
+    QPushButton* m_saveTeamButton = nullptr;
+    QTableWidget* m_teamTable = nullptr;
     QLineEdit* m_sheetEdit = nullptr;
     QPushButton* m_sheetButton = nullptr;
     // The columns the teacher picked for measures the header names
@@ -124,6 +177,11 @@ private:
     QLabel* m_figures = nullptr;
     CBandChart* m_bands = nullptr;
     CHistogramChart* m_histogram = nullptr;
+    QLabel* m_stability = nullptr;
+    CMarginChart* m_margins = nullptr;
+    QGroupBox* m_studentPanel = nullptr;
+    QLabel* m_studentFirmness = nullptr;
+    CIntervalChart* m_intervals = nullptr;
     QTabWidget* m_tabs = nullptr;
     CStudentTableModel* m_studentModel = nullptr;
     CErrorTableModel* m_errorModel = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CAhpModel;
 class QWidget;
@@ -12,8 +13,12 @@ struct ClassWindowStart {
     // The pages' model, whose judgements are used when all four pass;
     // nullptr when the window is the program's only one.
     const CAhpModel* pages = nullptr;
-    std::string judgementsFile; // opened first when given
-    std::string sheetFile;      // chosen first when given
+    // Opened first when given: one judgements file, or a teaching team's.
+    std::vector<std::string> judgementsFiles;
+    std::string sheetFile; // chosen first when given
+    // The team's weights as the command line gives them, "W1,W2,...";
+    // empty: equal.
+    std::string weights;
 };
 
 // Runs the class window modally over `owner` (nullptr: a window of its

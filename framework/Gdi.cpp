@@ -87,6 +87,9 @@ HICON LoadIconA(HINSTANCE, LPCSTR name) {
     if (!resource)
         return nullptr;
     AfxEnsureToolkit();
+    // Starting the toolkit loads the program's icon, which may be this one.
+    if (auto it = cache.find(id); it != cache.end())
+        return reinterpret_cast<HICON>(it->second);
     auto* data = new IconData();
     for (const IconImage& image : resource->images) {
         // Read as PNG by name: a reader left to find the format itself asks

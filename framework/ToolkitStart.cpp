@@ -7,6 +7,9 @@
 #include "framework/WinApp.h"
 
 #include "framework/Internal.h"
+#include "framework/Gdi.h"
+#include "framework/QtBridge.h"
+#include "framework/Resources.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -188,6 +191,12 @@ void AfxEnsureToolkit() {
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(style);
     QApplication::setFont(afx::DialogFont("宋体", 9));
+    // The program's icon on every window and box that sets none of its own
+    // (the taskbar shows it): its first icon resource, as a desktop shows an
+    // executable's.
+    if (const auto icons = AfxGetResourceTable().icons; !icons.empty())
+        if (HICON icon = LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCE(icons.front().id)))
+            QApplication::setWindowIcon(AfxIconOf(icon));
     LoadToolkitTranslation();
     afx::InstallDialogManager();
     afx::InstallAccessibility();

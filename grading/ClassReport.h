@@ -33,6 +33,8 @@ public:
 
     ClassStats& Stats() { return m_stats; }
     StabilityStats& Stability() { return m_stability; }
+    // The stability of the last graded row added, until the next one.
+    const RowStability& LastRowStability() const { return m_rowStability; }
 
 private:
     ClassStats m_stats;

@@ -74,6 +74,9 @@ public:
     // What Run gathered, once it has returned true.
     ClassStats& Stats() { return m_gatherer->Stats(); }
     StabilityStats& Stability() { return m_gatherer->Stability(); }
+    // Within the sink, the stability of the graded row it was given (with
+    // `report` and `stability`).
+    const RowStability& LastRowStability() const { return m_gatherer->LastRowStability(); }
     // The checksum of the whole sheet; empty without `checksum`.
     const std::string& Sha256() const { return m_sha256; }
 

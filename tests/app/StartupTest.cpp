@@ -103,3 +103,26 @@ TEST(Startup, JudgementsFileOnTheCommandLine) {
 }
 
 } // namespace
+
+// `ostrel --class` with a teaching team: every --judgements in order and
+// the --weights as given, for the class window; neither goes with the pages.
+TEST(Startup, ClassWindowWithATeam) {
+    StartOptions options;
+    const char* team[] = {"ostrel",      "--class",      "--judgements", "a.json", "--judgements",
+                          "b.json",      "--weights",    "2,1",          "class.csv"};
+    ASSERT_EQ(ReadStartOptions(9, team, options, stdout, stderr), -1);
+    EXPECT_TRUE(options.classWindow);
+    EXPECT_EQ(options.teamFiles, (std::vector<std::string>{"a.json", "b.json"}));
+    EXPECT_EQ(options.teamWeights, "2,1");
+    EXPECT_EQ(options.sheetFile, "class.csv");
+    EXPECT_TRUE(options.judgementsFile.empty());
+
+    for (const char* option : {"--judgements", "--weights"}) {
+        SCOPED_TRACE(option);
+        StartOptions pages;
+        const char* argv[] = {"ostrel", option, "x"};
+        EXPECT_EQ(ReadStartOptions(3, argv, pages, stdout, stderr), 2);
+        const char* bare[] = {"ostrel", "--class", option};
+        EXPECT_EQ(ReadStartOptions(3, bare, pages, stdout, stderr), 2);
+    }
+}

@@ -14,9 +14,11 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 #include <functional>
@@ -72,6 +74,8 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(OSTREL_EXAMPLES "/class.csv"), kInputs + "/class.csv"));
         QVERIFY(QFile::copy(QStringLiteral(OSTREL_CLI_DATA "/judgements-inconsistent.json"),
                             kInputs + "/draft.json"));
+        QVERIFY(QFile::copy(QStringLiteral(OSTREL_CLI_DATA "/judgements-decimals.json"),
+                            kInputs + "/decimals.json"));
         QFile large(kInputs + "/large.csv");
         QVERIFY(large.open(QIODevice::WriteOnly));
         QByteArray data = "学号,姓名";
@@ -91,7 +95,7 @@ private slots:
 
     void beforeDuringAfter() {
         CClassWindow window(nullptr);
-        window.resize(960, 720);
+        window.resize(1000, 760);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.OpenJudgementsFile(kInputs + "/judgements.json"));
@@ -119,8 +123,51 @@ private slots:
         QVERIFY(ended.wait(60000));
         Shot(window, "class-after");
 
+        // A student selected: the firmness of that student's grade beside
+        // the table, sorted by the margin.
+        QTableView* students = nullptr;
+        for (QTableView* table : window.findChildren<QTableView*>())
+            if (table->accessibleName() == QString::fromUtf8("学生"))
+                students = table;
+        QVERIFY(students);
+        students->sortByColumn(4, Qt::AscendingOrder);
+        students->selectRow(0);
+        Shot(window, "class-student");
+
+        // The same in a dark palette: every colour drawn from it.
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+        dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
+        dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+        dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+        dark.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
+        dark.setColor(QPalette::Mid, QColor(0x60, 0x60, 0x60));
+        dark.setColor(QPalette::Highlight, QColor(0x3d, 0x6e, 0xa8));
+        dark.setColor(QPalette::HighlightedText, Qt::white);
+        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x80, 0x80, 0x80));
+        dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+        const QPalette light = window.palette();
+        window.setPalette(dark);
+        Shot(window, "class-dark");
+
+        // A teaching team of three, one failing a node alone, graded with
+        // the group's judgements.
+        QVERIFY(window.SetJudgementsFiles(
+            {kInputs + "/judgements.json", kInputs + "/decimals.json", kInputs + "/draft.json"},
+            {2, 1, 1}));
+        QVERIFY(window.StartGrading());
+        QVERIFY(ended.wait(60000));
+        Shot(window, "class-team-dark");
+        window.setPalette(light);
+        Shot(window, "class-team");
+        window.setPalette(dark);
+
         // A file that fails the consistency test, as the window says so.
         QVERIFY(!window.OpenJudgementsFile(kInputs + "/draft.json"));
+        Shot(window, "class-inconsistent-dark");
+        window.setPalette(light);
         Shot(window, "class-inconsistent");
         QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join('\n')));
     }

@@ -4,18 +4,30 @@
 // platform: its buttons clicked, its choosers answered, its boxes read; and
 // what it writes held against what ostrel-cli writes for the same files.
 #include "desktop/ClassWindow.h"
+#include "desktop/ClassCharts.h"
+#include "desktop/ClassTables.h"
+#include "desktop/ClassWindowStart.h"
 #include "grading/Messages.h"
 
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"
+#include "engine/NumberText.h"
 #include "grading/Judgements.h"
+#include "grading/Team.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFont>
 #include <QGuiApplication>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,8 +35,10 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +50,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -65,6 +80,32 @@ int RunCli(const QStringList& arguments) {
     if (!cli.waitForFinished(120000))
         return -1;
     return cli.exitCode();
+}
+
+// ostrel-cli's standard output, or an empty array when it fails.
+QByteArray CliOutput(const QStringList& arguments) {
+    QProcess cli;
+    cli.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    cli.start(QStringLiteral(OSTREL_CLI_PATH), arguments);
+    if (!cli.waitForFinished(120000) || cli.exitCode() != 0)
+        return {};
+    return cli.readAllStandardOutput();
+}
+
+// A workbook's cells as openpyxl reads them back, a row a line, tab-separated.
+QByteArray WorkbookCells(const QString& path) {
+    QProcess python;
+    python.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    python.start("/usr/bin/python3",
+                 {"-c",
+                  "import sys, openpyxl\n"
+                  "book = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+                  "for row in book.worksheets[0].iter_rows(values_only=True):\n"
+                  "    print('\\t'.join('' if v is None else repr(v) for v in row))\n",
+                  path});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0)
+        return "<openpyxl cannot read " + path.toUtf8() + ">";
+    return python.readAllStandardOutput();
 }
 
 // The report without its sources (program line, input paths, checksums):
@@ -98,8 +139,30 @@ QTableView* Table(QWidget& window, const char* accessibleName) {
     return nullptr;
 }
 
+std::string Path(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
 QString Cell(QTableView* table, int row, int column) {
     return table->model()->index(row, column).data().toString();
+}
+
+QVariant SortValue(QTableView* table, int row, int column) {
+    return table->model()->index(row, column).data(kSortRole);
+}
+
+// Whether the column's sort values never decrease (or, `descending`, never
+// increase) down the whole table.
+bool Sorted(QTableView* table, int column, bool descending) {
+    const int rows = table->model()->rowCount();
+    for (int r = 1; r < rows; ++r) {
+        const QVariant before = SortValue(table, r - 1, column),
+                       after = SortValue(table, r, column);
+        if (descending ? before.toDouble() < after.toDouble()
+                       : before.toDouble() > after.toDouble())
+            return false;
+    }
+    return true;
 }
 
 // The next message box, answered with its OK button; its title and text.
@@ -141,6 +204,31 @@ private:
     bool m_switched = false;
 };
 
+// A palette by its window, text, mid and highlight colours.
+QPalette PaletteOf(QColor window, QColor text, QColor mid, QColor highlight) {
+    QPalette palette(text, window, window.lighter(130), window.darker(130), mid, text,
+                     text.lighter(), window, window);
+    palette.setColor(QPalette::Mid, mid);
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, window);
+    return palette;
+}
+
+// The colours of `image` that cover at least `least` pixels, but the
+// background.
+QList<QColor> SolidColours(const QImage& image, const QColor& background, int least) {
+    QHash<QRgb, int> counts;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x)
+            ++counts[rgb.pixel(x, y) | 0xff000000u];
+    QList<QColor> solid;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() >= least && QColor(it.key()) != background)
+            solid << QColor(it.key());
+    return solid;
+}
+
 // A class of `rows` students, every fifth row with a bad score.
 QByteArray LargeClass(int rows) {
     QByteArray data = "学号,姓名";
@@ -172,7 +260,7 @@ private:
 
     // A window whose choosers answer from `answers`, by role, in turn.
     struct Chosen {
-        QString judgements, sheet, graded, report;
+        QString judgements, sheet, graded, report, team = {};
     };
     void Answer(CClassWindow& window, const Chosen& chosen) {
         window.SetFileChooser([chosen](CClassWindow::FileRole role, const QString&) {
@@ -185,6 +273,8 @@ private:
                 return chosen.graded;
             case CClassWindow::FileRole::Report:
                 return chosen.report;
+            case CClassWindow::FileRole::TeamJudgements:
+                return chosen.team;
             }
             return QString();
         });
@@ -662,6 +752,407 @@ private slots:
         QVERIFY2(
             Label(window, "评分结果")->text().contains(QString::fromUtf8("文件或文件夹不存在")),
             qPrintable(Label(window, "评分结果")->text()));
+    }
+
+    // Saved under a name ending in .xlsx, or with the Excel filter and no
+    // ending, the graded sheet is a workbook that reads back as the one
+    // ostrel-cli grade writes for that name; with no ending and the CSV
+    // filter, CSV.
+    void workbookSaved() {
+        CClassWindow window(nullptr);
+        const QString sheet = kExamples + "/class.csv";
+        window.show();
+        QVERIFY(window.OpenJudgementsFile(m_judgements));
+        window.SetSheetFile(sheet);
+        Grade(window);
+        QVERIFY(window.SaveGradedSheetTo(Temp("named.xlsx")));
+        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", "--output",
+                         Temp("cli.xlsx"), sheet}),
+                 0);
+        const QByteArray cells = WorkbookCells(Temp("cli.xlsx"));
+        QVERIFY2(cells.startsWith("'学号'\t'姓名'"), cells.constData());
+        QVERIFY(cells.contains("'优秀（6.45）'"));
+        QCOMPARE(WorkbookCells(Temp("named.xlsx")), cells);
+
+        // Through the chooser: the filter gives a name without an ending
+        // its format.
+        const auto saveThrough = [&](const char* filter, const QString& name) {
+            auto* timer = new QTimer;
+            QObject::connect(timer, &QTimer::timeout, timer, [timer, filter, name] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                // As a teacher does: the filter chosen, the folder, the
+                // name typed.
+                dialog->selectNameFilter(QString::fromUtf8(filter));
+                dialog->setDirectory(QFileInfo(name).absolutePath());
+                auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+                QVERIFY(edit);
+                edit->setText(QFileInfo(name).fileName());
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                timer->deleteLater();
+            });
+            timer->start(10);
+            QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
+        };
+        saveThrough("Excel 工作簿 (*.xlsx)", Temp("chosen"));
+        QCOMPARE(WorkbookCells(Temp("chosen.xlsx")), cells);
+        saveThrough("评分表 CSV (*.csv)", Temp("plain"));
+        QCOMPARE(RunCli({"grade", "--judgements", m_judgements, "--language", "zh", "--output",
+                         Temp("cli.csv"), sheet}),
+                 0);
+        QCOMPARE(ReadAll(Temp("plain.csv")), ReadAll(Temp("cli.csv")));
+
+        // A sheet changed since it was graded is not graded again into the
+        // workbook behind the teacher's back.
+        WriteFile(Temp("changing.csv"), ReadAll(sheet));
+        window.SetSheetFile(Temp("changing.csv"));
+        Grade(window);
+        WriteFile(Temp("changing.csv"), ReadAll(sheet) + "20269999,新生,1,1,1,1,1,1,1,1,1,1,1,1\n");
+        BoxSeen box;
+        AnswerBoxes(box);
+        QVERIFY(!window.SaveGradedSheetTo(Temp("changed.xlsx")));
+        QCOMPARE(box.count, 1);
+        QVERIFY2(box.text.contains(QString::fromUtf8("重新评分")), qPrintable(box.text));
+        QVERIFY(!QFile::exists(Temp("changed.xlsx")));
+    }
+
+    // A school's whole export: every graded student up to 200,000 is in the
+    // table and a sort covers them all, so the top of 总分 is the class's
+    // 最高分; past that the window says the table and its sort hold the
+    // first 200,000.
+    void wholeSchool() {
+        WriteFile(Temp("school.csv"), LargeClass(250000)); // 200,000 graded
+        CClassWindow window(nullptr);
+        window.show();
+        QVERIFY(window.OpenJudgementsFile(m_judgements));
+        window.SetSheetFile(Temp("school.csv"));
+        Grade(window);
+        const auto result = window.Result();
+        QVERIFY(result);
+        QCOMPARE(result->stats.graded, std::size_t(200000));
+        QTableView* students = Table(window, "学生");
+        QCOMPARE(students->model()->rowCount(), 200000);
+        QVERIFY(!Label(window, "评分结果")->text().contains(QString::fromUtf8("名学生，排序")));
+        QElapsedTimer clock;
+        clock.start();
+        students->sortByColumn(2, Qt::DescendingOrder);
+        const qint64 sortMs = clock.elapsed();
+        QCOMPARE(SortValue(students, 0, 2).toDouble(), result->largest);
+        QVERIFY(Label(window, "统计")
+                    ->text()
+                    .contains(QString::fromUtf8("最高分：") + Cell(students, 0, 2)));
+        QVERIFY(Sorted(students, 2, true));
+        students->sortByColumn(4, Qt::AscendingOrder);
+        QVERIFY(Sorted(students, 4, false));
+        qInfo("200000 students sorted by the total in %lld ms", sortMs);
+
+        WriteFile(Temp("school.csv"), LargeClass(250010));
+        window.SetSheetFile(Temp("school.csv"));
+        Grade(window);
+        QCOMPARE(window.Result()->stats.graded, std::size_t(200008));
+        QCOMPARE(students->model()->rowCount(), 200000);
+        QVERIFY2(Label(window, "评分结果")
+                     ->text()
+                     .contains(QString::fromUtf8("表中列出前 200000 名学生，排序只涉及这些学生")),
+                 qPrintable(Label(window, "评分结果")->text()));
+        QFile::remove(Temp("school.csv"));
+    }
+
+    // The selected student's firmness is ostrel-cli stability's for that
+    // row, to the last digit; the 余量 column sorts by the margin.
+    void firmnessOfEachGrade() {
+        const QString sheet = kExamples + "/class.csv";
+        const QJsonDocument cli = QJsonDocument::fromJson(
+            CliOutput({"stability", "--json", "--judgements", m_judgements, sheet}));
+        const QJsonArray rows = cli.object().value("students").toArray();
+        QVERIFY(!rows.isEmpty());
+        CClassWindow window(nullptr);
+        window.show();
+        QVERIFY(window.OpenJudgementsFile(m_judgements));
+        window.SetSheetFile(sheet);
+        Grade(window);
+        QTableView* students = Table(window, "学生");
+        QCOMPARE(students->model()->headerData(4, Qt::Horizontal).toString(),
+                 QString::fromUtf8("余量"));
+        students->sortByColumn(4, Qt::AscendingOrder);
+        QVERIFY(Sorted(students, 4, false));
+        const auto result = window.Result();
+        int borderline = 0;
+        for (int r = 0; r < students->model()->rowCount(); ++r) {
+            students->selectRow(r);
+            const QString line = Cell(students, r, 0);
+            QJsonObject row;
+            for (const QJsonValue& value : rows)
+                if (value.toObject().value("id").toString() == line)
+                    row = value.toObject();
+            QVERIFY2(!row.isEmpty(), qPrintable(line));
+            const auto it = std::find_if(result->students.begin(), result->students.end(),
+                                         [&](const ClassStudentRow& s) {
+                                             return QString::fromStdString(s.cells[0]) == line;
+                                         });
+            QVERIFY(it != result->students.end());
+            const QJsonArray intervals = row.value("intervals").toArray();
+            QCOMPARE(intervals.size(), kCriterionCount);
+            for (int k = 0; k < kCriterionCount; ++k) {
+                QCOMPARE(it->stability.intervals[k].low,
+                         intervals[k].toObject().value("low").toDouble());
+                QCOMPARE(it->stability.intervals[k].high,
+                         intervals[k].toObject().value("high").toDouble());
+            }
+            const QString shown = Label(window, "所选学生的稳定性")->text();
+            const QJsonValue margin = row.value("margin");
+            QCOMPARE(it->stability.hasMargin, margin.isObject());
+            if (margin.isObject()) {
+                const double delta = margin.toObject().value("delta").toDouble();
+                QCOMPARE(it->stability.marginDelta, delta);
+                QCOMPARE(SortValue(students, r, 4).toDouble(), std::abs(delta));
+                QVERIFY2(shown.contains(QString::fromStdString(FormatFixed(std::abs(delta), 4))) &&
+                             shown.contains(margin.toObject().value("label").toString()) &&
+                             shown.contains(QString::fromUtf8("变为") +
+                                            margin.toObject().value("to").toString()),
+                         qPrintable(shown));
+                borderline += std::abs(delta) < 0.05;
+            } else {
+                QVERIFY2(shown.contains(QString::fromUtf8("不会改变")), qPrintable(shown));
+            }
+        }
+        // The class's summary counts the same borderline students.
+        QVERIFY2(
+            Label(window, "成绩稳定性")
+                ->text()
+                .contains(QString::fromUtf8("临界的学生（余量小于 0.05）：%1 人").arg(borderline)),
+            qPrintable(Label(window, "成绩稳定性")->text()));
+    }
+
+    // A teaching team from outside, with its weights, and a sheet: the
+    // window grades at once, with the group's judgements.
+    void gradesAtOnce() {
+        std::shared_ptr<const ClassJobResult> result;
+        QString team;
+        QTimer watch;
+        QElapsedTimer clock;
+        clock.start();
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* window = qobject_cast<CClassWindow*>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            if (window->Result() || clock.elapsed() > 60000) {
+                result = window->Result();
+                team = Label(*window, "判断")->text();
+                static_cast<QDialog*>(window)->reject();
+            }
+        });
+        watch.start(20);
+        RunClassWindow(nullptr, {nullptr,
+                                 {Path(m_judgements), Path(kCliData + "/judgements-decimals.json")},
+                                 Path(kExamples + "/class.csv"),
+                                 "3,1"});
+        watch.stop();
+        QVERIFY(result);
+        QVERIFY2(team.contains(QString::fromUtf8("教学团队 2 人")), qPrintable(team));
+        QCOMPARE(RunCli({"combine", "--weights", "3,1", "--output", Temp("atonce.json"),
+                         m_judgements, kCliData + "/judgements-decimals.json"}),
+                 0);
+        const QByteArray cells = CliOutput({"grade", "--judgements", Temp("atonce.json"),
+                                            "--language", "zh", kExamples + "/class.csv"});
+        QVERIFY(!cells.isEmpty());
+        result->gradedSheet->SaveAs(Path(Temp("atonce.graded.csv")));
+        QCOMPARE(ReadAll(Temp("atonce.graded.csv")), cells);
+    }
+
+    // A team of three, one of whom fails a node alone: the list shows each
+    // member's weight and CR (✗ where it fails), the group's CR and the
+    // consensus as ostrel-cli evaluate gives them; the class is graded with
+    // the group's judgements as ostrel-cli combine writes them, and the
+    // report is ostrel-cli report's for the same team.
+    void teamOfThree() {
+        const QStringList files = {m_judgements, kCliData + "/judgements-decimals.json",
+                                   kCliData + "/judgements-inconsistent.json"};
+        const QString sheet = kExamples + "/class.csv";
+        CClassWindow window(nullptr);
+        Answer(
+            window,
+            {{}, {}, Temp("team.graded.csv"), Temp("team.report.html"), Temp("team.window.json")});
+        window.SetFilesChooser([&](CClassWindow::FileRole, const QString&) { return files; });
+        window.show();
+        QTest::mouseClick(Button(window, "打开判断文件"), Qt::LeftButton);
+        QTableView* list = nullptr;
+        for (QTableView* table : window.findChildren<QTableView*>())
+            if (table->accessibleName() == QString::fromUtf8("教学团队"))
+                list = table;
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->model()->rowCount(), 5);
+        QCOMPARE(Cell(list, 0, 0), QString::fromUtf8("2026 秋 程序设计"));
+        QCOMPARE(Cell(list, 1, 0), QString("decimals"));
+        QVERIFY(Cell(list, 2, 5).endsWith(QString::fromUtf8(" ✗"))); // 获得评价 fails alone
+        QVERIFY(!Cell(list, 0, 5).contains(QString::fromUtf8("✗")));
+        // A weight typed into the list: 2, 1, 1.
+        list->model()->setData(list->model()->index(0, 1), "2");
+        QCOMPARE(Cell(list, 0, 1), QString("0.5000"));
+        QCOMPARE(Cell(list, 1, 1), QString("0.2500"));
+        QVERIFY(Button(window, "评分")->isEnabled() == false); // no sheet yet
+
+        // The group's CR and the consensus per node, as evaluate prints them.
+        QStringList arguments = {"evaluate", "--weights", "2,1,1"};
+        arguments << files;
+        const QList<QByteArray> lines = CliOutput(arguments).split('\n');
+        QStringList groupCr, consensus;
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("  group: "))
+                groupCr << QString::fromStdString(FormatFixed(
+                    line.mid(line.indexOf(", cr ") + 5).split(' ').front().toDouble(), 4));
+            if (line.startsWith("  consensus: ")) {
+                // "0.98... (very high)": the value, and its word in Chinese.
+                const QByteArray english = line.mid(line.indexOf('(') + 1).chopped(1);
+                QString word;
+                for (const ConsensusWords& words : kConsensusWords)
+                    if (english == words.english)
+                        word = QString::fromUtf8(words.chinese);
+                QVERIFY2(!word.isEmpty(), line.constData());
+                consensus << QString::fromStdString(
+                                 FormatFixed(line.mid(13).split(' ').front().toDouble(), 3)) +
+                                 ' ' + word;
+            }
+        }
+        QCOMPARE(groupCr.size(), 4);
+        QCOMPARE(consensus.size(), 4);
+        for (int n = 0; n < 4; ++n) {
+            QCOMPARE(Cell(list, 3, n + 2), groupCr[n]);
+            QCOMPARE(Cell(list, 4, n + 2), consensus[n]);
+        }
+
+        window.SetSheetFile(sheet);
+        Grade(window);
+        QTest::mouseClick(Button(window, "保存评分表"), Qt::LeftButton);
+        QTest::mouseClick(Button(window, "保存团队判断"), Qt::LeftButton);
+        QTest::mouseClick(Button(window, "生成报告"), Qt::LeftButton);
+        QStringList combine = {"combine", "--weights", "2,1,1", "--output", Temp("team.cli.json")};
+        combine << files;
+        QCOMPARE(RunCli(combine), 0);
+        QCOMPARE(ReadAll(Temp("team.window.json")), ReadAll(Temp("team.cli.json")));
+        QCOMPARE(RunCli({"grade", "--judgements", Temp("team.cli.json"), "--language", "zh",
+                         "--output", Temp("team.cli.csv"), sheet}),
+                 0);
+        QCOMPARE(ReadAll(Temp("team.graded.csv")), ReadAll(Temp("team.cli.csv")));
+        QStringList report = {"report"};
+        for (const QString& file : files)
+            report << "--judgements" << file;
+        report << "--weights"
+               << "2,1,1"
+               << "--scores" << sheet << "--output" << Temp("team.cli.html");
+        QCOMPARE(RunCli(report), 0);
+        const QByteArray page = ReadAll(Temp("team.report.html"));
+        QVERIFY(page.contains("<h2>教学团队</h2>"));
+        QCOMPARE(WithoutSources(page), WithoutSources(ReadAll(Temp("team.cli.html"))));
+
+        // A file that does not read is said, and the team stays as it was.
+        WriteFile(Temp("broken.json"), "{\"format\": \"ostrel-judgements\"");
+        BoxSeen box;
+        AnswerBoxes(box);
+        QVERIFY(!window.AddJudgementsFiles({Temp("broken.json")}));
+        QCOMPARE(box.count, 1);
+        QCOMPARE(box.title, QString::fromUtf8("无法打开判断文件"));
+        QCOMPARE(list->model()->rowCount(), 5);
+        QVERIFY(window.Result());
+
+        // A team whose group fails: the node and the best change, and
+        // nothing graded.
+        QVERIFY(!window.SetJudgementsFiles({files[2], files[2]}));
+        const QString problem = Label(window, "判断的问题")->text();
+        QVERIFY2(problem.startsWith(QString::fromUtf8("团队的判断：")) &&
+                     problem.contains(QString::fromUtf8("最佳单项修改")),
+                 qPrintable(problem));
+        QVERIFY(!Button(window, "评分")->isEnabled());
+        QVERIFY(!window.StartGrading());
+        // 移除 takes the selected member out; one file left is graded as one.
+        list->selectRow(0);
+        QTest::mouseClick(Button(window, "移除判断文件"), Qt::LeftButton);
+        QVERIFY(!list->isVisible());
+        QVERIFY(Label(window, "判断")->text().startsWith(QString::fromUtf8("判断文件 ")));
+    }
+
+    // The window opens within the screen's available area, its buttons on
+    // it, whatever the scale (this runs at scale 1 and 2 on the offscreen
+    // platform's 800×600 screen).
+    void fitsTheScreen() {
+        CClassWindow window(nullptr);
+        QVERIFY(window.OpenJudgementsFile(m_judgements));
+        window.SetSheetFile(kExamples + "/class.csv");
+        window.FitToScreen();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect available = window.screen()->availableGeometry();
+        QVERIFY2(available.contains(window.frameGeometry()),
+                 qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                                .arg(window.frameGeometry().x())
+                                .arg(window.frameGeometry().y())
+                                .arg(window.frameGeometry().width())
+                                .arg(window.frameGeometry().height())
+                                .arg(available.width())
+                                .arg(available.height())));
+        for (const char* name : {"评分", "保存评分表", "生成报告", "关闭"}) {
+            QPushButton* button = Button(window, name);
+            const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
+            QVERIFY2(available.contains(global), name);
+        }
+    }
+
+    // Every colour the window draws stands out from its background, lines
+    // and bars by 3:1 and text by 4.5:1, in a light, a dark and a
+    // high-contrast palette, as the rendered pictures show.
+    void legibleColours_data() {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light") << PaletteOf(QColor(0xef, 0xef, 0xef), Qt::black,
+                                            QColor(0xa0, 0xa0, 0xa0), QColor(0x30, 0x8c, 0xc6));
+        QTest::newRow("dark") << PaletteOf(QColor(0x2b, 0x2b, 0x2b), QColor(0xe8, 0xe8, 0xe8),
+                                           QColor(0x60, 0x60, 0x60), QColor(0x3d, 0x6e, 0xa8));
+        QTest::newRow("high contrast")
+            << PaletteOf(Qt::black, Qt::white, QColor(0x80, 0x80, 0x80), QColor(0x00, 0x00, 0xc0));
+    }
+
+    void legibleColours() {
+        QFETCH(QPalette, palette);
+        CClassWindow window(nullptr);
+        window.setPalette(palette);
+        // Letters without blended edges, so that every pixel drawn is one
+        // of the colours chosen.
+        QFont font = window.font();
+        font.setStyleStrategy(QFont::NoAntialias);
+        window.setFont(font);
+        window.resize(1000, 760);
+        window.show();
+        QVERIFY(window.OpenJudgementsFile(m_judgements));
+        window.SetSheetFile(kExamples + "/class.csv");
+        Grade(window);
+        QTableView* students = Table(window, "学生");
+        students->selectRow(0);
+        QCoreApplication::sendPostedEvents();
+        const QColor background = palette.color(QPalette::Window);
+        for (const char* chart : {"各等级人数", "总分分布", "余量分布", "权重区间"}) {
+            QWidget* widget = nullptr;
+            for (QWidget* w : window.findChildren<QWidget*>())
+                if (w->accessibleName() == QString::fromUtf8(chart))
+                    widget = w;
+            QVERIFY2(widget && widget->isVisible(), chart);
+            const QList<QColor> colours = SolidColours(widget->grab().toImage(), background, 12);
+            QVERIFY2(!colours.isEmpty(), chart);
+            for (const QColor& colour : colours)
+                QVERIFY2(
+                    ContrastRatio(colour, background) >= 3.0,
+                    qPrintable(QString("%1: %2 on %3, %4:1")
+                                   .arg(QString::fromUtf8(chart), colour.name(), background.name())
+                                   .arg(ContrastRatio(colour, background))));
+        }
+        // The problem text.
+        QVERIFY(!window.OpenJudgementsFile(kCliData + "/judgements-inconsistent.json"));
+        QLabel* problem = Label(window, "判断的问题");
+        QVERIFY(problem->isVisible());
+        const QList<QColor> ink = SolidColours(problem->grab().toImage(), background, 12);
+        QVERIFY(!ink.isEmpty());
+        for (const QColor& colour : ink)
+            QVERIFY2(ContrastRatio(colour, background) >= 4.5,
+                     qPrintable(colour.name() + " on " + background.name()));
     }
 
     // The window's own words for each kind of error the core reports: the
