@@ -138,12 +138,11 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     } else {
         // The same rows in the same order, written on the workers from the
         // sheet's text as decoded.
-        CParallelPass parallel(pass, DecodedByteSource(*csv), jobs);
+        CParallelPass parallel(pass, SheetByteSource(*csv, pass.Source()), jobs);
         parallel.Run([&sheet](const CsvRow& row, const RowGrade& grade,
                               PassChunk& chunk) { sheet.AppendRow(chunk.text, row, grade); },
                      [&](PassChunk& chunk) {
-                         out.Buffer() += chunk.text;
-                         out.Commit();
+                         out.Write(chunk.text);
                          for (const PassChunk::BadRow& bad : chunk.bad) {
                              anyBad = true;
                              AppendProblemLines(errors.Buffer(), pass.Source(), bad.line,

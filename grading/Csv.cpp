@@ -55,9 +55,14 @@ std::string_view CCsvReader::NextDecoded(std::size_t line) {
     // Every byte before the bad one has been parsed: `line` is the one that
     // holds it.
     if (text.empty() && !m_decoder->Problem().empty())
-        throw CInputError(m_source + ":" + std::to_string(line) + ": " + m_decoder->Problem() +
-                          " (read as " + m_decoder->HowRead() + "; --encoding chooses another)");
+        throw EncodingError(m_source, line, m_decoder->Problem(), m_decoder->HowRead());
     return text;
+}
+
+CInputError EncodingError(const std::string& source, std::size_t line, const std::string& problem,
+                          const std::string& howRead) {
+    return CInputError(source + ":" + std::to_string(line) + ": " + problem + " (read as " +
+                       howRead + "; --encoding chooses another)");
 }
 
 void CCsvReader::EndField() {
@@ -277,7 +282,7 @@ bool CCsvReader::Next(CsvRow& row) {
         }
     }
     // The input ended inside a row that has no line end of its own.
-    if (!m_inRow)
+    if (!m_inRow || m_stopsShort)
         return false;
     if (m_state == State::Quoted)
         Problem(CsvProblem::QuoteNotClosed);

@@ -234,7 +234,12 @@ std::string_view CTextDecoder::Next() {
         Decide();
     }
     while (true) {
+        const std::size_t begin = m_begin;
         const std::string_view text = m_encoding == SheetEncoding::Utf8 ? PassUtf8() : Convert();
+        if (!text.empty()) {
+            m_lastBegin = begin;
+            m_lastSize = text.size();
+        }
         if (!text.empty() || !m_problem.empty())
             return text;
         if (!ReadMore()) {
@@ -245,4 +250,82 @@ std::string_view CTextDecoder::Next() {
             return {};
         }
     }
+}
+
+std::string CTextDecoder::TakeRest(std::string_view unparsed) {
+    std::size_t from = m_begin;
+    if (!unparsed.empty() && m_encoding == SheetEncoding::Utf8) {
+        // The text is the bytes themselves.
+        from = m_begin - unparsed.size();
+    } else if (!unparsed.empty()) {
+        // The last block converted again with only the room of its text
+        // before `unparsed`: iconv stops just past the bytes that text came
+        // from.
+        const iconv_t cd = iconv_open("UTF-8", std::string(EncodingName(m_encoding)).c_str());
+        if (cd == NoIconv())
+            throw CInputError(m_source + ": cannot decode " +
+                              std::string(EncodingName(m_encoding)) + ": " + ErrorText(errno));
+        std::string room(m_lastSize - unparsed.size(), '\0');
+        char* in = m_raw.data() + m_lastBegin;
+        std::size_t inLeft = m_begin - m_lastBegin;
+        char* out = room.data();
+        std::size_t outLeft = room.size();
+        iconv(cd, &in, &inLeft, &out, &outLeft);
+        iconv_close(cd);
+        from = static_cast<std::size_t>(in - m_raw.data());
+    }
+    std::string rest(m_raw.data() + from, m_end - from);
+    m_begin = m_end;
+    return rest;
+}
+
+CChunkDecoder::CChunkDecoder(SheetEncoding encoding, const std::string& source)
+    : m_encoding(encoding), m_iconv(NoIconv()) {
+    if (encoding == SheetEncoding::Utf8)
+        return;
+    m_iconv = iconv_open("UTF-8", std::string(EncodingName(encoding)).c_str());
+    if (m_iconv == NoIconv())
+        throw CInputError(source + ": cannot decode " + std::string(EncodingName(encoding)) + ": " +
+                          ErrorText(errno));
+}
+
+CChunkDecoder::~CChunkDecoder() {
+    if (m_iconv != NoIconv())
+        iconv_close(static_cast<iconv_t>(m_iconv));
+}
+
+std::string_view CChunkDecoder::Decode(std::string_view raw, bool last, std::string& out,
+                                       std::string& problem) {
+    problem.clear();
+    const auto cutOffText = [](std::string_view bytes) {
+        return "the input ends inside a character (" + HexBytes(bytes) + ")";
+    };
+    if (m_encoding == SheetEncoding::Utf8) {
+        bool cutOff = false;
+        const std::size_t valid = ValidUtf8Prefix(raw, cutOff);
+        if (valid != raw.size()) {
+            if (!cutOff)
+                problem = HexBytes(raw.substr(valid, 1)) + " is not UTF-8";
+            else if (last)
+                problem = cutOffText(raw.substr(valid));
+        }
+        return raw.substr(0, valid);
+    }
+    // Twice the input's room, as CTextDecoder gives it: iconv never runs out.
+    if (out.size() < 2 * raw.size() + 16)
+        out.resize(2 * raw.size() + 16);
+    const auto cd = static_cast<iconv_t>(m_iconv);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(raw.data());
+    std::size_t inLeft = raw.size();
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    const std::size_t done = iconv(cd, &in, &inLeft, &to, &outLeft);
+    const int error = done == static_cast<std::size_t>(-1) ? errno : 0;
+    if (error == EILSEQ)
+        problem = HexBytes(std::string_view(in, inLeft < 2 ? inLeft : 2)) + " is not " +
+                  std::string(EncodingName(m_encoding));
+    else if (error == EINVAL && last)
+        problem = cutOffText(std::string_view(in, inLeft));
+    return std::string_view(out.data(), static_cast<std::size_t>(to - out.data()));
 }

@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-// Where the rest of a sheet comes from, as UTF-8: fills up to `room` bytes
-// at `into` and returns how many, 0 at the end. A read error is a
-// CInputError. Called on the pass's reader thread, one call at a time. A
-// decoder from another encoding can stand here.
+// Where the rest of a sheet comes from, as its bytes are in the file
+// (whatever its encoding): fills up to `room` bytes at `into` and returns how
+// many, 0 at the end. A read error is a CInputError. Called on the pass's
+// reader thread, one call at a time.
 using ByteSource = std::function<std::size_t(char* into, std::size_t room)>;
 
 // The bytes of `fd` (not closed here) as they are read; `onBlock` sees each
@@ -29,11 +29,11 @@ using ByteSource = std::function<std::size_t(char* into, std::size_t room)>;
 ByteSource FdByteSource(int fd, std::string source,
                         std::function<void(std::string_view)> onBlock = {});
 
-// The rest of a CSV sheet's text after what `reader` holds, as decoded to
-// UTF-8 whatever the sheet's encoding; a byte that is not of the encoding is
-// the CInputError the reader would give, on its line. The reader must
-// outlive the source.
-ByteSource DecodedByteSource(CCsvReader& reader);
+// The rest of the file a CSV sheet's reader reads, after the bytes its
+// decoder has read already (which CParallelPass takes over from it); its
+// observer of the blocks read sees them too. `source` names the file in a
+// read error. The reader must outlive the source.
+ByteSource SheetByteSource(CCsvReader& reader, std::string source);
 
 // The number of threads to grade with when none is asked for: the cores this
 // process may run on.
@@ -50,17 +50,27 @@ struct PassChunk {
     std::vector<BadRow> bad;     // every bad row of the chunk, in order
 };
 
-// Where a chunk may end, for a text that starts at a row start: just past
-// the last row end in `text` that is sure to be one (a line end outside
-// quotes, not a CR that may yet be followed by its LF), as CCsvReader reads
-// rows. 0 when there is none.
-std::size_t LastRowEnd(std::string_view text);
+// How the bytes of a sheet make its characters, for finding row ends in
+// them: byte by byte (UTF-8, GB18030, whose multi-byte characters hold no
+// ASCII byte), or in 16-bit code units.
+enum class SheetUnits { Bytes, Utf16Le, Utf16Be };
+
+// Where a chunk may end, for bytes that start at a row start: just past the
+// last row end in `text` that is sure to be one (a line end outside quotes,
+// not a CR that may yet be followed by its LF), as CCsvReader reads rows
+// split at `separator`. 0 when there is none.
+std::size_t LastRowEnd(std::string_view text, char separator = ',',
+                       SheetUnits units = SheetUnits::Bytes);
 
 class CParallelPass {
 public:
     // Takes over the sheet that `pass` has read the header of: the bytes its
-    // reader holds, then those of `more`. `jobs` workers (at least 1); chunks
-    // cut at `chunkBytes` (tests cut them small). `pass` must outlive this.
+    // reader holds and those its decoder has read, then those of `more`.
+    // The reader thread only reads and cuts the bytes; each worker decodes
+    // (or checks, for UTF-8) its own chunk, and a byte that is not of the
+    // encoding is the error one thread gives, on its line, after the rows
+    // before it. `jobs` workers (at least 1); chunks cut at `chunkBytes`
+    // (tests cut them small). `pass` must outlive this.
     CParallelPass(CClassPass& pass, ByteSource more, unsigned jobs,
                   std::size_t chunkBytes = kChunkBytes);
 
