@@ -52,7 +52,9 @@ void WriteWorkbook(CClassPass& pass, std::optional<COutputFile>& file, CliIo& io
     }
     COutputFile& target = scratch ? *scratch : *file;
     {
-        CGradedWorkbookWriter book(target.WritePath(), pass.Grader(), pass.Sheet().IsWorkbook());
+        CGradedWorkbookWriter book(target.WritePath(),
+                                   file ? PathText(file->Path()) : "standard output", pass.Grader(),
+                                   pass.Sheet().IsWorkbook());
         book.Header();
         pass.Run([&](const CsvRow& row, const RowGrade& grade) {
             book.Row(row, grade);
@@ -130,26 +132,33 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
                              GradedSheetWantsBom(options.bom, pass.Sheet()));
     sheet.Header();
     CCsvReader* const csv = pass.CsvReader();
-    if (jobs == 1 || csv == nullptr) {
-        pass.Run([&](const CsvRow& row, const RowGrade& grade) {
-            sheet.Row(row, grade);
-            report(row, grade);
-        });
-    } else {
-        // The same rows in the same order, written on the workers from the
-        // sheet's text as decoded.
-        CParallelPass parallel(pass, SheetByteSource(*csv, pass.Source()), jobs);
-        parallel.Run([&sheet](const CsvRow& row, const RowGrade& grade,
-                              PassChunk& chunk) { sheet.AppendRow(chunk.text, row, grade); },
-                     [&](PassChunk& chunk) {
-                         out.Write(chunk.text);
-                         for (const PassChunk::BadRow& bad : chunk.bad) {
-                             anyBad = true;
-                             AppendProblemLines(errors.Buffer(), pass.Source(), bad.line,
-                                                bad.grade);
-                             errors.Commit();
-                         }
-                     });
+    // What was graded before an error in the input goes out before the
+    // error does, whole rows only and the same for any number of jobs.
+    try {
+        if (jobs == 1 || csv == nullptr) {
+            pass.Run([&](const CsvRow& row, const RowGrade& grade) {
+                sheet.Row(row, grade);
+                report(row, grade);
+            });
+        } else {
+            // The same rows in the same order, written on the workers from the
+            // sheet's text as decoded.
+            CParallelPass parallel(pass, SheetByteSource(*csv, pass.Source()), jobs);
+            parallel.Run([&sheet](const CsvRow& row, const RowGrade& grade,
+                                  PassChunk& chunk) { sheet.AppendRow(chunk.text, row, grade); },
+                         [&](PassChunk& chunk) {
+                             out.Write(chunk.text);
+                             for (const PassChunk::BadRow& bad : chunk.bad) {
+                                 anyBad = true;
+                                 AppendProblemLines(errors.Buffer(), pass.Source(), bad.line,
+                                                    bad.grade);
+                                 errors.Commit();
+                             }
+                         });
+        }
+    } catch (const CInputError&) {
+        out.Flush();
+        throw;
     }
     out.Flush();
     errors.Flush();

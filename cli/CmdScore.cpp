@@ -10,6 +10,7 @@
 #include "engine/NumberText.h"
 #include "engine/Score.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -37,24 +38,13 @@ struct ScoreArgs {
 
 // A comma-separated list of exactly option.count numbers into `target`.
 void ParseList(const ListOption& option, std::string_view text, double* target) {
-    std::size_t got = 0;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', start);
-        const std::string_view item = text.substr(
-            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        if (got < option.count) {
-            target[got] = ReadListValue("score: " + std::string(option.name) + ": ", item);
-        }
-        ++got;
-        if (comma == std::string_view::npos)
-            break;
-        start = comma + 1;
-    }
-    if (got != option.count)
+    const std::vector<double> values =
+        ReadCommaList("score: " + std::string(option.name) + ": ", text);
+    if (values.size() != option.count)
         throw CCliError("score: " + std::string(option.name) + " takes " +
                         std::to_string(option.count) + " comma-separated values, got " +
-                        std::to_string(got) + " in " + Quoted(text));
+                        std::to_string(values.size()) + " in " + Quoted(text));
+    std::copy(values.begin(), values.end(), target);
 }
 
 int RunScore(const ScoreArgs& args, const CLI::App& app, CliIo& io) {

@@ -34,6 +34,20 @@ double ReadListValue(std::string_view prefix, std::string_view text) {
     return value.value;
 }
 
+std::vector<double> ReadCommaList(std::string_view prefix, std::string_view text) {
+    std::vector<double> values;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        values.push_back(ReadListValue(prefix, text.substr(start, comma == std::string_view::npos
+                                                                      ? std::string_view::npos
+                                                                      : comma - start)));
+        if (comma == std::string_view::npos)
+            return values;
+        start = comma + 1;
+    }
+}
+
 CliMatrix ReadCliMatrix(std::string_view command, const std::vector<std::string>& values,
                         bool wholeMatrix, const CLI::App& app) {
     const std::string prefix = std::string(command) + ": ";

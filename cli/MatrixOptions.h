@@ -23,6 +23,10 @@
 // CCliError that starts with `prefix`.
 double ReadListValue(std::string_view prefix, std::string_view text);
 
+// A comma-separated list of such values ("1,1/3,2"), the one way every
+// command reads one; an empty item is refused as ReadListValue refuses it.
+std::vector<double> ReadCommaList(std::string_view prefix, std::string_view text);
+
 // A matrix read from the command line, row-major.
 struct CliMatrix {
     int order = 0;

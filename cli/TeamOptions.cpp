@@ -3,6 +3,7 @@
 #include "cli/TeamOptions.h"
 
 #include "cli/CliCore.h"
+#include "cli/MatrixOptions.h"
 
 #include "grading/Echo.h"
 
@@ -19,21 +20,11 @@ std::vector<double> ParseTeamWeights(std::string_view command, std::string_view 
     const std::string where = std::string(command) + ": --weights: ";
     if (text.empty())
         throw CCliError(where + "empty (give one weight per judgements file)");
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', start);
-        const std::string_view item = text.substr(
-            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-        const std::optional<double> value = ParseNumber(item);
-        if (!value)
-            throw CCliError(where + Quoted(item) + " is not a plain decimal number");
-        if (!(*value >= kJudgementMin && *value <= kJudgementMax))
-            throw CCliError(where + FormatNumber(*value) + " is outside 0.001..1000");
-        weights.push_back(*value);
-        if (comma == std::string_view::npos)
-            break;
-        start = comma + 1;
-    }
+    // Fractions too (1/3,2/3), as every list of the command line.
+    weights = ReadCommaList(where, text);
+    for (const double value : weights)
+        if (!(value >= kJudgementMin && value <= kJudgementMax))
+            throw CCliError(where + FormatNumber(value) + " is outside 0.001..1000");
     return weights;
 }
 

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/ClassJob.h"
 
-#include "desktop/Messages.h"
+#include "grading/Messages.h"
 
 #include "grading/ClassReport.h"
 #include "grading/Csv.h"

@@ -5,7 +5,7 @@
 #include "desktop/ClassCharts.h"
 #include "desktop/ClassTables.h"
 #include "desktop/ClassWindowStart.h"
-#include "desktop/Messages.h"
+#include "grading/Messages.h"
 
 #include "grading/Output.h"
 

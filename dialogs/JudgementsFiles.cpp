@@ -9,6 +9,7 @@
 #include "framework/MessageBox.h"
 #include "framework/Wnd.h"
 #include "grading/InputError.h"
+#include "grading/Messages.h"
 #include "grading/Output.h"
 #include "res/resource.h"
 
@@ -165,7 +166,7 @@ bool OpenJudgementsFile(const std::string& path, int pageIndex, HWND owner) {
         // "-" is a file of that name here, not the standard input.
         judgements = ReadJudgementsFile(path == "-" ? "./-" : path, -1);
     } catch (const CInputError& error) {
-        const std::string text = std::string("无法打开判断文件：") + error.what();
+        const std::string text = std::string("无法打开判断文件：") + InputErrorMessage(error);
         MessageBoxA(owner, text.c_str(), APP_TITLE, MB_OK | MB_ICONWARNING);
         return false;
     }
@@ -203,7 +204,7 @@ bool SaveJudgementsFile(const std::string& path, Judgements judgements, HWND own
     try {
         Write(path, judgements);
     } catch (const CInputError& error) {
-        const std::string text = std::string("无法保存判断文件：") + error.what();
+        const std::string text = std::string("无法保存判断文件：") + InputErrorMessage(error);
         MessageBoxA(owner, text.c_str(), APP_TITLE, MB_OK | MB_ICONWARNING);
         return false;
     }

@@ -6,9 +6,9 @@
 // fields (a row with a malformed quote is read as best it can and marked, so
 // it is left out of the round trip). And where the parallel pass may cut the
 // input, the rows of the two parts are the rows of the whole, lines and all.
+// Every input is read with each separator the reader knows.
 #include "grading/Csv.h"
 #include "grading/InputError.h"
-#include "grading/ParallelPass.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,10 +45,8 @@ std::vector<ReadRow> AllRows(CCsvReader& reader, std::size_t lineBase) {
     return rows;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+void Check(std::string_view input, char separator) {
+    const std::size_t size = input.size();
     Rows rows;
     std::string written;
     std::size_t lastLine = 0;
@@ -62,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (row.isPlain) {
                 std::string joined;
                 for (std::size_t i = 0; i < row.fields.size(); ++i)
-                    joined.append(i ? "," : "").append(row.fields[i]);
+                    joined.append(i ? std::string_view(&separator, 1) : "").append(row.fields[i]);
                 if (joined != row.plain)
                     Fault("a plain row is not its fields joined");
             }
@@ -75,21 +73,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 AppendCsvField(written, row.fields[i]);
             }
             written += '\n';
-        });
+        }, separator);
         {
             // The pass cuts what follows the header, so never a byte-order mark:
             // the whole input's is left out of the text the cut is looked for in.
             const std::size_t bom = input.starts_with("\xef\xbb\xbf") ? 3 : 0;
-            const std::size_t cut = bom + LastRowEnd(input.substr(bom));
+            const std::size_t cut = bom + CsvLastRowEnd(input.substr(bom), separator);
             CCsvReader whole(input, "memory");
             CCsvReader first(input.substr(0, cut), "memory");
             // A cut at 0 leaves the whole input to the second part.
             CCsvReader rest(input.substr(cut), "memory", cut == 0);
+            for (CCsvReader* reader : {&whole, &first, &rest})
+                reader->SetSeparator(separator);
             std::vector<ReadRow> parts = AllRows(first, 0);
             const std::vector<ReadRow> after = AllRows(rest, first.Line() - 1);
             parts.insert(parts.end(), after.begin(), after.end());
             if (parts != AllRows(whole, 0))
-                Fault("the rows of the parts cut at LastRowEnd are not the rows of the whole");
+                Fault("the rows of the parts cut at the last row end are not the rows of the whole");
         }
     } catch (const CInputError& e) {
         // The one refusal: a row past the limit, which only a longer input
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string_view(e.what()).find("the row is longer than 1 MiB") ==
                 std::string_view::npos)
             Fault("a refusal other than a row past the limit");
-        return 0;
+        return;
     }
     Rows again;
     CCsvReader::ParseAll(written, [&](const CsvRow& row) {
@@ -116,5 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (again[r] != rows[r])
             Fault("written rows read back as other fields");
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    for (const char separator : {',', ';', '\t'})
+        Check(input, separator);
     return 0;
 }

@@ -14,7 +14,9 @@
 
 CCsvRowTooLong::CCsvRowTooLong(const std::string& source, std::size_t line)
     : CInputError(source + ":" + std::to_string(line) +
-                  ": the row is longer than 1 MiB (the most a row or a field may hold)"),
+                      ": the row is longer than 1 MiB (the most a row or a field may hold)",
+                  InputErrorKind::RowTooLong,
+                  {.file = source, .line = line, .limit = kCsvMaxRowBytes}),
       m_source(source), m_line(line) {}
 
 CCsvReader::CCsvReader(int fd, std::string source, SheetEncoding encoding)
@@ -55,14 +57,20 @@ std::string_view CCsvReader::NextDecoded(std::size_t line) {
     // Every byte before the bad one has been parsed: `line` is the one that
     // holds it.
     if (text.empty() && !m_decoder->Problem().empty())
-        throw EncodingError(m_source, line, m_decoder->Problem(), m_decoder->HowRead());
+        throw EncodingError(
+            m_source, line,
+            {m_decoder->Problem(), m_decoder->ProblemBytes(), m_decoder->ProblemIsCutCharacter()},
+            m_decoder->HowRead(), m_decoder->EncodingText());
     return text;
 }
 
-CInputError EncodingError(const std::string& source, std::size_t line, const std::string& problem,
-                          const std::string& howRead) {
-    return CInputError(source + ":" + std::to_string(line) + ": " + problem + " (read as " +
-                       howRead + "; --encoding chooses another)");
+CInputError EncodingError(const std::string& source, std::size_t line, const DecodeProblem& problem,
+                          const std::string& howRead, std::string_view encoding) {
+    return CInputError(
+        source + ":" + std::to_string(line) + ": " + problem.text + " (read as " + howRead +
+            "; --encoding chooses another)",
+        problem.cutCharacter ? InputErrorKind::CutCharacter : InputErrorKind::NotInEncoding,
+        {.file = source, .line = line, .value = problem.bytes, .encoding = std::string(encoding)});
 }
 
 void CCsvReader::EndField() {
@@ -311,4 +319,95 @@ void AppendCsvField(std::string& out, std::string_view field) {
         out += c;
     }
     out += '"';
+}
+
+namespace {
+
+// The first `c` in [p, end), or end; the last one before end, or null.
+const char* FindChar(const char* p, const char* end, char c) {
+    const void* hit = std::memchr(p, c, static_cast<std::size_t>(end - p));
+    return hit == nullptr ? end : static_cast<const char*>(hit);
+}
+const char* FindLastChar(const char* p, const char* end, char c) {
+    return static_cast<const char*>(::memrchr(p, c, static_cast<std::size_t>(end - p)));
+}
+const char16_t* FindChar(const char16_t* p, const char16_t* end, char16_t c) {
+    return std::find(p, end, c);
+}
+const char16_t* FindLastChar(const char16_t* p, const char16_t* end, char16_t c) {
+    for (const char16_t* q = end; q != p;)
+        if (*--q == c)
+            return q;
+    return nullptr;
+}
+
+template <class Char> std::size_t LastRowEndIn(std::basic_string_view<Char> text, Char separator) {
+    const Char* const begin = text.data();
+    const Char* const end = begin + text.size();
+    const Char kQuote = '"', kLf = '\n', kCr = '\r';
+    // A text without quotes, the common case: every LF ends a row (or is the
+    // LF of a CR LF that does), and without any LF a CR does, unless it is
+    // the last unit and its LF is still to come.
+    if (FindChar(begin, end, kQuote) == end) {
+        if (const Char* lf = FindLastChar(begin, end, kLf))
+            return static_cast<std::size_t>(lf - begin) + 1;
+        if (text.size() < 2)
+            return 0;
+        const Char* cr = FindLastChar(begin, end - 1, kCr);
+        return cr == nullptr ? 0 : static_cast<std::size_t>(cr - begin) + 1;
+    }
+    CsvState state = CsvState::FieldStart;
+    std::size_t last = 0;
+    for (const Char* p = begin; p != end; ++p) {
+        const Char c = *p;
+        switch (state) {
+        case CsvState::Quoted:
+            // Everything up to the next quote is the field's text.
+            p = FindChar(p, end, kQuote);
+            if (p == end)
+                return last;
+            state = CsvState::QuoteInQuoted;
+            continue;
+        case CsvState::QuoteInQuoted:
+            if (c == kQuote) {
+                state = CsvState::Quoted;
+                continue;
+            }
+            break;
+        case CsvState::FieldStart:
+            if (c == kQuote) {
+                state = CsvState::Quoted;
+                continue;
+            }
+            break;
+        case CsvState::Unquoted:
+            break;
+        }
+        if (c == separator) {
+            state = CsvState::FieldStart;
+        } else if (c == kLf) {
+            state = CsvState::FieldStart;
+            last = static_cast<std::size_t>(p - begin) + 1;
+        } else if (c == kCr) {
+            state = CsvState::FieldStart;
+            if (p + 1 == end)
+                return last; // its LF may be in the next block
+            if (p[1] == kLf)
+                ++p;
+            last = static_cast<std::size_t>(p - begin) + 1;
+        } else {
+            state = CsvState::Unquoted;
+        }
+    }
+    return last;
+}
+
+} // namespace
+
+std::size_t CsvLastRowEnd(std::string_view text, char separator) {
+    return LastRowEndIn(text, separator);
+}
+
+std::size_t CsvLastRowEnd(std::u16string_view text, char16_t separator) {
+    return LastRowEndIn(text, separator);
 }

@@ -43,6 +43,21 @@ private:
     std::size_t m_line;
 };
 
+// The quote rules every reading of CSV here follows, whatever the separator:
+// a quote opens a quoted field only at the start of a field; inside one, a
+// doubled quote is a quote and a separator or a line end is text; after the
+// closing quote the field runs on to the next separator or line end. LF, CR
+// LF and a lone CR each end a row outside quotes. The states of a field:
+enum class CsvState : unsigned char { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+
+// Where a part of a CSV text that starts at a row start may be cut: just past
+// the last row end in `text` that is sure to be one (a line end outside
+// quotes, not a CR that may yet be followed by its LF), as CCsvReader reads
+// rows with `separator`. 0 when there is none. The second reads UTF-16 code
+// units, for a cutter that works before the decoding.
+std::size_t CsvLastRowEnd(std::string_view text, char separator);
+std::size_t CsvLastRowEnd(std::u16string_view text, char16_t separator);
+
 // What a workbook's cell held, for a writer that keeps the cell types.
 enum class CellKind : unsigned char { Empty, Text, Number, Boolean };
 // How a row's CSV is malformed.
@@ -130,7 +145,7 @@ public:
     template <class F> static void ParseAll(std::string_view data, F&& onRow, char separator = ',');
 
 private:
-    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+    using State = CsvState;
 
     bool Fill();
     // A whole row without quotes inside the block, split in place.
@@ -173,9 +188,9 @@ private:
 
 // A byte of the input that is not of its encoding ("SOURCE:LINE: \xA3\x20 is
 // not GB18030 (read as ...; --encoding chooses another)"): `problem` as
-// CTextDecoder::Problem() says it, `howRead` its HowRead().
-CInputError EncodingError(const std::string& source, std::size_t line, const std::string& problem,
-                          const std::string& howRead);
+// the decoder says it, `howRead` its HowRead(), `encoding` its EncodingText().
+CInputError EncodingError(const std::string& source, std::size_t line, const DecodeProblem& problem,
+                          const std::string& howRead, std::string_view encoding);
 
 // `field` as RFC 4180 writes it: in double quotes, with its quotes doubled,
 // when it holds a comma, a quote or a line break; as it is otherwise.

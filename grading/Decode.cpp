@@ -114,7 +114,7 @@ bool CTextDecoder::ReadMore() {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw CInputError(m_source + ": cannot read: " + ErrorText(errno));
+            throw CannotRead(m_source, errno);
         if (got == 0) {
             m_eof = true;
             return false;
@@ -137,8 +137,9 @@ void CTextDecoder::Decide() {
     // text that is not GB18030.
     if (data.starts_with("PK\x03\x04"))
         throw CInputError(m_source +
-                          ": a zip archive, as an Excel workbook is; a workbook is read from a "
-                          "file whose name ends in .xlsx");
+                              ": a zip archive, as an Excel workbook is; a workbook is read from a "
+                              "file whose name ends in .xlsx",
+                          InputErrorKind::ZipAsText, {.file = m_source});
     struct Mark {
         std::string_view bytes;
         SheetEncoding encoding;
@@ -171,9 +172,17 @@ void CTextDecoder::Decide() {
         m_iconv = iconv_open("UTF-8", std::string(EncodingName(m_encoding)).c_str());
         if (m_iconv == NoIconv())
             throw CInputError(m_source + ": cannot decode " +
-                              std::string(EncodingName(m_encoding)) + ": " + ErrorText(errno));
+                                  std::string(EncodingName(m_encoding)) + ": " + ErrorText(errno),
+                              InputErrorKind::CannotDecode,
+                              {.file = m_source,
+                               .systemError = errno,
+                               .encoding = std::string(EncodingName(m_encoding))});
         m_out.resize(2 * (kDecideBytes + kReadBytes) + 16);
     }
+}
+
+std::string_view CTextDecoder::EncodingText() const {
+    return EncodingName(m_encoding);
 }
 
 std::string CTextDecoder::HowRead() const {
@@ -196,8 +205,10 @@ std::string_view CTextDecoder::PassUtf8() {
     bool cutOff = false;
     const std::size_t valid = ValidUtf8Prefix(data, cutOff);
     m_begin += valid;
-    if (valid != data.size() && !cutOff)
-        m_problem = HexBytes(data.substr(valid, 1)) + " is not UTF-8";
+    if (valid != data.size() && !cutOff) {
+        m_problemBytes = HexBytes(data.substr(valid, 1));
+        m_problem = m_problemBytes + " is not UTF-8";
+    }
     return data.substr(0, valid);
 }
 
@@ -211,9 +222,10 @@ std::string_view CTextDecoder::Convert() {
     const std::size_t done = iconv(static_cast<iconv_t>(m_iconv), &in, &inLeft, &out, &outLeft);
     const int error = done == static_cast<std::size_t>(-1) ? errno : 0;
     m_begin = static_cast<std::size_t>(in - m_raw.data());
-    if (error == EILSEQ)
-        m_problem = HexBytes(std::string_view(in, inLeft < 2 ? inLeft : 2)) + " is not " +
-                    std::string(EncodingName(m_encoding));
+    if (error == EILSEQ) {
+        m_problemBytes = HexBytes(std::string_view(in, inLeft < 2 ? inLeft : 2));
+        m_problem = m_problemBytes + " is not " + std::string(EncodingName(m_encoding));
+    }
     // EINVAL: a character cut off by the end of the block stays for the
     // next one; E2BIG cannot happen with twice the input's room.
     return std::string_view(m_out.data(), static_cast<std::size_t>(out - m_out.data()));
@@ -243,10 +255,12 @@ std::string_view CTextDecoder::Next() {
         if (!text.empty() || !m_problem.empty())
             return text;
         if (!ReadMore()) {
-            if (m_begin != m_end)
-                m_problem = "the input ends inside a character (" +
-                            HexBytes(std::string_view(m_raw.data() + m_begin, m_end - m_begin)) +
-                            ")";
+            if (m_begin != m_end) {
+                m_problemBytes =
+                    HexBytes(std::string_view(m_raw.data() + m_begin, m_end - m_begin));
+                m_problemCut = true;
+                m_problem = "the input ends inside a character (" + m_problemBytes + ")";
+            }
             return {};
         }
     }
@@ -295,19 +309,25 @@ CChunkDecoder::~CChunkDecoder() {
 }
 
 std::string_view CChunkDecoder::Decode(std::string_view raw, bool last, std::string& out,
-                                       std::string& problem) {
-    problem.clear();
-    const auto cutOffText = [](std::string_view bytes) {
-        return "the input ends inside a character (" + HexBytes(bytes) + ")";
+                                       DecodeProblem& problem) {
+    problem = {};
+    const auto notOf = [&](std::string_view bytes) {
+        problem.bytes = HexBytes(bytes);
+        problem.text = problem.bytes + " is not " + std::string(EncodingName(m_encoding));
+    };
+    const auto cutOff = [&](std::string_view bytes) {
+        problem.bytes = HexBytes(bytes);
+        problem.cutCharacter = true;
+        problem.text = "the input ends inside a character (" + problem.bytes + ")";
     };
     if (m_encoding == SheetEncoding::Utf8) {
-        bool cutOff = false;
-        const std::size_t valid = ValidUtf8Prefix(raw, cutOff);
+        bool cut = false;
+        const std::size_t valid = ValidUtf8Prefix(raw, cut);
         if (valid != raw.size()) {
-            if (!cutOff)
-                problem = HexBytes(raw.substr(valid, 1)) + " is not UTF-8";
+            if (!cut)
+                notOf(raw.substr(valid, 1));
             else if (last)
-                problem = cutOffText(raw.substr(valid));
+                cutOff(raw.substr(valid));
         }
         return raw.substr(0, valid);
     }
@@ -323,9 +343,8 @@ std::string_view CChunkDecoder::Decode(std::string_view raw, bool last, std::str
     const std::size_t done = iconv(cd, &in, &inLeft, &to, &outLeft);
     const int error = done == static_cast<std::size_t>(-1) ? errno : 0;
     if (error == EILSEQ)
-        problem = HexBytes(std::string_view(in, inLeft < 2 ? inLeft : 2)) + " is not " +
-                  std::string(EncodingName(m_encoding));
+        notOf(std::string_view(in, inLeft < 2 ? inLeft : 2));
     else if (error == EINVAL && last)
-        problem = cutOffText(std::string_view(in, inLeft));
+        cutOff(std::string_view(in, inLeft));
     return std::string_view(out.data(), static_cast<std::size_t>(to - out.data()));
 }

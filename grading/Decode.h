@@ -34,6 +34,11 @@ public:
     // Empty, or what stopped the input early ("\xA3\x20 is not GB18030"),
     // for the reader to name the line it stopped on.
     const std::string& Problem() const { return m_problem; }
+    // The same in parts: the bytes ("0xA3 0x20"), and whether the input
+    // ended inside a character rather than at a byte of another encoding.
+    const std::string& ProblemBytes() const { return m_problemBytes; }
+    bool ProblemIsCutCharacter() const { return m_problemCut; }
+    std::string_view EncodingText() const;
 
     // Known once the first block has been asked for.
     SheetEncoding Encoding() const { return m_encoding; }
@@ -83,8 +88,19 @@ private:
     std::vector<char> m_out;
     void* m_iconv = nullptr; // iconv_t, (iconv_t)-1 when none
     std::string m_problem;
+    std::string m_problemBytes;
+    bool m_problemCut = false;
     std::uint64_t m_bytesRead = 0;
     std::function<void(std::string_view)> m_onBlock;
+};
+
+// What stopped a decoding early, in parts: the whole text ("\xA3\x20 is not
+// GB18030"), the bytes, and whether the input ended inside a character
+// rather than at a byte of another encoding.
+struct DecodeProblem {
+    std::string text;
+    std::string bytes;
+    bool cutCharacter = false;
 };
 
 // Chunks of a sheet's bytes as read, each starting at a character, decoded
@@ -101,10 +117,10 @@ public:
     // `raw` as UTF-8: `raw` itself when the sheet is UTF-8, else a view of
     // `out`. It stops before a byte that is not of the encoding, and, when
     // `last` (the chunk ends the input), before a character cut off by the
-    // end; `problem` then says what, as CTextDecoder::Problem() does, and is
-    // cleared otherwise.
+    // end; `problem` then says what, as CTextDecoder does, and is cleared
+    // otherwise.
     std::string_view Decode(std::string_view raw, bool last, std::string& out,
-                            std::string& problem);
+                            DecodeProblem& problem);
 
 private:
     SheetEncoding m_encoding;

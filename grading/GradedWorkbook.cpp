@@ -10,8 +10,10 @@
 #include <xlsxwriter.h>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -31,7 +33,71 @@ lxw_format* Format(void* p) {
 // Excel's last row, counted from 0.
 constexpr std::uint32_t kMaxRow = 1048575;
 
+// A number cell's text as the number the workbook stores, when it reads as
+// one exactly: whole (blanks around it and a plus sign, which a sheet may
+// hold, aside), within the double range and finite. Otherwise the cell is
+// written as its text: "1e400" or "nan" stored as a number would be another
+// value, or none a spreadsheet program loads.
+std::optional<double> ExactNumber(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+' || text.front() == ' ')
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
+
+// What libxlsxwriter prints to stderr while a writer lives goes into a
+// buffer instead: the library reports a failure both by its return value and
+// by "[ERROR]" lines of its own, and the user should see one message. The
+// library writes through the C stream (never the descriptor, which the
+// fronts write their messages to), and a workbook is written on one thread.
+class CLibraryPrints {
+public:
+    CLibraryPrints() : m_saved(stderr) {
+        m_stream = ::open_memstream(&m_text, &m_size);
+        if (m_stream != nullptr)
+            stderr = m_stream;
+    }
+    ~CLibraryPrints() {
+        stderr = m_saved;
+        if (m_stream != nullptr)
+            std::fclose(m_stream);
+        std::free(m_text);
+    }
+    CLibraryPrints(const CLibraryPrints&) = delete;
+    CLibraryPrints& operator=(const CLibraryPrints&) = delete;
+
+    // The first line printed, without the library's "[ERROR][file:line]: ".
+    std::string FirstLine() {
+        if (m_stream == nullptr)
+            return {};
+        std::fflush(m_stream);
+        std::string_view text(m_text != nullptr ? m_text : "", m_size);
+        text = text.substr(0, text.find('\n'));
+        if (text.starts_with('[')) {
+            const std::size_t colon = text.find("]: ");
+            if (colon != std::string_view::npos)
+                text.remove_prefix(colon + 3);
+        }
+        return EchoText(text);
+    }
+
+private:
+    FILE* m_saved;
+    FILE* m_stream = nullptr;
+    char* m_text = nullptr;
+    std::size_t m_size = 0;
+};
 
 // Excel shows a number from its 15 significant digits, rounded half away
 // from zero.
@@ -105,9 +171,11 @@ double StoredTotal(double total) {
     return stored;
 }
 
-CGradedWorkbookWriter::CGradedWorkbookWriter(const std::string& path, const CClassGrader& grader,
-                                             bool keepTypes, const std::string& sheetName)
-    : m_path(path), m_grader(grader), m_keepTypes(keepTypes) {
+CGradedWorkbookWriter::CGradedWorkbookWriter(const std::string& path, std::string name,
+                                             const CClassGrader& grader, bool keepTypes,
+                                             const std::string& sheetName)
+    : m_path(path), m_name(std::move(name)), m_grader(grader), m_keepTypes(keepTypes),
+      m_prints(std::make_unique<CLibraryPrints>()) {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     const char* dir = std::getenv("TMPDIR");
@@ -115,8 +183,13 @@ CGradedWorkbookWriter::CGradedWorkbookWriter(const std::string& path, const CCla
     options.tmpdir = tmpdir.data();
     options.use_zip64 = LXW_TRUE;
     m_workbook = workbook_new_opt(path.c_str(), &options);
-    if (m_workbook == nullptr)
-        throw CInputError(EchoText(path) + ": cannot make a workbook");
+    if (m_workbook == nullptr) {
+        const int code = errno;
+        const std::string reason = m_prints->FirstLine();
+        throw CInputError(m_name + ": cannot make a workbook" +
+                              (reason.empty() ? std::string() : " (" + reason + ")"),
+                          InputErrorKind::CannotCreate, {.file = m_name, .systemError = code});
+    }
     m_sheet = workbook_add_worksheet(Book(m_workbook), sheetName.c_str());
     m_bold = workbook_add_format(Book(m_workbook));
     format_set_bold(Format(m_bold));
@@ -133,11 +206,19 @@ CGradedWorkbookWriter::~CGradedWorkbookWriter() {
         lxw_workbook_free(Book(m_workbook));
 }
 
+CInputError CGradedWorkbookWriter::WriteError(const std::string& what, const char* reason) {
+    return CInputError(m_name + ": " + what + ": " + reason, InputErrorKind::CannotWrite,
+                       {.file = m_name, .value = reason});
+}
+
 void CGradedWorkbookWriter::Check(int error, std::size_t row) {
     if (error == LXW_NO_ERROR)
         return;
-    throw CInputError(EchoText(m_path) + ": row " + std::to_string(row + 1) +
-                      " of the graded workbook: " + lxw_strerror(static_cast<lxw_error>(error)));
+    std::string reason = lxw_strerror(static_cast<lxw_error>(error));
+    const std::string printed = m_prints->FirstLine();
+    if (!printed.empty())
+        reason += " (" + printed + ")";
+    throw WriteError("row " + std::to_string(row + 1) + " of the graded workbook", reason.c_str());
 }
 
 void CGradedWorkbookWriter::Header() {
@@ -158,8 +239,9 @@ void CGradedWorkbookWriter::Header() {
 
 void CGradedWorkbookWriter::Row(const CsvRow& row, const RowGrade& grade) {
     if (m_row > kMaxRow)
-        throw CInputError(EchoText(m_path) + ": more rows than an Excel sheet holds (1048576); "
-                                             "write CSV instead");
+        throw CInputError(m_name + ": more rows than an Excel sheet holds (1048576); "
+                                   "write CSV instead",
+                          InputErrorKind::TooManyRows, {.file = m_name, .limit = kMaxRow + 1});
     lxw_worksheet* sheet = Sheet(m_sheet);
     const lxw_row_t r = m_row;
     std::string cell;
@@ -170,10 +252,10 @@ void CGradedWorkbookWriter::Row(const CsvRow& row, const RowGrade& grade) {
             continue;
         if (m_keepTypes && i < row.kinds.size()) {
             if (row.kinds[i] == CellKind::Number) {
-                double value = 0;
-                std::from_chars(field.data(), field.data() + field.size(), value);
-                Check(worksheet_write_number(sheet, r, col, value, nullptr), r);
-                continue;
+                if (const std::optional<double> value = ExactNumber(field)) {
+                    Check(worksheet_write_number(sheet, r, col, *value, nullptr), r);
+                    continue;
+                }
             }
             if (row.kinds[i] == CellKind::Boolean) {
                 Check(worksheet_write_boolean(sheet, r, col, field == "TRUE", nullptr), r);
@@ -210,6 +292,11 @@ void CGradedWorkbookWriter::Row(const CsvRow& row, const RowGrade& grade) {
 void CGradedWorkbookWriter::Close() {
     const lxw_error error = workbook_close(Book(m_workbook));
     m_workbook = nullptr;
-    if (error != LXW_NO_ERROR)
-        throw CInputError(EchoText(m_path) + ": cannot write the workbook: " + lxw_strerror(error));
+    if (error == LXW_NO_ERROR)
+        return;
+    const std::string printed = m_prints->FirstLine();
+    std::string reason = lxw_strerror(error);
+    if (!printed.empty())
+        reason += " (" + printed + ")";
+    throw WriteError("cannot write the workbook", reason.c_str());
 }

@@ -12,28 +12,39 @@
 #include "grading/Grader.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CLibraryPrints;
 
 class CGradedWorkbookWriter {
 public:
     // Makes the workbook at `path` (overwritten), one sheet named `sheetName`.
     // `keepTypes`: the rows come from a workbook and carry their cell types.
-    CGradedWorkbookWriter(const std::string& path, const CClassGrader& grader, bool keepTypes,
-                          const std::string& sheetName = "评分表");
+    // Messages name the output `name` (the file the user asked for, where
+    // `path` is its temporary file), whole.
+    CGradedWorkbookWriter(const std::string& path, std::string name, const CClassGrader& grader,
+                          bool keepTypes, const std::string& sheetName = "评分表");
     ~CGradedWorkbookWriter();
     CGradedWorkbookWriter(const CGradedWorkbookWriter&) = delete;
     CGradedWorkbookWriter& operator=(const CGradedWorkbookWriter&) = delete;
 
     void Header();
     void Row(const CsvRow& row, const RowGrade& grade);
-    // Writes the workbook out; a CInputError naming `path` when it cannot.
+    // Writes the workbook out; a CInputError naming the output when it
+    // cannot.
     void Close();
 
 private:
     void Check(int error, std::size_t row);
+    // A CannotWrite error of the output: `what`, with what the library said
+    // about it (it prints to the standard error, which is kept from the
+    // user and put in the one message instead).
+    CInputError WriteError(const std::string& what, const char* reason);
 
     std::string m_path;
+    std::string m_name;
     const CClassGrader& m_grader;
     bool m_keepTypes;
     void* m_workbook = nullptr; // lxw_workbook
@@ -42,6 +53,7 @@ private:
     void* m_twoDecimals = nullptr;
     std::uint32_t m_row = 0;
     std::vector<bool> m_isScore; // by column: one of the twelve measures
+    std::unique_ptr<CLibraryPrints> m_prints;
 };
 
 // The total as the graded workbook stores it: the total to the 16

@@ -61,7 +61,11 @@ CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::st
     // a cell, and an unclosed quote swallows the rest of the file.
     if (!header.problem.empty())
         throw CInputError(at + "header field " + std::to_string(header.problemField + 1) + ": " +
-                          header.problem);
+                              header.problem,
+                          header.problemKind == CsvProblem::QuoteNotClosed
+                              ? InputErrorKind::HeaderQuoteNotClosed
+                              : InputErrorKind::HeaderTextAfterQuote,
+                          {.file = std::string(file), .line = header.line, .index = header.problemField});
     const MeasureTargets targets = TargetsOf(mappings);
     MeasureColumns found = FindMeasureColumns(m_header, targets);
     if (!found.Complete()) {

@@ -19,13 +19,58 @@ enum class InputErrorKind {
     CannotRead,     // file, systemError
     TooLarge,       // file, limit
     CannotCreate,   // file (the output), systemError: no temporary file beside it
-    CannotWrite,    // file (the output), systemError
+    CannotWrite,    // file (the output), systemError; value: the library's reason, if any
     NoHeader,       // file: the score sheet is empty
     MissingColumn,  // file, line, column: a measure label the header lacks
     RepeatedColumn, // file, line, column: a measure label named twice
     NotJson,        // file, limit (the byte where it stops; 0 when a number overflows)
     NotJudgements,  // file, key: the document is not a judgements file there
     BadJudgement,   // file, key, index, value: a value that is not a judgement
+    // Judgements files.
+    WrongValueCount, // file, key, index (the values given), limit (the values it takes)
+    JsonTooDeep,     // file, limit (levels)
+    JsonTooManyValues, // file, limit
+    JsonTooManyKeys,   // file, limit
+    // Score sheets as text.
+    RowTooLong,       // file, line, limit (bytes)
+    NotInEncoding,    // file, line, value (the bytes), encoding
+    CutCharacter,     // file, line, value (the bytes), encoding: the input ends inside one
+    CannotDecode,     // file, encoding, systemError
+    ZipAsText,        // file: a workbook under a name that does not end in .xlsx
+    OldExcelFormat,   // file: an .xls (or another file that is no sheet)
+    HeaderQuoteNotClosed, // file, line, index (the field, from 0)
+    HeaderTextAfterQuote, // file, line, index
+    // Workbooks.
+    NotWorkbook,      // file, value (the zip library's reason)
+    MissingPart,      // file, part
+    DuplicatePart,    // file, part: two entries of one name
+    ZipBomb,          // file, part, limit (how many times its packed size)
+    EncryptedPart,    // file, part
+    CannotReadPart,   // file, part, value (the zip library's reason)
+    PartLongerThanSaid, // file, part
+    BadXml,           // file, part, line, value (the XML parser's reason)
+    XmlDoctype,       // file, part, line
+    XmlTooDeep,       // file, part, line, limit
+    CellTooLong,      // file, part, line, limit (bytes)
+    BadRowNumber,     // file, part, line, value
+    RowsOutOfOrder,   // file, part, line, index (the row), limit (the row before it)
+    BadCellReference, // file, part, line, value
+    CellPastLastColumn, // file, part, line
+    BadSharedString,  // file, part, line, value (the index), limit (how many there are)
+    NoSheet,          // file
+    SheetWithoutPart, // file, sheet
+    NoSuchSheet,      // file, value (as asked), limit (how many there are), sheet (their names)
+    TemporaryFile,    // file (the sheet), systemError (0: the file came back short)
+    OutOfMemory,      // file
+    // The graded workbook.
+    TooManyRows,      // file (the output), limit
+    // Options of the command line.
+    BadColumnOption,  // value
+    UnknownMeasure,   // value (the option), column
+    WeightCount,      // index (the weights given), limit (the files)
+    BadWeight,        // value
+    // Not a kind: how many there are, for a table that covers them all.
+    Count,
 };
 
 struct InputErrorDetails {
@@ -36,7 +81,10 @@ struct InputErrorDetails {
     std::size_t index = 0;
     std::string value{}; // the offending value, echo-safe; empty when none
     std::size_t limit = 0;
-    int systemError = 0; // errno
+    int systemError = 0;    // errno
+    std::string part{};     // a part of a workbook (xl/worksheets/sheet1.xml)
+    std::string sheet{};    // a sheet's name, echo-safe
+    std::string encoding{}; // as the sheet was read (GB18030)
 };
 
 class CInputError : public std::runtime_error {

@@ -78,16 +78,22 @@ Judgements ParseJudgements(std::string_view text, std::string_view source) {
             using Event = nlohmann::detail::parse_event_t;
             if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxDepth)
                 throw CInputError(where + "nested deeper than " + std::to_string(kMaxDepth) +
-                                  " levels (a judgements file is an object of lists)");
+                                      " levels (a judgements file is an object of lists)",
+                                  InputErrorKind::JsonTooDeep,
+                                  {.file = std::string(source), .limit = kMaxDepth});
             const bool starts = event == Event::object_start || event == Event::array_start;
             if ((starts || event == Event::value) && ++values > kMaxValues)
                 throw CInputError(where + "more than " + std::to_string(kMaxValues) +
-                                  " values (a judgements file has 33)");
+                                      " values (a judgements file has 33)",
+                                  InputErrorKind::JsonTooManyValues,
+                                  {.file = std::string(source), .limit = kMaxValues});
             if (event != Event::key)
                 return true;
             if (++keys > kMaxKeys)
                 throw CInputError(where + "more than " + std::to_string(kMaxKeys) +
-                                  " keys (a judgements file has seven)");
+                                      " keys (a judgements file has seven)",
+                                  InputErrorKind::JsonTooManyKeys,
+                                  {.file = std::string(source), .limit = kMaxKeys});
             if (depth == 1 && !topKeys.insert(parsed.get<std::string>()).second)
                 throw NotJudgements(where + EchoText(parsed.get<std::string>()) + ": given twice",
                                     source, EchoText(parsed.get<std::string>()));
@@ -147,10 +153,14 @@ Judgements ParseJudgements(std::string_view text, std::string_view source) {
             throw NotJudgements(
                 where + key + ": not a list of " + std::to_string(count) + " numbers", source, key);
         if (value.size() != count)
-            throw NotJudgements(where + key + ": " + std::to_string(value.size()) +
-                                    " values, it takes " + std::to_string(count) +
-                                    " (the upper triangle, row by row)",
-                                source, key);
+            throw CInputError(where + key + ": " + std::to_string(value.size()) +
+                                  " values, it takes " + std::to_string(count) +
+                                  " (the upper triangle, row by row)",
+                              InputErrorKind::WrongValueCount,
+                              {.file = std::string(source),
+                               .key = key,
+                               .index = value.size(),
+                               .limit = count});
         std::vector<double>& upper = judgements.upper[node];
         for (std::size_t i = 0; i < count; ++i) {
             const Json& item = value[i];

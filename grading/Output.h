@@ -68,6 +68,8 @@ public:
     // the temporary file, or the name itself when it is not a regular file.
     const std::string& WritePath() const { return m_temp.empty() ? m_path : m_temp; }
     bool WritesTemporary() const { return !m_temp.empty(); }
+    // The name asked for, as given.
+    const std::string& Path() const { return m_path; }
     // Closes and renames; a CInputError naming the file on failure (the
     // temporary file is gone then). `writeError` is a write error already
     // seen (errno), which fails the commit the same way.

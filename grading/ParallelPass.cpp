@@ -28,7 +28,7 @@ ByteSource FdByteSource(int fd, std::string source, std::function<void(std::stri
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                throw CInputError(source + ": cannot read: " + ErrorText(errno));
+                throw CannotRead(source, errno);
             if (got > 0 && onBlock)
                 onBlock(std::string_view(into, static_cast<std::size_t>(got)));
             return static_cast<std::size_t>(got);
@@ -50,128 +50,6 @@ unsigned AvailableCores() {
             return static_cast<unsigned>(count);
     }
     return std::max(1u, std::thread::hardware_concurrency());
-}
-
-namespace {
-
-// The row ends of 16-bit code units, one at a time: a sheet in UTF-16 is
-// rare, and its quotes, separators and line ends are single code units.
-std::size_t LastRowEndOfUnits(std::string_view text, char separator, bool littleEndian) {
-    const std::size_t units = text.size() / 2;
-    const auto unit = [&](std::size_t i) {
-        const auto lo = static_cast<unsigned char>(text[2 * i + (littleEndian ? 0 : 1)]);
-        const auto hi = static_cast<unsigned char>(text[2 * i + (littleEndian ? 1 : 0)]);
-        return static_cast<char32_t>(hi << 8 | lo);
-    };
-    const auto sep = static_cast<char32_t>(static_cast<unsigned char>(separator));
-    // The states of CCsvReader, as for bytes below.
-    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
-    State state = State::FieldStart;
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < units; ++i) {
-        const char32_t c = unit(i);
-        switch (state) {
-        case State::Quoted:
-            if (c == U'"')
-                state = State::QuoteInQuoted;
-            continue;
-        case State::QuoteInQuoted:
-        case State::FieldStart:
-            if (c == U'"') {
-                state = State::Quoted;
-                continue;
-            }
-            break;
-        case State::Unquoted:
-            break;
-        }
-        if (c == sep) {
-            state = State::FieldStart;
-        } else if (c == U'\n') {
-            state = State::FieldStart;
-            last = 2 * (i + 1);
-        } else if (c == U'\r') {
-            state = State::FieldStart;
-            if (i + 1 == units)
-                return last; // its LF may be in the next block
-            if (unit(i + 1) == U'\n')
-                ++i;
-            last = 2 * (i + 1);
-        } else {
-            state = State::Unquoted;
-        }
-    }
-    return last;
-}
-
-} // namespace
-
-std::size_t LastRowEnd(std::string_view text, char separator, SheetUnits units) {
-    if (units != SheetUnits::Bytes)
-        return LastRowEndOfUnits(text, separator, units == SheetUnits::Utf16Le);
-    const char* const begin = text.data();
-    const std::size_t size = text.size();
-    // A text without quotes, the common case: every LF ends a row (or is the
-    // LF of a CR LF that does), and without any LF a CR does, unless it is
-    // the last byte and its LF is still to come.
-    if (std::memchr(begin, '"', size) == nullptr) {
-        const void* lf = ::memrchr(begin, '\n', size);
-        if (lf != nullptr)
-            return static_cast<std::size_t>(static_cast<const char*>(lf) - begin) + 1;
-        if (size < 2)
-            return 0;
-        const void* cr = ::memrchr(begin, '\r', size - 1);
-        return cr == nullptr ? 0
-                             : static_cast<std::size_t>(static_cast<const char*>(cr) - begin) + 1;
-    }
-    // With quotes, the states of CCsvReader: a quote opens a quoted field only
-    // at the start of a field, and a line end inside one is text.
-    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
-    State state = State::FieldStart;
-    std::size_t last = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = begin[i];
-        switch (state) {
-        case State::Quoted: {
-            const void* quote = std::memchr(begin + i, '"', size - i);
-            if (quote == nullptr)
-                return last;
-            i = static_cast<std::size_t>(static_cast<const char*>(quote) - begin);
-            state = State::QuoteInQuoted;
-            continue;
-        }
-        case State::QuoteInQuoted:
-            if (c == '"') {
-                state = State::Quoted;
-                continue;
-            }
-            break;
-        case State::FieldStart:
-            if (c == '"') {
-                state = State::Quoted;
-                continue;
-            }
-            break;
-        case State::Unquoted:
-            break;
-        }
-        if (c == separator) {
-            state = State::FieldStart;
-        } else if (c == '\n') {
-            state = State::FieldStart;
-            last = i + 1;
-        } else if (c == '\r') {
-            state = State::FieldStart;
-            if (i + 1 == size)
-                return last; // its LF may be in the next block
-            if (begin[i + 1] == '\n')
-                ++i;
-            last = i + 1;
-        } else {
-            state = State::Unquoted;
-        }
-    }
-    return last;
 }
 
 namespace {
@@ -210,8 +88,8 @@ struct Slot {
     bool stopsShort = false;
     bool tooLong = false; // stops short at a row with no end within the limit
     PassChunk out;
-    std::size_t lines = 0;   // the lines the chunk spans
-    std::string problem;     // a byte not of the encoding that stops it...
+    std::size_t lines = 0;       // the lines the chunk spans
+    DecodeProblem problem;       // a byte not of the encoding that stops it...
     std::size_t problemLine = 0; // ...on this line of the chunk
     bool done = false;
     std::exception_ptr error;
@@ -292,7 +170,7 @@ public:
         slot->out.bad.clear();
         slot->lines = 0;
         slot->last = slot->stopsShort = slot->tooLong = false;
-        slot->problem.clear();
+        slot->problem = {};
         slot->done = false;
         slot->error = nullptr;
         {
@@ -369,7 +247,7 @@ private:
                 // start is text.
                 CCsvReader reader(text, m_sheet.source, false);
                 reader.SetSeparator(m_sheet.separator);
-                if (!slot->problem.empty() || slot->stopsShort)
+                if (!slot->problem.text.empty() || slot->stopsShort)
                     reader.StopsShort();
                 slot->out.text.reserve(text.size() + text.size() / 2);
                 while (reader.Next(row)) {
@@ -409,11 +287,45 @@ private:
     std::vector<std::thread> m_threads;
 };
 
-SheetUnits UnitsOf(SheetEncoding encoding) {
-    return encoding == SheetEncoding::Utf16Le   ? SheetUnits::Utf16Le
-           : encoding == SheetEncoding::Utf16Be ? SheetUnits::Utf16Be
-                                                : SheetUnits::Bytes;
-}
+// Where a chunk of the sheet's bytes may be cut: after the last row end in
+// it, found byte by byte (UTF-8 and GB18030 hold no ASCII byte inside a
+// character) or, for UTF-16, over its 16-bit code units.
+class CRowEnds {
+public:
+    CRowEnds(SheetEncoding encoding, char separator)
+        : m_separator(separator),
+          m_utf16(encoding == SheetEncoding::Utf16Le || encoding == SheetEncoding::Utf16Be),
+          m_bigEndian(encoding == SheetEncoding::Utf16Be) {}
+
+    // The bytes of one character unit: 2 for UTF-16, else 1.
+    std::size_t Unit() const { return m_utf16 ? 2 : 1; }
+    // A line feed in the sheet's bytes.
+    std::string_view Lf() const {
+        return !m_utf16      ? std::string_view("\n")
+               : m_bigEndian ? std::string_view("\0\n", 2)
+                             : std::string_view("\n\0", 2);
+    }
+
+    std::size_t LastIn(std::string_view bytes) {
+        if (!m_utf16)
+            return CsvLastRowEnd(bytes, m_separator);
+        m_units.resize(bytes.size() / 2);
+        for (std::size_t i = 0; i < m_units.size(); ++i) {
+            const auto first = static_cast<unsigned char>(bytes[2 * i]);
+            const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+            m_units[i] =
+                static_cast<char16_t>(m_bigEndian ? first << 8 | second : second << 8 | first);
+        }
+        return 2 * CsvLastRowEnd(std::u16string_view(m_units),
+                                 static_cast<char16_t>(static_cast<unsigned char>(m_separator)));
+    }
+
+private:
+    char m_separator;
+    bool m_utf16;
+    bool m_bigEndian;
+    std::u16string m_units;
+};
 
 } // namespace
 
@@ -431,8 +343,8 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
     sheet.separator = reader.Separator();
     sheet.encoding = decoder != nullptr ? decoder->Encoding() : SheetEncoding::Utf8;
     const std::string howRead = decoder != nullptr ? decoder->HowRead() : "UTF-8";
-    const SheetUnits units = UnitsOf(sheet.encoding);
-    const std::size_t unit = units == SheetUnits::Bytes ? 1 : 2;
+    CRowEnds rowEnds(sheet.encoding, sheet.separator);
+    const std::size_t unit = rowEnds.Unit();
     // A row within the parser's limit takes at most this many bytes in the
     // file: a character of UTF-16 or GB18030 takes at most twice its bytes
     // in UTF-8.
@@ -448,9 +360,7 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
     const std::string held =
         decoder != nullptr ? decoder->TakeRest(reader.Unparsed()) : std::string(reader.Unparsed());
     std::size_t heldAt = 0;
-    const std::string_view lf = units == SheetUnits::Utf16Le   ? std::string_view("\n\0", 2)
-                                : units == SheetUnits::Utf16Be ? std::string_view("\0\n", 2)
-                                                               : std::string_view("\n");
+    const std::string_view lf = rowEnds.Lf();
     bool dropLf = reader.SkipsLf();
     bool atEnd = false;
     std::string carry; // the bytes after the last cut
@@ -495,7 +405,7 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
                 slot.last = true;
                 return false;
             }
-            const std::size_t end = LastRowEnd(chunk.View(), sheet.separator, units);
+            const std::size_t end = rowEnds.LastIn(chunk.View());
             if (end > 0) {
                 carry.assign(chunk.View().substr(end));
                 chunk.size = end;
@@ -554,8 +464,9 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
         onChunk(slot->out);
         if (slot->error)
             placed(slot->error);
-        if (!slot->problem.empty())
-            throw EncodingError(sheet.source, line + slot->problemLine - 1, slot->problem, howRead);
+        if (!slot->problem.text.empty())
+            throw EncodingError(sheet.source, line + slot->problemLine - 1, slot->problem, howRead,
+                                EncodingName(sheet.encoding));
         if (slot->tooLong)
             throw CCsvRowTooLong(sheet.source, line);
         line += slot->lines;

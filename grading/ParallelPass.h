@@ -50,18 +50,6 @@ struct PassChunk {
     std::vector<BadRow> bad;     // every bad row of the chunk, in order
 };
 
-// How the bytes of a sheet make its characters, for finding row ends in
-// them: byte by byte (UTF-8, GB18030, whose multi-byte characters hold no
-// ASCII byte), or in 16-bit code units.
-enum class SheetUnits { Bytes, Utf16Le, Utf16Be };
-
-// Where a chunk may end, for bytes that start at a row start: just past the
-// last row end in `text` that is sure to be one (a line end outside quotes,
-// not a CR that may yet be followed by its LF), as CCsvReader reads rows
-// split at `separator`. 0 when there is none.
-std::size_t LastRowEnd(std::string_view text, char separator = ',',
-                       SheetUnits units = SheetUnits::Bytes);
-
 class CParallelPass {
 public:
     // Takes over the sheet that `pass` has read the header of: the bytes its

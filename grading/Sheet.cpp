@@ -110,7 +110,8 @@ std::unique_ptr<CSheetReader> OpenSheet(const std::string& path, int standardInp
         if (!NameEndsWith(path, ".xls") ||
             !(bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff") ||
               bytes.starts_with("\xef\xbb\xbf")))
-            throw CInputError(InputName(path) + ": save it as .xlsx or .csv");
+            throw CInputError(InputName(path) + ": save it as .xlsx or .csv",
+                              InputErrorKind::OldExcelFormat, {.file = InputName(path)});
     }
     const int fd = input->Fd();
     return std::make_unique<CCsvSheet>(fd, InputName(path), options, std::move(onBlock),

@@ -92,13 +92,16 @@ ColumnMapping ParseColumnMapping(std::string_view text) {
     const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos || equals == 0 || equals + 1 == text.size())
         throw CInputError("--column " + Quoted(text) +
-                          ": give it as MEASURE=HEADER (作业成绩=平时作业)");
+                              ": give it as MEASURE=HEADER (作业成绩=平时作业)",
+                          InputErrorKind::BadColumnOption, {.value = EchoText(text)});
     ColumnMapping mapping{std::string(text.substr(0, equals)),
                           std::string(text.substr(equals + 1))};
     if (std::find(kMeasureLabels.begin(), kMeasureLabels.end(), mapping.measure) ==
         kMeasureLabels.end())
         throw CInputError("--column " + Quoted(text) + ": " + Quoted(mapping.measure) +
-                          " is not one of the twelve measure labels");
+                              " is not one of the twelve measure labels",
+                          InputErrorKind::UnknownMeasure,
+                          {.column = EchoText(mapping.measure), .value = EchoText(text)});
     return mapping;
 }
 

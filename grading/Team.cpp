@@ -15,11 +15,13 @@ std::vector<double> TeamWeights(std::span<const double> given, std::size_t membe
         return std::vector<double>(members, 1.0 / static_cast<double>(members));
     if (given.size() != members)
         throw CInputError("--weights: " + std::to_string(given.size()) + " weights for " +
-                          std::to_string(members) + " judgements files");
+                              std::to_string(members) + " judgements files",
+                          InputErrorKind::WeightCount, {.index = given.size(), .limit = members});
     double sum = 0;
     for (const double w : given) {
         if (!(w > 0) || !std::isfinite(w))
-            throw CInputError("--weights: " + FormatNumber(w) + " is not a positive weight");
+            throw CInputError("--weights: " + FormatNumber(w) + " is not a positive weight",
+                              InputErrorKind::BadWeight, {.value = FormatNumber(w)});
         sum += w;
     }
     std::vector<double> weights;

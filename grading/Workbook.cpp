@@ -18,6 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
+#include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -62,8 +65,10 @@ public:
         zip_stat_init(&stat);
         if (zip_stat(zip, name.c_str(), 0, &stat) != 0) {
             if (required)
-                throw CInputError(source + ": not an Excel workbook (it has no " + EchoText(name) +
-                                  ")");
+                throw CInputError(source + ": not an Excel workbook (it has no " +
+                                      EchoText(name) + ")",
+                                  InputErrorKind::MissingPart,
+                                  {.file = source, .part = EchoText(name)});
             return;
         }
         if ((stat.valid & ZIP_STAT_SIZE) != 0)
@@ -71,12 +76,25 @@ public:
         const std::uint64_t packed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0;
         if (m_size > kRatioFloor && m_size / std::max<std::uint64_t>(packed, 1) > kMaxRatio)
             throw CInputError(source + ": " + EchoText(name) + " expands " +
-                              std::to_string(m_size / std::max<std::uint64_t>(packed, 1)) +
-                              " times its packed size; refused as a zip bomb");
+                                  std::to_string(m_size / std::max<std::uint64_t>(packed, 1)) +
+                                  " times its packed size; refused as a zip bomb",
+                              InputErrorKind::ZipBomb,
+                              {.file = source,
+                               .limit = static_cast<std::size_t>(
+                                   m_size / std::max<std::uint64_t>(packed, 1)),
+                               .part = EchoText(name)});
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 &&
+            stat.encryption_method != ZIP_EM_NONE)
+            throw CInputError(source + ": " + EchoText(name) +
+                                  " is encrypted (remove the password and save it again)",
+                              InputErrorKind::EncryptedPart,
+                              {.file = source, .part = EchoText(name)});
         m_file = zip_fopen(zip, name.c_str(), 0);
         if (m_file == nullptr)
             throw CInputError(source + ": cannot read " + EchoText(name) + ": " +
-                              zip_strerror(zip));
+                                  zip_strerror(zip),
+                              InputErrorKind::CannotReadPart,
+                              {.file = source, .value = zip_strerror(zip), .part = EchoText(name)});
     }
     ~CZipPart() {
         if (m_file != nullptr)
@@ -94,13 +112,17 @@ public:
     std::size_t Read(char* buffer, std::size_t n) {
         const zip_int64_t got = zip_fread(m_file, buffer, n);
         if (got < 0)
-            throw CInputError(m_source + ": cannot read " + EchoText(m_name) + ": " +
-                              zip_file_strerror(m_file));
+            throw CInputError(
+                m_source + ": cannot read " + EchoText(m_name) + ": " + zip_file_strerror(m_file),
+                InputErrorKind::CannotReadPart,
+                {.file = m_source, .value = zip_file_strerror(m_file), .part = EchoText(m_name)});
         m_done += static_cast<std::uint64_t>(got);
         // Never more than the directory said: what it said was checked.
         if (m_done > m_size)
             throw CInputError(m_source + ": " + EchoText(m_name) +
-                              " is longer than the zip directory says");
+                                  " is longer than the zip directory says",
+                              InputErrorKind::PartLongerThanSaid,
+                              {.file = m_source, .part = EchoText(m_name)});
         return static_cast<std::size_t>(got);
     }
 
@@ -120,7 +142,8 @@ public:
     CXmlPart(CZipPart& part, std::string source) : m_part(part), m_source(std::move(source)) {
         m_parser = XML_ParserCreate(nullptr);
         if (m_parser == nullptr)
-            throw CInputError(m_source + ": out of memory for the XML parser");
+            throw CInputError(m_source + ": out of memory for the XML parser",
+                              InputErrorKind::OutOfMemory, {.file = m_source});
         XML_SetUserData(m_parser, this);
         XML_SetElementHandler(m_parser, &CXmlPart::OnStart, &CXmlPart::OnEnd);
         XML_SetCharacterDataHandler(m_parser, &CXmlPart::OnText);
@@ -144,17 +167,26 @@ public:
             } else {
                 void* buffer = XML_GetBuffer(m_parser, static_cast<int>(kReadBytes));
                 if (buffer == nullptr)
-                    throw CInputError(m_source + ": out of memory for " + EchoText(m_part.Name()));
+                    throw CInputError(m_source + ": out of memory for " +
+                                          EchoText(m_part.Name()),
+                                      InputErrorKind::OutOfMemory, {.file = m_source});
                 const std::size_t got = m_part.Read(static_cast<char*>(buffer), kReadBytes);
                 m_ended = got == 0;
                 status = XML_ParseBuffer(m_parser, static_cast<int>(got), m_ended);
             }
             if (status == XML_STATUS_ERROR) {
+                const auto line = static_cast<std::size_t>(XML_GetCurrentLineNumber(m_parser));
                 const std::string where = m_source + ": " + EchoText(m_part.Name()) + ":" +
-                                          std::to_string(XML_GetCurrentLineNumber(m_parser)) + ": ";
+                                          std::to_string(line) + ": ";
+                InputErrorDetails details = m_errorDetails;
+                details.file = m_source;
+                details.part = EchoText(m_part.Name());
+                details.line = line;
                 if (!m_error.empty())
-                    throw CInputError(where + m_error);
-                throw CInputError(where + XML_ErrorString(XML_GetErrorCode(m_parser)));
+                    throw CInputError(where + m_error, m_errorKind, std::move(details));
+                const char* reason = XML_ErrorString(XML_GetErrorCode(m_parser));
+                details.value = reason;
+                throw CInputError(where + reason, InputErrorKind::BadXml, std::move(details));
             }
             if (status == XML_STATUS_SUSPENDED) {
                 m_suspended = true;
@@ -168,10 +200,14 @@ protected:
     virtual void End(std::string_view name) = 0;
     virtual void Text(std::string_view text) = 0;
 
-    // Stops the parse with `message` (a CInputError from Pump).
-    void Fail(std::string message) {
-        if (m_error.empty())
+    // Stops the parse with `message` (a CInputError from Pump), of `kind`;
+    // Pump adds the file, the part and the line to `details`.
+    void Fail(std::string message, InputErrorKind kind, InputErrorDetails details = {}) {
+        if (m_error.empty()) {
             m_error = std::move(message);
+            m_errorKind = kind;
+            m_errorDetails = std::move(details);
+        }
         XML_StopParser(m_parser, XML_FALSE);
     }
     // Ends Pump() after the current element, to go on later.
@@ -187,7 +223,8 @@ private:
         if (self->Failed())
             return;
         if (++self->m_depth > kMaxDepth) {
-            self->Fail("elements nested more than " + std::to_string(kMaxDepth) + " deep");
+            self->Fail("elements nested more than " + std::to_string(kMaxDepth) + " deep",
+                       InputErrorKind::XmlTooDeep, {.limit = kMaxDepth});
             return;
         }
         self->Start(LocalName(name), attrs);
@@ -204,11 +241,13 @@ private:
             self->Text(std::string_view(text, static_cast<std::size_t>(length)));
     }
     static void OnDoctype(void* user, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-        static_cast<CXmlPart*>(user)->Fail("a document type declaration, which no workbook has");
+        static_cast<CXmlPart*>(user)->Fail("a document type declaration, which no workbook has",
+                                           InputErrorKind::XmlDoctype);
     }
     static void OnEntity(void* user, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                          const XML_Char*, const XML_Char*, const XML_Char*) {
-        static_cast<CXmlPart*>(user)->Fail("an entity declaration, which no workbook has");
+        static_cast<CXmlPart*>(user)->Fail("an entity declaration, which no workbook has",
+                                           InputErrorKind::XmlDoctype);
     }
 
     XML_Parser m_parser = nullptr;
@@ -216,7 +255,27 @@ private:
     bool m_suspended = false;
     bool m_ended = false;
     std::string m_error;
+    InputErrorKind m_errorKind = InputErrorKind::Other;
+    InputErrorDetails m_errorDetails;
 };
+
+// A zip may hold two entries of one name; libzip finds the first, while
+// spreadsheet programs show the last. Which one the user sees is not known,
+// so such a workbook is refused.
+void RefuseDuplicateParts(zip_t* zip, const std::string& source) {
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    std::set<std::string_view> names;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (name == nullptr)
+            continue;
+        if (!names.insert(name).second)
+            throw CInputError(source + ": " + EchoText(name) +
+                                  " is in the workbook twice (which one a program shows differs)",
+                              InputErrorKind::DuplicatePart,
+                              {.file = source, .part = EchoText(name)});
+    }
+}
 
 // The workbook's sheets in order, with the part each one is.
 struct SheetEntry {
@@ -279,7 +338,8 @@ int OpenSpillFile(const std::string& source) {
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         throw CInputError(
-            source + ": cannot make a temporary file for the shared strings: " + ErrorText(errno));
+            source + ": cannot make a temporary file for the shared strings: " + ErrorText(errno),
+            InputErrorKind::TemporaryFile, {.file = source, .systemError = errno});
     ::unlink(name.c_str());
     return fd;
 }
@@ -361,7 +421,9 @@ private:
         const int error = WriteAll(fd, bytes);
         if (error != 0)
             throw CInputError(m_source + ": cannot write the shared strings' temporary file: " +
-                              ErrorText(error));
+                                  ErrorText(error),
+                              InputErrorKind::TemporaryFile,
+                              {.file = m_source, .systemError = error});
     }
     // Blocks of a spill file, a few kept: a sheet asks for its new strings
     // in order and for its repeated ones (names, classes) from wherever they
@@ -394,7 +456,8 @@ private:
             }
             const auto offset = static_cast<std::size_t>(at - block * kReadBytes);
             if (offset >= data.size())
-                throw CInputError(m_source + ": the shared strings' temporary file is short");
+                throw CInputError(m_source + ": the shared strings' temporary file is short",
+                                  InputErrorKind::TemporaryFile, {.file = m_source});
             const std::size_t part = std::min(length, data.size() - offset);
             std::memcpy(out, data.data() + offset, part);
             out += part;
@@ -446,7 +509,8 @@ protected:
         if (!m_inText)
             return;
         if (m_text.size() + text.size() > kMaxCellBytes) {
-            Fail("a shared string longer than " + std::to_string(kMaxCellBytes) + " bytes");
+            Fail("a shared string longer than " + std::to_string(kMaxCellBytes) + " bytes",
+                 InputErrorKind::CellTooLong, {.limit = kMaxCellBytes});
             return;
         }
         m_text.append(text);
@@ -524,14 +588,16 @@ protected:
                 const auto [end, error] =
                     std::from_chars(text.data(), text.data() + text.size(), number);
                 if (error != std::errc() || end != text.data() + text.size() || number == 0) {
-                    Fail("row number " + Quoted(text) + " is not one");
+                    Fail("row number " + Quoted(text) + " is not one", InputErrorKind::BadRowNumber,
+                         {.value = EchoText(text)});
                     return;
                 }
             }
             // Rows come in order in every workbook; one that goes back
             // would make the rows' places in messages lie.
             if (number <= m_rowNumber) {
-                Fail("row " + std::to_string(number) + " after row " + std::to_string(m_rowNumber));
+                Fail("row " + std::to_string(number) + " after row " + std::to_string(m_rowNumber),
+                     InputErrorKind::RowsOutOfOrder, {.index = number, .limit = m_rowNumber});
                 return;
             }
             m_rowNumber = number;
@@ -552,12 +618,13 @@ protected:
             if (r != nullptr) {
                 std::size_t row = 0;
                 if (!ParseCellReference(r, m_column, row)) {
-                    Fail("cell reference " + Quoted(r) + " is not one");
+                    Fail("cell reference " + Quoted(r) + " is not one",
+                         InputErrorKind::BadCellReference, {.value = EchoText(r)});
                     return;
                 }
             }
             if (m_column >= kMaxColumns) {
-                Fail("a cell past column XFD");
+                Fail("a cell past column XFD", InputErrorKind::CellPastLastColumn);
                 return;
             }
             m_nextColumn = m_column + 1;
@@ -577,7 +644,9 @@ protected:
     void End(std::string_view name) override {
         if (name == "v" || name == "t") {
             m_inValue = false;
-        } else if (name == "rPh") {
+        } else if (name == "rPh" && m_phonetic > 0) {
+            // Only the reading guides counted at their start: one outside
+            // an inline string was not.
             --m_phonetic;
         } else if (name == "is") {
             m_inInline = false;
@@ -596,7 +665,8 @@ protected:
         if (!m_inValue)
             return;
         if (m_value.size() + text.size() > kMaxCellBytes) {
-            Fail("a cell longer than " + std::to_string(kMaxCellBytes) + " bytes");
+            Fail("a cell longer than " + std::to_string(kMaxCellBytes) + " bytes",
+                 InputErrorKind::CellTooLong, {.limit = kMaxCellBytes});
             return;
         }
         m_value.append(text);
@@ -628,7 +698,9 @@ private:
             if (error != std::errc() || end != m_value.data() + m_value.size() ||
                 index >= m_strings.Count()) {
                 Fail("shared string " + Quoted(m_value) + " is not one of the workbook's " +
-                     std::to_string(m_strings.Count()));
+                         std::to_string(m_strings.Count()),
+                     InputErrorKind::BadSharedString,
+                     {.value = EchoText(m_value), .limit = m_strings.Count()});
                 return;
             }
             text.assign(m_strings.Get(index));
@@ -677,6 +749,7 @@ public:
                    std::size_t sharedStringsBudget)
         : CSheetReader(std::move(source)), m_zip(std::move(zip)), m_fileSize(fileSize),
           m_strings(sharedStringsBudget, m_source) {
+        RefuseDuplicateParts(m_zip.get(), m_source);
         std::vector<SheetEntry> sheets;
         {
             CZipPart part(m_zip.get(), "xl/workbook.xml", m_source, true);
@@ -690,10 +763,13 @@ public:
             relations.Pump();
         }
         if (sheets.empty())
-            throw CInputError(m_source + ": the workbook has no sheet");
+            throw CInputError(m_source + ": the workbook has no sheet", InputErrorKind::NoSheet,
+                              {.file = m_source});
         const SheetEntry& chosen = Choose(sheets, options.sheet);
         if (chosen.part.empty())
-            throw CInputError(m_source + ": sheet " + Quoted(chosen.name) + " has no part");
+            throw CInputError(m_source + ": sheet " + Quoted(chosen.name) + " has no part",
+                              InputErrorKind::SheetWithoutPart,
+                              {.file = m_source, .sheet = EchoText(chosen.name)});
         m_sheetName = chosen.name;
         {
             CZipPart part(m_zip.get(), "xl/sharedStrings.xml", m_source, false);
@@ -766,8 +842,13 @@ private:
         for (const SheetEntry& sheet : sheets)
             names += (names.empty() ? "" : ", ") + Quoted(sheet.name);
         throw CInputError(m_source + ": --sheet " + Quoted(wanted) +
-                          " is neither the name nor the number of a sheet (it has " +
-                          std::to_string(sheets.size()) + ": " + names + ")");
+                              " is neither the name nor the number of a sheet (it has " +
+                              std::to_string(sheets.size()) + ": " + names + ")",
+                          InputErrorKind::NoSuchSheet,
+                          {.file = m_source,
+                           .value = EchoText(wanted),
+                           .limit = sheets.size(),
+                           .sheet = names});
     }
 
     std::unique_ptr<zip_t, ZipCloser> m_zip;
@@ -811,7 +892,7 @@ std::unique_ptr<CSheetReader> OpenWorkbookSheet(const std::string& path, std::st
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                throw CInputError(source + ": cannot read: " + ErrorText(errno));
+                throw CannotRead(source, errno);
             if (got == 0)
                 break;
             size += static_cast<std::uint64_t>(got);
@@ -822,7 +903,8 @@ std::unique_ptr<CSheetReader> OpenWorkbookSheet(const std::string& path, std::st
     int error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (zip == nullptr)
-        throw CInputError(source + ": not an Excel workbook (" + ZipErrorText(error) + ")");
+        throw CInputError(source + ": not an Excel workbook (" + ZipErrorText(error) + ")",
+                          InputErrorKind::NotWorkbook, {.file = source, .value = ZipErrorText(error)});
     return std::make_unique<CWorkbookSheet>(std::unique_ptr<zip_t, ZipCloser>(zip),
                                             std::move(source), options, size, sharedStringsBudget);
 }
@@ -834,14 +916,16 @@ void ReadWorkbookBytes(std::string_view bytes,
     zip_source_t* from = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (from == nullptr) {
         zip_error_fini(&error);
-        throw CInputError("memory: not an Excel workbook");
+        throw CInputError("memory: not an Excel workbook", InputErrorKind::NotWorkbook,
+                          {.file = "memory"});
     }
     zip_t* zip = zip_open_from_source(from, ZIP_RDONLY, &error);
     if (zip == nullptr) {
         zip_source_free(from);
         const std::string text = zip_error_strerror(&error);
         zip_error_fini(&error);
-        throw CInputError("memory: not an Excel workbook (" + text + ")");
+        throw CInputError("memory: not an Excel workbook (" + text + ")",
+                          InputErrorKind::NotWorkbook, {.file = "memory", .value = text});
     }
     zip_error_fini(&error);
     CWorkbookSheet sheet(std::unique_ptr<zip_t, ZipCloser>(zip), "memory", SheetOptions{},

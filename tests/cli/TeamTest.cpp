@@ -69,6 +69,12 @@ TEST(Combine, WritesAJudgementsFileEveryCommandReads) {
     const Judgements back = ParseJudgements(same.out, "out");
     EXPECT_EQ(back.upper, a.upper);
     EXPECT_EQ(back.name, "");
+
+    // Weights may be fractions, as every list of the command line takes
+    // them: 1/4,3/4 weighs as 1,3 does.
+    const InRun fractions = RunIn({"combine", "--weights", "1/4,3/4", kJudgements, other});
+    ASSERT_EQ(fractions.status, 0) << fractions.err;
+    EXPECT_EQ(fractions.out, RunIn({"combine", "--weights", "1,3", kJudgements, other}).out);
 }
 
 TEST(Combine, ErrorsNameTheCulprit) {

@@ -4,7 +4,7 @@
 // platform: its buttons clicked, its choosers answered, its boxes read; and
 // what it writes held against what ostrel-cli writes for the same files.
 #include "desktop/ClassWindow.h"
-#include "desktop/Messages.h"
+#include "grading/Messages.h"
 
 #include "engine/AhpModel.h"
 #include "engine/Hierarchy.h"
@@ -315,7 +315,7 @@ private slots:
         QVERIFY(!window.OpenJudgementsFile(Temp("not.json")));
         QCOMPARE(box.count, 1);
         QCOMPARE(box.title, QString::fromUtf8("无法打开判断文件"));
-        QVERIFY2(box.text.contains(QString::fromUtf8("不是可用的判断文件（“criteria”一项有误）")),
+        QVERIFY2(box.text.contains(QString::fromUtf8("中 “程序设计能力” 有 2 个值，应有 3 个")),
                  qPrintable(box.text));
         QVERIFY(!Button(window, "评分")->isEnabled());
     }

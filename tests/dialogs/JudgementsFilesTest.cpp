@@ -204,7 +204,7 @@ TEST_F(JudgementsFilesTest, OpenGivesTheOpenPageAndThePagesToCome) {
     EXPECT_EQ(defaults.m_cells[4][3], 0.1);
 }
 
-// A file the reader refuses: one box with the reader's own message, and
+// A file the reader refuses: one box that says in Chinese what is wrong, and
 // nothing changes, neither the page, nor Next, nor what later pages open with.
 TEST_F(JudgementsFilesTest, RefusedFileChangesNothing) {
     const struct {
@@ -213,10 +213,10 @@ TEST_F(JudgementsFilesTest, RefusedFileChangesNothing) {
         const char* says;
     } files[] = {
         {"range.json", FileWith("1, 1, 0", "1, 1, 1", "1,1,1,1,1,1,1,1,1,1", "1,1,1,1,1,1"),
-         "criteria[2]: 0 is outside 0.001..1000"},
+         "的第 3 个判断 0 不是 0.001 到 1000 之间的数"},
         {"short.json", FileWith("1, 1", "1, 1, 1", "1,1,1,1,1,1,1,1,1,1", "1,1,1,1,1,1"),
-         "criteria"},
-        {"notjson.json", "这不是判断文件", "notjson.json"},
+         "有 2 个值，应有 3 个"},
+        {"notjson.json", "这不是判断文件", "notjson.json” 不是有效的 JSON 文件（第 1 字节处出错）"},
         {"empty.json", "", "empty.json"},
     };
     for (const auto& f : files) {
@@ -235,6 +235,7 @@ TEST_F(JudgementsFilesTest, RefusedFileChangesNothing) {
             .AnswerBox([&](const BoxRecord& box) {
                 EXPECT_EQ(box.text.rfind("无法打开判断文件：", 0), 0u) << box.text;
                 EXPECT_NE(box.text.find(f.says), std::string::npos) << box.text;
+                EXPECT_EQ(box.text.find("json:"), std::string::npos) << "English: " << box.text;
                 EXPECT_EQ(box.icon, MB_ICONWARNING);
             })
             .Check([&](CWnd& w) {

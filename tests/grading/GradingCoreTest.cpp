@@ -210,7 +210,7 @@ TEST_F(GradingFiles, InputErrorsCarryTheirKindAndDetails) {
         {"{", InputErrorKind::NotJson, "j.json: not valid JSON (at byte 2)", "", ""},
         {"[]", InputErrorKind::NotJudgements, "j.json: not a JSON object", "", ""},
         {R"({"format": "ostrel-judgements", "version": 1, "criteria": [2, 3]})",
-         InputErrorKind::NotJudgements,
+         InputErrorKind::WrongValueCount,
          "j.json: criteria: 2 values, it takes 3 (the upper triangle, row by row)", "criteria", ""},
         {R"({"format": "ostrel-judgements", "version": 1, "practice": [1, 1, 1, "x", 1, 1, 1, 1, 1, 1]})",
          InputErrorKind::BadJudgement, R"(j.json: practice[3]: \"x\" is not a number)", "practice",

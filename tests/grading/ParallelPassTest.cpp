@@ -14,13 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
-#include <iconv.h>
-#include <thread>
 #include <fstream>
+#include <iconv.h>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -165,17 +166,28 @@ std::vector<std::pair<std::string, std::string>> Shapes() {
     return shapes;
 }
 
+// `text` with every comma, those inside quotes too, made `separator`: the
+// same sheet as the reader sees it once it has chosen the separator from
+// the header.
+std::string WithSeparator(std::string text, char separator) {
+    std::replace(text.begin(), text.end(), ',', separator);
+    return text;
+}
+
 TEST(ParallelPass, TheSameBytesAsOneThread) {
-    for (const auto& [what, input] : Shapes()) {
-        const Graded expected = OneThread(input);
-        for (const unsigned jobs : {1u, 2u, 5u})
-            for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{64},
-                                            std::size_t{1000}, CParallelPass::kChunkBytes})
-                for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}})
-                    EXPECT_EQ(Parallel(input, jobs, chunk, piece), expected)
-                        << what << ", " << jobs << " jobs, chunks of " << chunk << ", pieces of "
-                        << piece;
-    }
+    for (const char separator : {',', ';', '\t'})
+        for (const auto& [what, commaInput] : Shapes()) {
+            const std::string input = WithSeparator(commaInput, separator);
+            const Graded expected = OneThread(input);
+            for (const unsigned jobs : {1u, 2u, 5u})
+                for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{64},
+                                                std::size_t{1000}, CParallelPass::kChunkBytes})
+                    for (const std::size_t piece :
+                         {std::size_t{1}, std::size_t{3}, std::size_t{4096}})
+                        EXPECT_EQ(Parallel(input, jobs, chunk, piece), expected)
+                            << what << ", separator " << int(separator) << ", " << jobs
+                            << " jobs, chunks of " << chunk << ", pieces of " << piece;
+        }
 }
 
 TEST(ParallelPass, CutsOnlyAtRowEnds) {
@@ -198,9 +210,17 @@ TEST(ParallelPass, CutsOnlyAtRowEnds) {
         {"\"a\"b\nc", 5},       // text after the closing quote
         {"1,\"q,\r\n\"\r", 0},  // the CR after the quote may have its LF to come
         {"1,\"q,\r\n\"\rx", 9}, // and here it has not
+        {"1,\"a,\nb\"\n2", 9},  // a quote after a separator opens a field
+        {"1,a\"b,\nc", 7},      // but not after other text
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(LastRowEnd(c.text), c.end) << c.text;
+    // The same cases with each separator, in bytes and in UTF-16 units.
+    for (const char separator : {',', ';', '\t'})
+        for (const Case& c : cases) {
+            const std::string text = WithSeparator(c.text, separator);
+            EXPECT_EQ(CsvLastRowEnd(text, separator), c.end) << text;
+            const std::u16string units(text.begin(), text.end());
+            EXPECT_EQ(CsvLastRowEnd(units, char16_t(separator)), c.end) << text;
+        }
 }
 
 // A source that gives the same row for ever, or fails after `failAfter`
@@ -368,7 +388,8 @@ std::string Encoded(const std::string& text, const char* encoding) {
 std::string Chinese(int rows, const std::string& lineEnd) {
     std::string text = Header(lineEnd.c_str());
     for (int r = 0; r < rows; ++r) {
-        text += r % 4 == 1 ? "\"王" + std::to_string(r) + ",\n小明\"\"\"" : "李" + std::to_string(r);
+        text +=
+            r % 4 == 1 ? "\"王" + std::to_string(r) + ",\n小明\"\"\"" : "李" + std::to_string(r);
         text += Scores(r) + lineEnd;
     }
     return text;
@@ -396,8 +417,9 @@ TEST(ParallelPass, DecodesOnTheWorkersAsOneThreadDoes) {
                             utf8.substr(utf8.rfind("小明")));
     sheets.emplace_back("UTF-8, a character cut off by the end", utf8 + "1,\xe5\xad");
     const std::string gb = Encoded(utf8, "GB18030");
-    sheets.emplace_back("GB18030, a bad pair in a late chunk",
-                        gb.substr(0, gb.size() * 3 / 4) + "\x81\x20" + gb.substr(gb.size() * 3 / 4));
+    sheets.emplace_back("GB18030, a bad pair in a late chunk", gb.substr(0, gb.size() * 3 / 4) +
+                                                                   "\x81\x20" +
+                                                                   gb.substr(gb.size() * 3 / 4));
     const std::string le = Encoded(utf8, "UTF-16LE");
     const std::size_t unit = le.size() * 3 / 4 / 2 * 2;
     sheets.emplace_back("UTF-16LE, a lone surrogate in a late chunk",
@@ -408,7 +430,8 @@ TEST(ParallelPass, DecodesOnTheWorkersAsOneThreadDoes) {
         const Outcome expected = GradeFile(input, 0, 0);
         const Outcome piped = GradePipe(input, 0, 0);
         EXPECT_GT(expected.sheet.size(), 30000u) << what;
-        const bool bad = what.find(',') != std::string::npos && what.find("CR") == std::string::npos;
+        const bool bad =
+            what.find(',') != std::string::npos && what.find("CR") == std::string::npos;
         EXPECT_EQ(expected.error.empty(), !bad) << what << ": " << expected.error;
         EXPECT_EQ(piped, expected) << what << ", one thread from a pipe";
         for (const unsigned jobs : {1u, 3u})
