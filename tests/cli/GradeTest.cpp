@@ -549,6 +549,22 @@ TEST(Grade, ScoreCellsReadAsParseNumberReadsThem) {
         ASSERT_TRUE(same(digits)) << digits;
         ASSERT_TRUE(same("0" + digits)) << digits;
     }
+    // Every cell of the shapes read from a table, zeros first included:
+    // d, dd, ddd, d.d, dd.d, d.dd.
+    for (const char* shape : {"d", "dd", "ddd", "d.d", "dd.d", "d.dd"}) {
+        const std::string pattern = shape;
+        const auto places = static_cast<int>(std::count(pattern.begin(), pattern.end(), 'd'));
+        for (int v = 0; v < static_cast<int>(std::pow(10, places)); ++v) {
+            std::string text = pattern;
+            int rest = v;
+            for (auto c = text.rbegin(); c != text.rend(); ++c)
+                if (*c == 'd') {
+                    *c = static_cast<char>('0' + rest % 10);
+                    rest /= 10;
+                }
+            ASSERT_TRUE(same(text)) << text;
+        }
+    }
     // Long ones either side of the shortcut's 15 digits, and what it leaves
     // to ParseNumber.
     for (const char* text :
