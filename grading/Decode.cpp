@@ -49,7 +49,17 @@ std::size_t ValidUtf8Prefix(std::string_view data, bool& cutOff) {
     const char* p = begin;
     while (p != end) {
 #ifdef __SSE2__
-        // Runs of ASCII, which is most of a score sheet, sixteen bytes at a time.
+        // Runs of ASCII, which is most of a score sheet, sixty-four bytes at
+        // a time, then sixteen.
+        while (end - p >= 64) {
+            const auto* at = reinterpret_cast<const __m128i*>(p);
+            const __m128i any =
+                _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                             _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+            if (_mm_movemask_epi8(any) != 0)
+                break;
+            p += 64;
+        }
         while (end - p >= 16) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             if (_mm_movemask_epi8(chunk) != 0)
