@@ -9,6 +9,7 @@
 #include "grading/Echo.h"
 #include "grading/Evaluation.h"
 #include "grading/Judgements.h"
+#include "grading/JudgementsSource.h"
 #include "grading/Team.h"
 
 #include "engine/NumberText.h"
@@ -64,14 +65,15 @@ double LargestDifference(std::span<const double> a, std::span<const double> b) {
 // and the members' priorities aggregated.
 int RunTeam(const EvaluateArgs& args, const WeightingOptions& weighting, bool weightsGiven,
             CliIo& io) {
-    const std::vector<double> given = ParseTeamWeights("evaluate", args.teamWeights, weightsGiven);
-    const std::vector<Judgements> members = ReadTeamFiles("evaluate", args.files, io.inFd);
-    TeamEvaluation team;
-    try {
-        team = EvaluateTeam(members, given, weighting);
-    } catch (const CInputError& e) {
-        throw CCliError(std::string("evaluate: ") + e.what());
-    }
+    JudgementsRequest request;
+    request.teamWeights = ParseTeamWeights("evaluate", args.teamWeights, weightsGiven);
+    request.files = args.files;
+    request.standardInput = io.inFd;
+    request.weighting = weighting;
+    request.command = "evaluate";
+    const JudgementsSource source = ReadJudgementsSource(request);
+    const std::vector<Judgements>& members = source.members;
+    const TeamEvaluation& team = *source.team;
     for (std::size_t i = 0; i < members.size(); ++i)
         CheckFinite(team.members[i], InputName(args.files[i]));
     CheckFinite(team.group, "the combined judgements");
@@ -155,8 +157,13 @@ int RunEvaluate(const EvaluateArgs& args, const CLI::App& app, CliIo& io) {
     if (app.count("--weights") > 0)
         throw CCliError("evaluate: --weights weighs the files of a team (give more than one FILE)");
     const std::string& file = args.files.front();
-    const Judgements judgements = ReadJudgementsFile(file, io.inFd);
-    const Evaluation evaluation = Evaluate(judgements, weighting);
+    JudgementsRequest request;
+    request.files = {file};
+    request.standardInput = io.inFd;
+    request.weighting = weighting;
+    const JudgementsSource source = ReadJudgementsSource(request);
+    const Judgements& judgements = source.judgements;
+    const Evaluation& evaluation = source.evaluation;
     const bool consistent = evaluation.AllConsistent();
     const std::array<double, kMeasureCount> global = GlobalWeights(evaluation.model);
 

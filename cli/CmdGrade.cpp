@@ -4,23 +4,20 @@
 // file, streamed row by row.
 #include "cli/CliCore.h"
 #include "cli/SheetOptions.h"
-#include "grading/Csv.h"
+#include "grading/ClassRun.h"
 #include "grading/Echo.h"
-#include "grading/Evaluation.h"
 #include "grading/GradedSheet.h"
 #include "grading/GradedWorkbook.h"
 #include "grading/Grader.h"
 #include "grading/Input.h"
-#include "grading/Judgements.h"
+#include "grading/JudgementsSource.h"
 #include "grading/Output.h"
-#include "grading/ParallelPass.h"
 
 #include "engine/NumberText.h"
 
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -42,23 +39,20 @@ struct GradeArgs {
 // scratch file copied out at the end when it is not (standard output, a
 // pipe).
 template <class Report>
-void WriteWorkbook(CClassPass& pass, std::optional<COutputFile>& file, CliIo& io,
+void WriteWorkbook(CClassRun& run, std::optional<COutputFile>& file, CliIo& io,
                    const Report& report) {
     std::optional<COutputFile> scratch;
-    if (!file || !file->WritesTemporary()) {
-        const char* dir = std::getenv("TMPDIR");
-        scratch.emplace(std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
-                        "/ostrel-cli-graded.xlsx");
-    }
+    if (!file || !file->WritesTemporary())
+        scratch.emplace(TempFolder() + "/ostrel-cli-graded.xlsx");
     COutputFile& target = scratch ? *scratch : *file;
     {
         CGradedWorkbookWriter book(target.WritePath(),
-                                   file ? PathText(file->Path()) : "standard output", pass.Grader(),
-                                   pass.Sheet().IsWorkbook());
+                                   file ? PathText(file->Path()) : "standard output", run.Grader(),
+                                   run.Sheet().IsWorkbook());
         book.Header();
-        pass.Run([&](const CsvRow& row, const RowGrade& grade) {
+        run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {
             book.Row(row, grade);
-            report(row, grade);
+            report(grade, problemLines);
         });
         book.Close();
     }
@@ -97,11 +91,18 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
         throw CCliError("grade: the judgements and the class cannot both come from the standard "
                         "input (give INPUT or a --judgements file)");
     const unsigned jobs = JobsOf(args.jobs, "grade");
-    const Evaluation evaluation = Evaluate(ReadJudgementsFile(args.judgements, io.inFd));
-    if (RefuseInconsistent("grade", args.judgements, evaluation, io))
+    JudgementsRequest request;
+    request.files = {args.judgements};
+    request.standardInput = io.inFd;
+    const JudgementsSource source = ReadJudgementsSource(request);
+    if (RefuseInconsistent("grade", args.judgements, source.evaluation, io))
         return kCliNotConsistent;
 
-    CClassPass pass(args.input, io.inFd, options, evaluation.model);
+    ClassRunOptions runOptions;
+    runOptions.path = args.input;
+    runOptions.standardInput = io.inFd;
+    runOptions.sheet = options;
+    CClassRun run(std::move(runOptions), source.evaluation.model);
 
     // Only now, with the judgements and the header known to be good, is
     // anything written.
@@ -113,48 +114,48 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     // bad rows does not pile up in memory.
     CBufferedOutput errors(io.errFd, &io.err);
     bool anyBad = false;
-    const auto report = [&](const CsvRow& row, const RowGrade& grade) {
+    const auto report = [&](const RowGrade& grade, std::string_view problemLines) {
         if (grade.Bad()) {
             anyBad = true;
-            AppendProblemLines(errors.Buffer(), pass.Sheet(), row, grade);
+            errors.Buffer() += problemLines;
             errors.Commit();
         }
     };
 
     if (WritesWorkbook(options, args.output)) {
-        WriteWorkbook(pass, file, io, report);
+        WriteWorkbook(run, file, io, report);
         errors.Flush();
         return anyBad ? kCliUsageError : kCliSuccess;
     }
 
     CBufferedOutput out(file ? file->Fd() : io.outFd, &io.out);
-    CGradedSheetWriter sheet(out, pass.Grader(), pass.LineEnd(),
-                             GradedSheetWantsBom(options.bom, pass.Sheet()));
+    CGradedSheetWriter sheet(out, run.Grader(), run.LineEnd(),
+                             GradedSheetWantsBom(options.bom, run.Sheet()));
     sheet.Header();
-    CCsvReader* const csv = pass.CsvReader();
     // What was graded before an error in the input goes out before the
     // error does, whole rows only and the same for any number of jobs.
     try {
-        if (jobs == 1 || csv == nullptr) {
-            pass.Run([&](const CsvRow& row, const RowGrade& grade) {
+        if (!run.CanRunParallel(jobs)) {
+            run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {
                 sheet.Row(row, grade);
-                report(row, grade);
+                report(grade, problemLines);
             });
         } else {
-            // The same rows in the same order, written on the workers from the
-            // sheet's text as decoded.
-            CParallelPass parallel(pass, SheetByteSource(*csv, pass.Source()), jobs);
-            parallel.Run([&sheet](const CsvRow& row, const RowGrade& grade,
-                                  PassChunk& chunk) { sheet.AppendRow(chunk.text, row, grade); },
-                         [&](PassChunk& chunk) {
-                             out.Write(chunk.text);
-                             for (const PassChunk::BadRow& bad : chunk.bad) {
-                                 anyBad = true;
-                                 AppendProblemLines(errors.Buffer(), pass.Source(), bad.line,
-                                                    bad.grade);
-                                 errors.Commit();
-                             }
-                         });
+            // The same rows in the same order, written on the workers from
+            // the sheet's bytes, each chunk straight from where it lies.
+            run.RunParallel(
+                jobs,
+                [&sheet](const CsvRow& row, const RowGrade& grade, PassChunk& chunk) {
+                    sheet.AppendRow(chunk.text, row, grade);
+                },
+                [&](PassChunk& chunk) {
+                    out.Write(chunk.text);
+                    for (const PassChunk::BadRow& bad : chunk.bad) {
+                        anyBad = true;
+                        AppendProblemLines(errors.Buffer(), run.Source(), bad.line, bad.grade);
+                        errors.Commit();
+                    }
+                });
         }
     } catch (const CInputError&) {
         out.Flush();

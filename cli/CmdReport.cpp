@@ -7,20 +7,12 @@
 #include "cli/TeamOptions.h"
 #include "cli/Version.h"
 
-#include "grading/ClassReport.h"
-#include "grading/ClassStats.h"
+#include "grading/ClassRun.h"
 #include "grading/Echo.h"
-#include "grading/Evaluation.h"
-#include "grading/Grader.h"
-#include "grading/Judgements.h"
+#include "grading/JudgementsSource.h"
 #include "grading/Output.h"
 #include "grading/Report.h"
-#include "grading/Sha256.h"
-#include "grading/Stability.h"
-#include "grading/StudentColumns.h"
-#include "grading/Team.h"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,37 +28,6 @@ struct ReportArgs {
     SheetArgs sheet;
 };
 
-// The class graded once: its statistics, each student's stability and the
-// checksum of every byte read. Bad rows reach the error stream as they come,
-// as grade reports them.
-ClassStats ReadClass(const std::string& path, const SheetOptions& options, const CAhpModel& model,
-                     CliIo& io, std::string& sha256, StabilityStats& stability) {
-    CSha256 sha;
-    CClassPass pass(path, io.inFd, options, model,
-                    [&sha](std::string_view block) { sha.Add(block); });
-    CClassReportGatherer gatherer(pass.Grader().Header(), model);
-    CBufferedOutput errors(io.errFd, &io.err);
-    std::string lines;
-    pass.Run([&](const CsvRow& row, const RowGrade& grade) {
-        if (!grade.Bad()) {
-            gatherer.Add(row, grade);
-            return;
-        }
-        lines.clear();
-        AppendProblemLines(lines, pass.Sheet(), row, grade);
-        errors.Buffer() += lines;
-        errors.Commit();
-        gatherer.Add(row, grade, lines);
-    });
-    errors.Flush();
-    gatherer.Finish();
-    // The reader has seen the end of the input: the checksum is the whole
-    // file's.
-    sha256 = sha.Hex();
-    stability = std::move(gatherer.Stability());
-    return std::move(gatherer.Stats());
-}
-
 int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "report");
     for (const std::string& file : args.judgements)
@@ -81,57 +42,43 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
         if (file == "-" && args.scores == "-")
             throw CCliError("report: the judgements and the class cannot both come from the "
                             "standard input");
-    if (std::count(args.judgements.begin(), args.judgements.end(), "-") > 1)
-        throw CCliError("report: the standard input ('-') can hold only one of the judgements "
-                        "files");
-    const std::vector<double> given =
-        ParseTeamWeights("report", args.weights, app.count("--weights") > 0);
+    CheckStandardInputOnce("report", args.judgements);
 
-    ReportInput input;
-    input.program = std::string(kProgram) + " " + kOstrelVersion;
-    input.date = args.date;
-    input.classGiven = !args.scores.empty();
-    std::vector<Judgements> members;
-    for (const std::string& file : args.judgements) {
-        const std::string text = ReadWholeInput(file, io.inFd, kJudgementsMaxBytes);
-        members.push_back(ParseJudgements(text, InputName(file)));
-        CSha256 sha;
-        sha.Add(text);
-        input.sources.push_back({"判断文件", file == "-" ? "标准输入" : file, sha.Hex()});
-    }
-    std::optional<TeamEvaluation> team;
-    Evaluation single;
-    if (teamGiven) {
-        try {
-            team.emplace(EvaluateTeam(members, given, {}, members.front().name));
-        } catch (const CInputError& e) {
-            throw CCliError(std::string("report: ") + e.what());
-        }
-        for (std::size_t i = 0; i < members.size(); ++i)
-            input.teamFiles.push_back(args.judgements[i] == "-" ? "标准输入" : args.judgements[i]);
-        input.team = &*team;
-    } else {
-        single = Evaluate(members.front());
-    }
-    const Judgements& judgements = team ? team->combined : members.front();
-    const Evaluation& evaluation = team ? team->group : single;
+    JudgementsRequest request;
+    request.files = args.judgements;
+    request.standardInput = io.inFd;
+    request.teamWeights = ParseTeamWeights("report", args.weights, app.count("--weights") > 0);
+    request.command = "report";
+    const JudgementsSource source = ReadJudgementsSource(request);
     for (std::size_t i = 0; i < kNodes.size(); ++i)
-        if (!NodeIsFinite(evaluation.nodes[i]))
+        if (!NodeIsFinite(source.evaluation.nodes[i]))
             throw CCliError("report: " + InputName(args.judgements.front()) + ": the " +
                             kNodeKeys[i] + " weights overflow");
-    const bool consistent = evaluation.AllConsistent();
-    input.judgements = &judgements;
-    input.evaluation = &evaluation;
+    const bool consistent = source.evaluation.AllConsistent();
+    ReportInput input =
+        ReportInputOf(source, std::string(kProgram) + " " + kOstrelVersion, args.date);
+    input.classGiven = !args.scores.empty();
     // A class is graded only with judgements that pass: as grade, which
-    // grades nothing then.
-    std::optional<ClassStats> stats;
-    StabilityStats stability;
+    // grades nothing then. Bad rows reach the error stream as they come, as
+    // grade reports them.
+    std::optional<CClassRun> run;
     if (!args.scores.empty() && consistent) {
-        std::string sha256;
-        stats.emplace(ReadClass(args.scores, options, evaluation.model, io, sha256, stability));
-        input.sources.push_back({"成绩表", args.scores == "-" ? "标准输入" : args.scores, sha256});
-        input.stats = &*stats;
-        input.stability = &stability;
+        ClassRunOptions runOptions;
+        runOptions.path = args.scores;
+        runOptions.standardInput = io.inFd;
+        runOptions.sheet = options;
+        runOptions.report = true;
+        runOptions.checksum = true;
+        run.emplace(std::move(runOptions), source.evaluation.model);
+        CBufferedOutput errors(io.errFd, &io.err);
+        run->Run([&](const CsvRow&, const RowGrade& grade, std::string_view problemLines) {
+            if (!grade.Bad())
+                return;
+            errors.Buffer() += problemLines;
+            errors.Commit();
+        });
+        errors.Flush();
+        run->AddToReport(input);
     }
     std::string page = BuildReportPage(input);
 
@@ -143,7 +90,7 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
     }
     if (!consistent)
         return kCliNotConsistent;
-    return stats && stats->bad > 0 ? kCliUsageError : kCliSuccess;
+    return run && run->Stats().bad > 0 ? kCliUsageError : kCliSuccess;
 }
 
 } // namespace

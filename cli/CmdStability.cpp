@@ -7,11 +7,11 @@
 #include "cli/CliCore.h"
 #include "cli/SheetOptions.h"
 
+#include "grading/ClassRun.h"
 #include "grading/Echo.h"
 #include "grading/Evaluation.h"
-#include "grading/Grader.h"
 #include "grading/Input.h"
-#include "grading/Judgements.h"
+#include "grading/JudgementsSource.h"
 #include "grading/Output.h"
 #include "grading/Stability.h"
 #include "grading/StudentColumns.h"
@@ -261,12 +261,20 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
         throw CCliError("stability: the judgements and the class cannot both come from the "
                         "standard input (give SHEET or a --judgements file)");
     const SheetOptions options = SheetOptionsOf("stability", args.sheet);
-    const Evaluation evaluation = Evaluate(ReadJudgementsFile(args.judgements, io.inFd));
+    JudgementsRequest request;
+    request.files = {args.judgements};
+    request.standardInput = io.inFd;
+    const JudgementsSource source = ReadJudgementsSource(request);
+    const Evaluation& evaluation = source.evaluation;
     if (RefuseInconsistent("stability", args.judgements, evaluation, io))
         return kCliNotConsistent;
 
-    CClassPass pass(args.input, io.inFd, options, evaluation.model);
-    const StudentColumns columns = FindStudentColumns(pass.Grader().Header());
+    ClassRunOptions runOptions;
+    runOptions.path = args.input;
+    runOptions.standardInput = io.inFd;
+    runOptions.sheet = options;
+    CClassRun run(std::move(runOptions), evaluation.model);
+    const StudentColumns columns = FindStudentColumns(run.Grader().Header());
 
     CBufferedOutput out(io.outFd, &io.out);
     CStabilityWriter writer(out, args.json, level, evaluation.model);
@@ -275,13 +283,13 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
     bool anyBad = false;
     RowStability stability;
     CStabilityCalculator calculator(evaluation.model, level);
-    pass.Run([&](const CsvRow& row, const RowGrade& grade) {
+    run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {
         // An excused student or a platform's points row has no grade to hold.
         if (!grade.graded && !grade.Bad())
             return;
         if (grade.Bad()) {
             anyBad = true;
-            AppendProblemLines(errors.Buffer(), pass.Sheet(), row, grade);
+            errors.Buffer() += problemLines;
             errors.Commit();
             return;
         }

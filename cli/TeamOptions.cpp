@@ -6,11 +6,11 @@
 #include "cli/MatrixOptions.h"
 
 #include "grading/Echo.h"
+#include "grading/JudgementsSource.h"
 
 #include "engine/Hierarchy.h"
 #include "engine/NumberText.h"
 
-#include <algorithm>
 #include <optional>
 
 std::vector<double> ParseTeamWeights(std::string_view command, std::string_view text, bool given) {
@@ -30,9 +30,7 @@ std::vector<double> ParseTeamWeights(std::string_view command, std::string_view 
 
 std::vector<Judgements> ReadTeamFiles(std::string_view command,
                                       const std::vector<std::string>& files, int standardInput) {
-    if (std::count(files.begin(), files.end(), "-") > 1)
-        throw CCliError(std::string(command) +
-                        ": the standard input ('-') can hold only one of the judgements files");
+    CheckStandardInputOnce(command, files);
     std::vector<Judgements> members;
     members.reserve(files.size());
     for (const std::string& file : files)

@@ -8,9 +8,8 @@
 #pragma once
 
 #include "grading/ClassStats.h"
-#include "grading/Evaluation.h"
 #include "grading/InputError.h"
-#include "grading/Judgements.h"
+#include "grading/JudgementsSource.h"
 #include "grading/Report.h"
 #include "grading/Stability.h"
 
@@ -24,16 +23,8 @@
 #include <string>
 #include <vector>
 
-// What a class is graded with: consistent judgements, their weights, and
-// how the report names where they came from.
-struct ClassJudgements {
-    Judgements judgements;
-    Evaluation evaluation;
-    ReportSource source; // 判断文件 with its checksum, or 页面输入 without
-};
-
 struct ClassJobInput {
-    std::shared_ptr<const ClassJudgements> judgements;
+    std::shared_ptr<const JudgementsSource> judgements; // consistent ones
     std::string sheetPath;
     std::string program;    // the report's program line, "ostrel 1.0"
     std::string tempFolder; // where the graded sheet waits to be saved
@@ -103,10 +94,3 @@ using ClassJobPromise = QPromise<std::shared_ptr<ClassJobResult>>;
 // and a cancel seen by the core between rows. Always adds one result.
 inline constexpr int kProgressSteps = 1000;
 void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input);
-
-// The judgements of a file: read, checked and evaluated. A CInputError when
-// the file cannot be used; an inconsistent file is returned as it is.
-std::shared_ptr<ClassJudgements> JudgementsFromFile(const std::string& path);
-// The judgements the pages left in `model` (the upper triangles as the
-// pages assembled them), to be used when all four pass.
-std::shared_ptr<ClassJudgements> JudgementsFromPages(const CAhpModel& model);

@@ -84,7 +84,8 @@ CClassWindow::CClassWindow(const CAhpModel* pages, QWidget* parent)
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &CClassWindow::OnGradingEnded);
 
     if (m_pages) {
-        auto judgements = JudgementsFromPages(*m_pages);
+        auto judgements =
+            std::make_shared<const JudgementsSource>(JudgementsSourceOfPages(*m_pages));
         if (InconsistencyMessage(judgements->evaluation).empty())
             UseJudgements(std::move(judgements),
                           QString::fromUtf8("页面的判断（四页均通过一致性检验）"));
@@ -210,7 +211,8 @@ void CClassWindow::BuildLayout() {
     ClearResult();
 }
 
-void CClassWindow::UseJudgements(std::shared_ptr<ClassJudgements> judgements, const QString& name) {
+void CClassWindow::UseJudgements(std::shared_ptr<const JudgementsSource> judgements,
+                                 const QString& name) {
     m_judgements = std::move(judgements);
     m_judgementsLabel->setText(name);
     m_judgementsProblem->clear();
@@ -218,9 +220,11 @@ void CClassWindow::UseJudgements(std::shared_ptr<ClassJudgements> judgements, co
 }
 
 bool CClassWindow::OpenJudgementsFile(const QString& path) {
-    std::shared_ptr<ClassJudgements> judgements;
+    std::shared_ptr<const JudgementsSource> judgements;
     try {
-        judgements = JudgementsFromFile(Path(path));
+        JudgementsRequest request;
+        request.files = {Path(path)};
+        judgements = std::make_shared<const JudgementsSource>(ReadJudgementsSource(request));
     } catch (const CInputError& error) {
         ShowError(QString::fromUtf8("无法打开判断文件"), Text(InputErrorMessage(error)));
         return false;

@@ -71,7 +71,7 @@ protected:
 
 private:
     void BuildLayout();
-    void UseJudgements(std::shared_ptr<ClassJudgements> judgements, const QString& name);
+    void UseJudgements(std::shared_ptr<const JudgementsSource> judgements, const QString& name);
     void OnChooseJudgements();
     void OnChooseSheet();
     void OnGradingEnded();
@@ -85,7 +85,7 @@ private:
     void StopWorker();
 
     const CAhpModel* m_pages;
-    std::shared_ptr<ClassJudgements> m_judgements; // usable ones only
+    std::shared_ptr<const JudgementsSource> m_judgements; // usable ones only
     QString m_sheetPath;
     std::shared_ptr<ClassJobResult> m_result;
     QFutureWatcher<std::shared_ptr<ClassJobResult>> m_watcher;

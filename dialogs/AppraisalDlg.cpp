@@ -7,8 +7,7 @@
 // Next is the dialog's OK button: CDialog::OnOK reads every field and ends
 // the page only when they all pass.
 BEGIN_MESSAGE_MAP(CAppraisalDlg, CDialog)
-ON_WM_SYSCOMMAND()
-ON_WM_INITMENU()
+ON_MEASURE_PAGE_MENUS(Node::Appraisal, IDOK)
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
 ON_CONTROL_RANGE(EN_CHANGE, IDC_CELL_FIRST, LastCellControlId(4), OnCellEdited)
 END_MESSAGE_MAP()
@@ -34,13 +33,4 @@ BOOL CAppraisalDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AppendJudgementsMenu(*this, PageIndexOf(Node::Appraisal));
     return TRUE;
-}
-
-void CAppraisalDlg::OnSysCommand(UINT nID, LPARAM) {
-    if (!RunJudgementsCommand<Node::Appraisal>(*this, nID & 0xFFF0, m_cells, m_status, IDOK))
-        Default();
-}
-
-void CAppraisalDlg::OnInitMenu(CMenu* pMenu) {
-    RefreshJudgementsMenu(pMenu);
 }

@@ -220,6 +220,34 @@ bool RunJudgementsCommand(CDialog& page, UINT id,
     return true;
 }
 
+// The menu handlers of the three measure pages (education, practice,
+// appraisal), written once for all of them: a page's message map lists
+// ON_MEASURE_PAGE_MENUS(node, nextId) for its system menu's commands, so a
+// change to those commands is made here alone. A page keeps its grid and
+// status as the public m_cells and m_status. The criteria page, whose menu
+// also holds About and which refuses the commands while its chain runs,
+// has handlers of its own that call RunJudgementsCommand.
+template <class Page, Node kNode, int kNextId> struct CMeasurePageMenus {
+    // WM_SYSCOMMAND: the judgements-file commands, and the window's own
+    // handling for the rest. The low four bits of the id are the system's.
+    static LRESULT OnSysCommand(CCmdTarget* target, WPARAM wParam, LPARAM) {
+        Page& page = *static_cast<Page*>(target);
+        if (!RunJudgementsCommand<kNode>(page, static_cast<UINT>(wParam) & 0xFFF0, page.m_cells,
+                                         page.m_status, kNextId))
+            page.Default();
+        return 0;
+    }
+    // WM_INITMENU: the recent file's entry as it stands now.
+    static LRESULT OnInitMenu(CCmdTarget*, WPARAM wParam, LPARAM) {
+        RefreshJudgementsMenu(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)));
+        return 0;
+    }
+};
+
+#define ON_MEASURE_PAGE_MENUS(node, nextId)                                                        \
+    {WM_SYSCOMMAND, 0, 0, &CMeasurePageMenus<ThisClass, node, nextId>::OnSysCommand},              \
+        {WM_INITMENU, 0, 0, &CMeasurePageMenus<ThisClass, node, nextId>::OnInitMenu},
+
 // ---------------------------------------------------------------------------
 // The data exchange every page shares: each grid cell in field order with its
 // bounds, then the status field.

@@ -6,7 +6,6 @@
 #include "framework/Dialog.h"
 
 class CDataExchange;
-class CMenu;
 
 class CEducationDlg : public CDialog {
 public:
@@ -23,8 +22,6 @@ protected:
 
     afx_msg void OnCompute();
     afx_msg void OnCellEdited(UINT id);
-    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
-    afx_msg void OnInitMenu(CMenu* pMenu);
 
     DECLARE_MESSAGE_MAP()
 };

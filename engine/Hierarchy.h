@@ -71,7 +71,15 @@ struct NodeArrays {
     double* weights; // order
 };
 
-constexpr NodeArrays NodeArraysOf(CAhpModel& model, Node node) {
+// The same arrays, to read.
+struct ConstNodeArrays {
+    int order;
+    const double* matrix;  // order * order, row-major
+    const double* weights; // order
+};
+
+// Both forms from one table of which arrays are whose.
+template <class Arrays, class Model> constexpr Arrays NodeArraysIn(Model& model, Node node) {
     switch (node) {
     case Node::Criteria:
         return {3, model.m_criteriaMatrix, model.m_criteriaWeights};
@@ -83,4 +91,11 @@ constexpr NodeArrays NodeArraysOf(CAhpModel& model, Node node) {
         return {4, model.m_appraisalMatrix, model.m_appraisalWeights};
     }
     return {0, nullptr, nullptr};
+}
+
+constexpr NodeArrays NodeArraysOf(CAhpModel& model, Node node) {
+    return NodeArraysIn<NodeArrays>(model, node);
+}
+constexpr ConstNodeArrays NodeArraysOf(const CAhpModel& model, Node node) {
+    return NodeArraysIn<ConstNodeArrays>(model, node);
 }

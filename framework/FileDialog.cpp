@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QStringList>
 #include <QTreeView>
@@ -47,14 +46,6 @@ CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defExt, LPCSTR fileName, DW
                          LPCSTR filter, CWnd* parent)
     : m_open(openFileDialog), m_defExt(defExt ? defExt : ""), m_fileName(fileName ? fileName : ""),
       m_flags(flags), m_filter(filter ? filter : ""), m_parent(parent) {}
-
-CString CFileDialog::GetFileName() const {
-    return QFileInfo(QString::fromUtf8(m_path.Str())).fileName().toUtf8().toStdString();
-}
-
-CString CFileDialog::GetFileTitle() const {
-    return QFileInfo(QString::fromUtf8(m_path.Str())).completeBaseName().toUtf8().toStdString();
-}
 
 int CFileDialog::DoModal() {
     AfxEnsureToolkit();

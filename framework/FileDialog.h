@@ -31,8 +31,6 @@ public:
     virtual int DoModal();
 
     CString GetPathName() const { return m_path; } // the whole path
-    CString GetFileName() const;                   // its last part
-    CString GetFileTitle() const;                  // that without its extension
 
     CString m_title;      // the chooser's caption; empty: the toolkit's own
     CString m_initialDir; // where it starts; empty: the user's home folder

@@ -5,8 +5,9 @@
 #include <optional>
 
 CClassReportGatherer::CClassReportGatherer(const std::vector<std::string>& header,
-                                           const CAhpModel& model)
-    : m_columns(FindStudentColumns(header)), m_calculator(model, StabilityLevel::Criteria) {
+                                           const CAhpModel& model, bool stability)
+    : m_columns(FindStudentColumns(header)), m_calculator(model, StabilityLevel::Criteria),
+      m_withStability(stability) {
     m_stats.ListStudents(header);
 }
 
@@ -17,7 +18,7 @@ void CClassReportGatherer::Add(const CsvRow& row, const RowGrade& grade,
         return;
     }
     m_stats.Add(grade, {}, &row);
-    if (!grade.graded)
+    if (!grade.graded || !m_withStability)
         return;
     m_calculator.Compute(grade, m_rowStability);
     const auto field = [&](std::optional<std::size_t> at) {

@@ -20,8 +20,10 @@
 
 class CClassReportGatherer {
 public:
-    // For a sheet with `header`, graded with `model`'s weights.
-    CClassReportGatherer(const std::vector<std::string>& header, const CAhpModel& model);
+    // For a sheet with `header`, graded with `model`'s weights; without
+    // `stability` the students' stability is not computed.
+    CClassReportGatherer(const std::vector<std::string>& header, const CAhpModel& model,
+                         bool stability = true);
 
     // One row; `problemLines` is a bad row's text as AppendProblemLines
     // gives it.
@@ -38,4 +40,5 @@ private:
     StudentColumns m_columns;
     CStabilityCalculator m_calculator;
     RowStability m_rowStability;
+    bool m_withStability;
 };

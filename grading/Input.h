@@ -23,6 +23,9 @@ public:
     CInputFd(const CInputFd&) = delete;
     CInputFd& operator=(const CInputFd&) = delete;
     int Fd() const { return m_fd; }
+    // Hands the descriptor over to a new owner (libzip, which closes it);
+    // it is not closed here then.
+    void Release() { m_owned = false; }
 
 private:
     int m_fd = -1;

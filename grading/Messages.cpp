@@ -211,8 +211,7 @@ std::string InconsistencyMessage(const Evaluation& evaluation) {
     if (result.result == AHP_BAD_MATRIX)
         return text + "有误（输入矩阵错误。），不能评分。";
     text += "不满足一致性，不能评分。\n";
-    CAhpModel model = evaluation.model;
-    text +=
-        ConsistencyToolTip(node, NodeArraysOf(model, node).matrix, result.result, result.detail.cr);
+    text += ConsistencyToolTip(node, NodeArraysOf(evaluation.model, node).matrix, result.result,
+                               result.detail.cr);
     return text;
 }

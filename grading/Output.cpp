@@ -12,6 +12,7 @@
 #include <charconv>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -111,6 +112,25 @@ void RemovePendingOutputs() noexcept {
             ::unlink(slot.path);
 }
 
+std::string TempFolder() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+int MakeTempFile(std::string& pattern) {
+    return ::mkostemp(pattern.data(), O_CLOEXEC);
+}
+
+int MakeNamelessFile(const std::string& folder, std::string_view stem) {
+    std::string name = folder + "/";
+    name += stem;
+    name += "XXXXXX";
+    const int fd = MakeTempFile(name);
+    if (fd >= 0)
+        ::unlink(name.c_str());
+    return fd;
+}
+
 int WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t wrote = ::write(fd, data.data(), data.size());
@@ -190,7 +210,7 @@ COutputFile::COutputFile(const std::string& path) : m_path(path) {
     const std::string prefix = TempPrefix(base);
     RemoveLeftovers(dir, prefix);
     m_temp = dir + prefix + std::to_string(::getpid()) + ".XXXXXX";
-    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+    m_fd = MakeTempFile(m_temp);
     if (m_fd < 0) {
         const int error = errno;
         m_temp.clear();

@@ -87,6 +87,19 @@ private:
     int m_pendingSlot = -1; // where RemovePendingOutputs finds m_temp
 };
 
+// The folder for scratch files: $TMPDIR, or /tmp when it is unset or empty.
+std::string TempFolder();
+
+// The one way the core makes a temporary file: `pattern` is a path ending in
+// "XXXXXX", which is replaced to name a new private file (mode 0600, closed
+// on exec). Its descriptor, or -1 with errno set.
+int MakeTempFile(std::string& pattern);
+
+// A private file with no name, made in `folder` as `stem` and six characters
+// and unlinked at once: it is gone when its descriptor is closed, whatever
+// ends the program. -1 with errno set when it cannot be made.
+int MakeNamelessFile(const std::string& folder, std::string_view stem);
+
 // Removes the temporary file of every COutputFile that has neither committed
 // nor abandoned. Async-signal-safe: for a front's handler of the signals
 // that end the process.

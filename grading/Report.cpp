@@ -211,8 +211,7 @@ void AppendHierarchy(std::string& out, const CAhpModel& model, bool withGlobal,
 
 void AppendAdvice(std::string& out, Node node, const CAhpModel& model) {
     const NodeInfo& info = NodeInfoOf(node);
-    CAhpModel copy = model;
-    const NodeArrays arrays = NodeArraysOf(copy, node);
+    const ConstNodeArrays arrays = NodeArraysOf(model, node);
     Advice advice;
     AdviseMatrix(info.order, arrays.matrix, AdviceOptions{}, &advice);
     const auto labels = NodeElementLabels(node);
@@ -262,8 +261,7 @@ void AppendMatrices(std::string& out, const Evaluation& evaluation) {
         const NodeResult& result = evaluation.nodes[i];
         const int n = kNodes[i].order;
         const auto labels = NodeElementLabels(node);
-        CAhpModel model = evaluation.model;
-        const NodeArrays arrays = NodeArraysOf(model, node);
+        const ConstNodeArrays arrays = NodeArraysOf(evaluation.model, node);
 
         out += "<div class=\"node\">\n<div class=\"scroll\"><table class=\"matrix\"><caption>";
         AppendHtml(out, NodeLabel(node));
@@ -508,8 +506,6 @@ void AppendClass(std::string& out, ClassStats& stats) {
 // The members, their weights and each one's CR per node, the inconsistent
 // marked, and the consensus per node.
 void AppendTeam(std::string& out, const ReportInput& input) {
-    static constexpr std::array<const char*, 5> kConsensusWords = {"很低", "低", "中等", "高",
-                                                                   "很高"};
     const TeamEvaluation& team = *input.team;
     out += "<section>\n<h2>教学团队</h2>\n<p class=\"note\">团队的判断矩阵由各成员的判断逐格"
            "加权几何平均得出（权重归一），以下的层次结构、判断矩阵和成绩都按团队的判断计算。"
@@ -540,7 +536,7 @@ void AppendTeam(std::string& out, const ReportInput& input) {
     out += "</tr>\n<tr><th class=\"row\">一致程度</th><td></td>";
     for (const double consensus : team.consensus)
         Append(out, "<td title=\"", FormatNumber(consensus), "\">", FormatFixed(consensus, 3), " ",
-               kConsensusWords[ConsensusLevel(consensus)], "</td>");
+               kConsensusWords[ConsensusLevel(consensus)].chinese, "</td>");
     out += "</tr>\n</tbody></table></div>\n<p class=\"note\">✗ 不满足一致性（CR ≥ 0.1）。"
            "一致程度是各成员权重向量的相对同质性（Shannon 熵），1 为完全一致：0.5 以下很低，"
            "0.625 以下低，0.75 以下中等，0.875 以下高，其上很高。</p>\n</section>\n";

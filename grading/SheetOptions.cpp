@@ -62,19 +62,6 @@ std::string_view EncodingName(SheetEncoding encoding) {
     return "UTF-8";
 }
 
-std::string_view SeparatorName(SheetSeparator separator) {
-    switch (separator) {
-    case SheetSeparator::Semicolon:
-        return "semicolon";
-    case SheetSeparator::Tab:
-        return "tab";
-    case SheetSeparator::Detect:
-    case SheetSeparator::Comma:
-        break;
-    }
-    return "comma";
-}
-
 char SeparatorChar(SheetSeparator separator) {
     switch (separator) {
     case SheetSeparator::Semicolon:

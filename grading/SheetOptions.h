@@ -41,8 +41,6 @@ std::optional<SheetFormat> FormatFromName(std::string_view name);
 std::optional<BomChoice> BomFromName(std::string_view name);
 // The encoding as messages name it: UTF-8, GB18030, UTF-16LE, UTF-16BE.
 std::string_view EncodingName(SheetEncoding encoding);
-// The separator as messages name it: comma, semicolon, tab.
-std::string_view SeparatorName(SheetSeparator separator);
 char SeparatorChar(SheetSeparator separator);
 
 // "作业成绩=平时作业" as a mapping; a text without '=', with an empty side or

@@ -36,7 +36,7 @@ double* VectorOf(CAhpModel& model, int vector) {
 }
 
 const double* VectorOf(const CAhpModel& model, int vector) {
-    return VectorOf(const_cast<CAhpModel&>(model), vector);
+    return NodeArraysOf(model, kNodes[static_cast<std::size_t>(vector)].node).weights;
 }
 
 // The sum of a vector's elements other than `index`.
@@ -88,10 +88,6 @@ public:
         m_others = others;
     }
 
-    std::size_t BandAt(double x) {
-        Move(m_original, m_slot.order, m_slot.index, m_others, x, m_target);
-        return GradeBandOf(ComputeTotalScore(m_scratch, m_scores));
-    }
     bool InBand(double x) {
         Move(m_original, m_slot.order, m_slot.index, m_others, x, m_target);
         const double total = ComputeTotalScore(m_scratch, m_scores);
@@ -260,15 +256,6 @@ const char* StabilityWeightLabel(StabilityLevel level, std::size_t k) {
 double StabilityWeightValue(const CAhpModel& model, StabilityLevel level, std::size_t k) {
     const Slot slot = SlotOf(level, k);
     return VectorOf(model, slot.vector)[slot.index];
-}
-
-CAhpModel MovedWeights(const CAhpModel& model, StabilityLevel level, std::size_t k, double x) {
-    CAhpModel moved = model;
-    const Slot slot = SlotOf(level, k);
-    const double* original = VectorOf(model, slot.vector);
-    Move(original, slot.order, slot.index, OthersOf(original, slot.order, slot.index), x,
-         VectorOf(moved, slot.vector));
-    return moved;
 }
 
 void ComputeStability(const CAhpModel& model, StabilityLevel level, const RowGrade& grade,

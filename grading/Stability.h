@@ -32,10 +32,6 @@ std::size_t StabilityWeightCount(StabilityLevel level);
 const char* StabilityWeightLabel(StabilityLevel level, std::size_t k);
 double StabilityWeightValue(const CAhpModel& model, StabilityLevel level, std::size_t k);
 
-// `model` with weight k of `level` moved to x and its siblings rescaled; x
-// equal to the weight gives back `model` as it is.
-CAhpModel MovedWeights(const CAhpModel& model, StabilityLevel level, std::size_t k, double x);
-
 struct WeightInterval {
     double low = 0;
     double high = 1;

@@ -124,9 +124,7 @@ std::size_t ConsensusLevel(double consensus) {
 }
 
 const char* ConsensusWord(double consensus) {
-    static constexpr std::array<const char*, 5> kWords = {"very low", "low", "moderate", "high",
-                                                          "very high"};
-    return kWords[ConsensusLevel(consensus)];
+    return kConsensusWords[ConsensusLevel(consensus)].english;
 }
 
 std::vector<double> NodeWeights(const NodeResult& node) {

@@ -45,12 +45,27 @@ std::vector<double> CombinePriorities(std::span<const std::vector<double>> vecto
 double RelativeHomogeneity(std::span<const std::vector<double>> vectors,
                            std::span<const double> weights);
 
-// The word for a consensus value: below 0.5 "very low", then "low" up to
-// 0.625, "moderate" up to 0.75, "high" up to 0.875, "very high" from 0.875;
-// each interval includes its lower limit.
-const char* ConsensusWord(double consensus);
-// Which of those five, 0 (very low) to 4 (very high).
+// The words for a consensus value, by level (ConsensusLevel), in both of
+// the program's languages: the command line's English, the report's and the
+// windows' Chinese.
+struct ConsensusWords {
+    const char* english;
+    const char* chinese;
+};
+inline constexpr std::array<ConsensusWords, 5> kConsensusWords = {{
+    {"very low", "很低"},
+    {"low", "低"},
+    {"moderate", "中等"},
+    {"high", "高"},
+    {"very high", "很高"},
+}};
+
+// The level of a consensus value, 0 (very low) to 4 (very high): below 0.5
+// very low, then low up to 0.625, moderate up to 0.75, high up to 0.875,
+// very high from 0.875; each interval includes its lower limit.
 std::size_t ConsensusLevel(double consensus);
+// Its English word ("very low" ... "very high").
+const char* ConsensusWord(double consensus);
 
 struct TeamEvaluation {
     std::vector<double> weights;            // normalised, one per member

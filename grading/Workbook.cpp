@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -332,15 +333,11 @@ private:
 
 // A file of the temporary folder, gone from it once opened.
 int OpenSpillFile(const std::string& source) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string name =
-        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/ostrel-strings-XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    const int fd = MakeNamelessFile(TempFolder(), "ostrel-strings-");
     if (fd < 0)
         throw CInputError(
             source + ": cannot make a temporary file for the shared strings: " + ErrorText(errno),
             InputErrorKind::TemporaryFile, {.file = source, .systemError = errno});
-    ::unlink(name.c_str());
     return fd;
 }
 
@@ -881,11 +878,16 @@ std::unique_ptr<CSheetReader> OpenWorkbookSheet(const std::string& path, std::st
                                                 const SheetOptions& options,
                                                 std::function<void(std::string_view)> onBlock,
                                                 std::size_t sharedStringsBudget) {
+    // One open file for both: the bytes once in order for whoever checksums
+    // the input, then the zip read by libzip from its directory at the end.
+    CInputFd input(path, -1);
     std::uint64_t size = 0;
-    {
-        // The file's bytes once, in order, for whoever checksums the input;
-        // the zip is read by libzip from its directory at the end.
-        CInputFd input(path, -1);
+    if (!onBlock) {
+        struct stat st {};
+        if (::fstat(input.Fd(), &st) != 0)
+            throw CannotRead(source, errno);
+        size = static_cast<std::uint64_t>(st.st_size);
+    } else {
         std::vector<char> block(kReadBytes);
         while (true) {
             const ssize_t got = ::read(input.Fd(), block.data(), block.size());
@@ -896,15 +898,17 @@ std::unique_ptr<CSheetReader> OpenWorkbookSheet(const std::string& path, std::st
             if (got == 0)
                 break;
             size += static_cast<std::uint64_t>(got);
-            if (onBlock)
-                onBlock(std::string_view(block.data(), static_cast<std::size_t>(got)));
+            onBlock(std::string_view(block.data(), static_cast<std::size_t>(got)));
         }
+        if (::lseek(input.Fd(), 0, SEEK_SET) != 0)
+            throw CannotRead(source, errno);
     }
     int error = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    zip_t* zip = zip_fdopen(input.Fd(), 0, &error);
     if (zip == nullptr)
         throw CInputError(source + ": not an Excel workbook (" + ZipErrorText(error) + ")",
                           InputErrorKind::NotWorkbook, {.file = source, .value = ZipErrorText(error)});
+    input.Release();
     return std::make_unique<CWorkbookSheet>(std::unique_ptr<zip_t, ZipCloser>(zip),
                                             std::move(source), options, size, sharedStringsBudget);
 }

@@ -540,9 +540,6 @@ const std::vector<std::string>& ScriptedUser::Failures() const {
 std::size_t ScriptedUser::StepsLeft() const {
     return m_impl->steps.size();
 }
-void ScriptedUser::SetIdleLimit(int ms) {
-    m_impl->idleLimitMs = ms;
-}
 
 PictureServiceFailure::PictureServiceFailure(What what) : m_what(what) {
     (what == Allocation ? afx::TestPictureServiceFaults().allocation
@@ -594,12 +591,6 @@ HWND InnermostTransientParent() {
         if (top->windowHandle() == parent)
             return afx::HandleOf(top);
     return nullptr;
-}
-
-int InnermostWidth() {
-    ModalRun* run = ScriptedUser::Impl::Innermost();
-    QWidget* w = run ? run->window.data() : nullptr;
-    return w ? w->width() : 0;
 }
 
 void AdvanceClock(UINT ms) {

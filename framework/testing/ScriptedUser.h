@@ -121,8 +121,6 @@ public:
     // Failures reported so far (each is also a test failure).
     const std::vector<std::string>& Failures() const;
     std::size_t StepsLeft() const;
-    // How long (ms of real time) a run may sit without a step it can take.
-    void SetIdleLimit(int ms);
 
     struct Impl;
 
@@ -155,10 +153,8 @@ std::string ToolTipOf(CWnd& window, int id);
 // The caption of the innermost open window, dialog or box.
 std::string InnermostCaption();
 // The innermost open window, dialog or box: the window the display system
-// is told it belongs over (its transient parent; nullptr when none), and its
-// width in pixels.
+// is told it belongs over (its transient parent; nullptr when none).
 HWND InnermostTransientParent();
-int InnermostWidth();
 // Moves the test clock (only while a ScriptedUser exists).
 void AdvanceClock(UINT ms);
 

@@ -92,6 +92,9 @@ std::vector<double> TimeOnPage(CDialog& dlg, const std::function<void(CWnd&)>& a
 }
 
 TEST(ComputeTime, EveryPageAnswersWithinAMillisecond) {
+    if (!kTimed)
+        GTEST_SKIP() << "the sanitizer's checks are not the program's speed: not timed in this "
+                        "build";
     const Page pages[] = {
         {"criteria", [] { return std::make_unique<CCriteriaDlg>(); }, true},
         {"education", [] { return std::make_unique<CEducationDlg>(); }, false},
@@ -113,9 +116,7 @@ TEST(ComputeTime, EveryPageAnswersWithinAMillisecond) {
         } else {
             Report(what, times);
         }
-        if (kTimed) {
-            EXPECT_LT(Median(times), 1000.0);
-        }
+        EXPECT_LT(Median(times), 1000.0);
     }
 }
 

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +27,12 @@ const std::vector<std::vector<std::string>> kTyped = {
     {"0.5", "1.5", "2.25", "3.75", "4.1", "0.9"},
 };
 
+// A field's text as the pages' fields read it (DDX_Text: ReadNumberOrFraction
+// after full-width digits are mapped to ASCII, which these texts have none of).
 double Field(const std::string& text) {
-    const std::optional<double> value = ParseNumber(text);
-    EXPECT_TRUE(value.has_value()) << text;
-    return value.value_or(0);
+    const NumberReading reading = ReadNumberOrFraction(text);
+    EXPECT_EQ(reading.status, NumberStatus::Number) << text;
+    return reading.value;
 }
 
 template <Node kNode> void ComputeAsThePageDoes(const std::vector<std::string>& typed) {
