@@ -39,8 +39,9 @@ bool CClassRun::CanRunParallel(unsigned jobs) {
 }
 
 bool CClassRun::RunParallel(unsigned jobs, const CParallelPass::OnRow& onRow,
-                            const CParallelPass::OnChunk& onChunk) {
-    CParallelPass parallel(m_pass, SheetByteSource(*m_pass.CsvReader(), m_pass.Source()), jobs);
+                            const CParallelPass::OnChunk& onChunk, std::size_t chunkBytes) {
+    CParallelPass parallel(m_pass, SheetByteSource(*m_pass.CsvReader(), m_pass.Source()), jobs,
+                           chunkBytes);
     return parallel.Run(onRow, onChunk, m_options.control);
 }
 

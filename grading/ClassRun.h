@@ -68,8 +68,12 @@ public:
     // the same rows in the same order, through CParallelPass's two calls.
     // Nothing is gathered for the report or checksummed on that path.
     bool CanRunParallel(unsigned jobs);
+    // `chunkBytes` as CParallelPass takes it: a front that writes much more
+    // per row than the row holds cuts smaller chunks, so that the chunks in
+    // flight stay small.
     bool RunParallel(unsigned jobs, const CParallelPass::OnRow& onRow,
-                     const CParallelPass::OnChunk& onChunk);
+                     const CParallelPass::OnChunk& onChunk,
+                     std::size_t chunkBytes = CParallelPass::kChunkBytes);
 
     // What Run gathered, once it has returned true.
     ClassStats& Stats() { return m_gatherer->Stats(); }

@@ -41,6 +41,16 @@ ByteSource SheetByteSource(CCsvReader& reader, std::string source) {
     return FdByteSource(decoder.Fd(), std::move(source), decoder.BlockObserver());
 }
 
+void AppendWithLines(std::string& out, const PassChunk& chunk) {
+    std::size_t from = 0;
+    for (const PassChunk::LineAt& mark : chunk.lines) {
+        out.append(chunk.text, from, mark.at - from);
+        out += std::to_string(mark.line);
+        from = mark.at;
+    }
+    out.append(chunk.text, from, std::string::npos);
+}
+
 unsigned AvailableCores() {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -168,6 +178,7 @@ public:
         slot->out.text.clear();
         slot->out.numbers.clear();
         slot->out.bad.clear();
+        slot->out.lines.clear();
         slot->lines = 0;
         slot->last = slot->stopsShort = slot->tooLong = false;
         slot->problem = {};
@@ -461,6 +472,8 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
         // error.
         for (PassChunk::BadRow& bad : slot->out.bad)
             bad.line += line - 1;
+        for (PassChunk::LineAt& mark : slot->out.lines)
+            mark.line += line - 1;
         onChunk(slot->out);
         if (slot->error)
             placed(slot->error);

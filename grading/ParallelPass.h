@@ -48,7 +48,18 @@ struct PassChunk {
     std::string text;            // e.g. the chunk's rows of the graded sheet
     std::vector<double> numbers; // e.g. figures of each graded row
     std::vector<BadRow> bad;     // every bad row of the chunk, in order
+    // Where a row's line in the sheet goes into `text`, for a front whose
+    // text names lines: a worker knows only the line in its chunk, the
+    // calling thread gets the sheet's (AppendWithLines writes them in).
+    struct LineAt {
+        std::size_t at = 0; // the offset in `text` the number goes before
+        std::size_t line = 0;
+    };
+    std::vector<LineAt> lines;
 };
+
+// `chunk.text` with the line of each of its LineAt written in at its place.
+void AppendWithLines(std::string& out, const PassChunk& chunk);
 
 class CParallelPass {
 public:
