@@ -65,8 +65,8 @@ public:
     template <class Sink> bool Run(Sink&& sink);
 
     // A CSV sheet may be graded on `jobs` threads (more than one) instead:
-    // the same rows in the same order, through CParallelPass's two calls.
-    // Nothing is gathered for the report or checksummed on that path.
+    // the same rows in the same order, through CParallelPass's two calls,
+    // and the same figures gathered for the report and the same checksum.
     bool CanRunParallel(unsigned jobs);
     // `chunkBytes` as CParallelPass takes it: a front that writes much more
     // per row than the row holds cuts smaller chunks, so that the chunks in
@@ -96,6 +96,9 @@ private:
     std::string m_lines;
     std::string m_sha256;
 };
+
+// (RunParallel keeps what its workers take for the report beside the
+// chunks, in ClassRun.cpp.)
 
 template <class Sink> bool CClassRun::Run(Sink&& sink) {
     const bool finished = m_pass.Run(

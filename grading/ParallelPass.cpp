@@ -474,6 +474,7 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
             bad.line += line - 1;
         for (PassChunk::LineAt& mark : slot->out.lines)
             mark.line += line - 1;
+        slot->out.firstLine = line;
         onChunk(slot->out);
         if (slot->error)
             placed(slot->error);

@@ -56,6 +56,8 @@ struct PassChunk {
         std::size_t line = 0;
     };
     std::vector<LineAt> lines;
+    // The sheet's line of the chunk's first line, for OnChunk.
+    std::size_t firstLine = 1;
 };
 
 // `chunk.text` with the line of each of its LineAt written in at its place.
