@@ -34,29 +34,11 @@ std::string g_outFile;
 
 // Runs ostrel-cli with `args`, its standard output into g_outFile.
 bool RunCli(benchmark::State& state, std::vector<std::string> args) {
-    args.insert(args.begin(), OSTREL_CLI_PATH);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, g_outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, OSTREL_CLI_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        state.SkipWithError("ostrel-cli could not be started");
-        return false;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        state.SkipWithError("ostrel-cli failed");
-        return false;
-    }
-    return true;
+    std::string failure;
+    if (RunProgramTo(OSTREL_CLI_PATH, std::move(args), g_outFile, failure))
+        return true;
+    state.SkipWithError(failure.c_str());
+    return false;
 }
 
 void Bench(benchmark::State& state, const std::vector<std::string>& args) {
@@ -159,8 +141,8 @@ int main(int argc, char** argv) {
         std::printf("%s: %s ms on one thread, %s ms on every core; grade on one thread: %s ms\n",
                     output.label, SpreadText(*one, 1, "%.0f").c_str(),
                     SpreadText(*all, 1, "%.0f").c_str(), SpreadText(*grade, 1, "%.0f").c_str());
-        std::printf("%s / grade = %.3f (bar: %.0f) spread %.3f-%.3f\n", output.label,
-                    ratio.median, output.bar, ratio.low, ratio.high);
+        std::printf("%s / grade = %.3f (bar: %.0f) spread %.3f-%.3f\n", output.label, ratio.median,
+                    output.bar, ratio.low, ratio.high);
         std::printf("%s speed-up = %.2f spread %.2f-%.2f\n", output.label, speedUp.median,
                     speedUp.low, speedUp.high);
     }
