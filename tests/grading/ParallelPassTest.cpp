@@ -5,6 +5,7 @@
 // size the chunks are cut at and the pieces the input arrives in; and the
 // row ends it cuts at. Built with ThreadSanitizer by scripts/checks/tsan.
 #include "grading/ParallelPass.h"
+#include "grading/ClassRun.h"
 #include "grading/Evaluation.h"
 #include "grading/GradedSheet.h"
 #include "grading/Grader.h"
@@ -16,12 +17,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <fstream>
 #include <iconv.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -442,6 +446,67 @@ TEST(ParallelPass, DecodesOnTheWorkersAsOneThreadDoes) {
                     << what << ", " << jobs << " jobs, chunks of " << chunk << ", from a pipe";
             }
     }
+}
+
+// The report's figures gathered on the workers are one thread's: counts,
+// bands, every total in order, the sums to the bit, the class list, the
+// problem lines, the stability figures and the checksum.
+TEST(ParallelPass, GathersTheReportAsOneThreadDoes) {
+    std::string text = Chinese(1500, "\r\n");
+    text += "1,x" + Scores(1) + "\n\"2\"" + Scores(2) + ",extra\n";
+    for (int r = 0; r < 40; ++r) {
+        // Every third one excused: its first score "EX".
+        const std::string scores = Scores(r);
+        text += "\"q\n" + std::to_string(r) + "\"" +
+                (r % 3 == 0 ? ",EX" + scores.substr(scores.find(',', 1)) : scores) + "\n";
+    }
+    CMemoryFile file(text);
+    const std::string path = "/proc/self/fd/" + std::to_string(file.Fd());
+    const auto gather = [&](unsigned jobs) {
+        ::lseek(file.Fd(), 0, SEEK_SET);
+        ClassRunOptions options;
+        options.path = path;
+        options.report = true;
+        options.checksum = true;
+        auto run = std::make_unique<CClassRun>(options, Example().model);
+        if (jobs == 1)
+            EXPECT_TRUE(run->Run([](const CsvRow&, const RowGrade&, std::string_view) {}));
+        else
+            EXPECT_TRUE(run->RunParallel(
+                jobs, [](const CsvRow&, const RowGrade&, PassChunk&) {}, [](PassChunk&) {}, 1000));
+        return run;
+    };
+    const auto one = gather(1);
+    const auto three = gather(3);
+    const ClassStats& a = one->Stats();
+    const ClassStats& b = three->Stats();
+    EXPECT_GT(a.graded, 1400u);
+    EXPECT_EQ(a.students.size(), a.graded); // listed, at most 2000
+    EXPECT_GT(a.bad, 1u);
+    EXPECT_GT(a.excused, 1u);
+    EXPECT_EQ(std::tie(a.rows, a.graded, a.bad, a.excused, a.bands, a.totals, a.problemLines),
+              std::tie(b.rows, b.graded, b.bad, b.excused, b.bands, b.totals, b.problemLines));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.totalSum.Value()),
+              std::bit_cast<std::uint64_t>(b.totalSum.Value()));
+    for (std::size_t m = 0; m < kMeasureCount; ++m)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a.measureSums[m].Value()),
+                  std::bit_cast<std::uint64_t>(b.measureSums[m].Value()));
+    ASSERT_EQ(a.students.size(), b.students.size());
+    for (std::size_t i = 0; i < a.students.size(); ++i)
+        EXPECT_EQ(std::tie(a.students[i].id, a.students[i].name, a.students[i].total,
+                           a.students[i].grade, a.students[i].line),
+                  std::tie(b.students[i].id, b.students[i].name, b.students[i].total,
+                           b.students[i].grade, b.students[i].line));
+    const StabilityStats& x = one->Stability();
+    const StabilityStats& y = three->Stability();
+    EXPECT_EQ(std::tie(x.students, x.changing, x.borderlineCount, x.bins),
+              std::tie(y.students, y.changing, y.borderlineCount, y.bins));
+    ASSERT_EQ(x.borderline.size(), y.borderline.size());
+    for (std::size_t i = 0; i < x.borderline.size(); ++i)
+        EXPECT_EQ(std::tie(x.borderline[i].line, x.borderline[i].id, x.borderline[i].delta),
+                  std::tie(y.borderline[i].line, y.borderline[i].id, y.borderline[i].delta));
+    EXPECT_EQ(one->Sha256().size(), 64u);
+    EXPECT_EQ(three->Sha256(), one->Sha256());
 }
 
 } // namespace
