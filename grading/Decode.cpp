@@ -73,6 +73,23 @@ std::size_t ValidUtf8Prefix(std::string_view data, bool& cutOff) {
             ++p;
             continue;
         }
+        // The common characters of a Chinese sheet, three bytes whose lead
+        // leaves no overlong form or surrogate (E1-EC, EE-EF), and two-byte
+        // ones, checked here at once.
+        if (end - p >= 3) {
+            const auto b0 = static_cast<unsigned char>(p[0]);
+            const auto b1 = static_cast<unsigned char>(p[1]);
+            const auto b2 = static_cast<unsigned char>(p[2]);
+            if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && (b1 & 0xC0) == 0x80 &&
+                (b2 & 0xC0) == 0x80) {
+                p += 3;
+                continue;
+            }
+            if (b0 >= 0xC2 && b0 <= 0xDF && (b1 & 0xC0) == 0x80) {
+                p += 2;
+                continue;
+            }
+        }
         char32_t code = 0;
         const std::size_t length =
             DecodeUtf8(std::string_view(p, static_cast<std::size_t>(end - p)), code);
