@@ -131,11 +131,17 @@ bool CCsvReader::Scan() {
             EndField();
             if (c == m_separator)
                 continue;
-            // A line end ends the row.
+            // A line end ends the row. The LF of a CR LF is taken now when
+            // it is in the block, so that the next row may take the fast
+            // path; only one cut off by the block's end waits.
             ++m_line;
-            m_skipLf = c == '\r';
             if (!m_rowsSeen)
-                m_firstCrLf = m_skipLf;
+                m_firstCrLf = c == '\r';
+            m_skipLf = c == '\r';
+            if (m_skipLf && m_pos != m_end && *m_pos == '\n') {
+                ++m_pos;
+                m_skipLf = false;
+            }
             m_inRow = false;
             return true;
         }
