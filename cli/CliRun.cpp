@@ -122,6 +122,32 @@ void CheckOptionValues(const CLI::App& app) {
     }
 }
 
+// The parser's refusal in this program's words, after the command's name:
+// a missing option or argument, an option without its value, one given
+// twice. Anything else keeps the parser's text.
+std::string ParserMessage(const CLI::App& program, const CLI::ParseError& error) {
+    const std::vector<CLI::App*> commands = program.get_subcommands();
+    const std::string prefix = commands.empty() ? "" : commands.back()->get_name() + ": ";
+    const std::string_view text = error.what();
+    const auto named = [](std::string_view name) { return EchoText(name); };
+    if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr &&
+        text.ends_with(" is required") && text.starts_with("--"))
+        return prefix + named(text.substr(0, text.size() - 12)) + " is missing";
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+        const std::size_t colon = text.find(": ");
+        if (colon != std::string_view::npos) {
+            const std::string_view name = text.substr(0, colon);
+            const std::string_view rest = text.substr(colon + 2);
+            if (rest.ends_with(" missing"))
+                return prefix + named(name) + ": no value given";
+            if (rest.starts_with("At Most 1 required but received "))
+                return prefix + named(name) + " given " +
+                       std::string(rest.substr(32)) + " times (it takes one value)";
+        }
+    }
+    return EchoText(text, kParserMessageMaxChars);
+}
+
 } // namespace
 
 void AddJobsOption(CLI::App& app, std::string& text) {
@@ -160,6 +186,14 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
         AddGradeCommand(program),   AddAdviseCommand(program),    AddReportCommand(program),
         AddCombineCommand(program), AddStabilityCommand(program),
     };
+    // Every option takes one value per occurrence: CLI11 lets an option that
+    // collects values (--column, a team's --judgements) take the words after
+    // it too, and the sheet named after "--column A=B" would be read as a
+    // second mapping.
+    for (const CliCommand& command : commands)
+        for (CLI::Option* option : command.app->get_options())
+            if (option->nonpositional() && option->get_type_size() > 0)
+                option->allow_extra_args(false);
 
     // After "--" every word is an argument, whatever it looks like. The
     // parser keeps some of them from a subcommand and drops others, so they
@@ -180,7 +214,7 @@ int RunCli(std::span<const std::string_view> args, CliIo& io) {
         io.out = program.version() + "\n";
         return kCliSuccess;
     } catch (const CLI::ParseError& e) {
-        return Fail(io, EchoText(e.what(), kParserMessageMaxChars));
+        return Fail(io, ParserMessage(program, e));
     } catch (const CCliError& e) {
         return Fail(io, e.what());
     }

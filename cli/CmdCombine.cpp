@@ -23,7 +23,7 @@ struct CombineArgs {
 int RunCombine(const CombineArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "combine");
     if (args.files.empty())
-        throw CCliError("J is required");
+        throw CCliError("combine: no judgements files given (give two or more)");
     for (const std::string& file : args.files)
         if (file.empty())
             throw CCliError("combine: J: an empty value");

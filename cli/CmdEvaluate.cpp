@@ -147,7 +147,7 @@ int RunTeam(const EvaluateArgs& args, const WeightingOptions& weighting, bool we
 int RunEvaluate(const EvaluateArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "evaluate");
     if (args.files.empty())
-        throw CCliError("FILE is required");
+        throw CCliError("evaluate: no judgements file given");
     for (const std::string& file : args.files)
         if (file.empty())
             throw CCliError("evaluate: FILE: an empty value");

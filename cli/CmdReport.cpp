@@ -30,6 +30,12 @@ struct ReportArgs {
 };
 
 int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
+    // "--judgements A B" once named a team; each member takes its own
+    // --judgements now.
+    const std::vector<std::string> extras = app.remaining();
+    if (!extras.empty() && !extras.front().starts_with('-'))
+        throw CCliError("report: unexpected argument " + Quoted(extras.front()) +
+                        " (a team is --judgements A --judgements B)");
     RejectExtras(app, "report");
     for (const std::string& file : args.judgements)
         if (file.empty())

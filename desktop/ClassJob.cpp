@@ -152,6 +152,7 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
         }
         ReportInput report = ReportInputOf(judgements, input.program);
         run.AddToReport(report);
+        // The figures have moved into the result, which the page is made from.
         report.stats = &stats;
         report.stability = &result->stability;
         result->reportPage = BuildReportPage(report);

@@ -111,13 +111,21 @@ TotalsHistogram HistogramOfTotals(const std::vector<double>& totals, double larg
             break;
         }
     const double width = histogram.width;
-    auto bins = static_cast<std::size_t>(std::ceil(top / width));
-    if (bins * width <= largest) // the largest total on the last edge
-        ++bins;
-    histogram.counts.assign(bins, 0);
-    for (const double total : totals) {
+    // A total's bin, its edges reached as a band's limit is: a total short of
+    // one by rounding (5.999999999999998 for 6) counts in the bin above it,
+    // where the band counts put it.
+    const auto binOf = [width](double total) {
         auto bin = static_cast<std::size_t>(std::max(0.0, std::floor(total / width)));
-        histogram.counts[std::min(bin, bins - 1)] += 1;
-    }
+        const double next = static_cast<double>(bin + 1) * width;
+        if (total >= next - next * kGradeBandTolerance)
+            ++bin;
+        return bin;
+    };
+    auto bins = static_cast<std::size_t>(std::ceil(top / width));
+    if (binOf(largest) >= bins) // the largest total on the last edge
+        bins = binOf(largest) + 1;
+    histogram.counts.assign(bins, 0);
+    for (const double total : totals)
+        histogram.counts[std::min(binOf(total), bins - 1)] += 1;
     return histogram;
 }

@@ -59,7 +59,8 @@ std::size_t CsvLastRowEnd(std::string_view text, char separator);
 std::size_t CsvLastRowEnd(std::u16string_view text, char16_t separator);
 
 // What a workbook's cell held, for a writer that keeps the cell types.
-enum class CellKind : unsigned char { Empty, Text, Number, Boolean };
+// NoSavedValue: a formula whose value the file does not hold.
+enum class CellKind : unsigned char { Empty, Text, Number, Boolean, NoSavedValue };
 // How a row's CSV is malformed.
 enum class CsvProblem { None, TextAfterClosingQuote, QuoteNotClosed };
 

@@ -254,7 +254,12 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
             detail.value = EchoText(word);
             ++excused;
         } else if (!value) {
-            if (cell.find_first_not_of(" \t") == std::string_view::npos) {
+            const std::size_t column = m_columns[m];
+            if (column < row.kinds.size() && row.kinds[column] == CellKind::NoSavedValue) {
+                problem = "a formula without a saved value (opening and saving the file in "
+                          "Excel, WPS or LibreOffice stores it)";
+                detail.kind = RowProblemKind::NoSavedValue;
+            } else if (cell.find_first_not_of(" \t") == std::string_view::npos) {
                 problem = "empty";
                 detail.kind = RowProblemKind::Empty;
             } else {

@@ -43,6 +43,7 @@ enum class RowProblemKind {
     OutOfRange, // column, value: a score outside 0..1000
     Overflow,   // value: the total is not finite
     Excused,    // column, value: the student is excused or has no score ("EX", "-", "N/A")
+    NoSavedValue, // column: a workbook's formula without its value saved
 };
 
 struct RowProblem {

@@ -186,6 +186,8 @@ std::string RowProblemMessage(const RowProblem& problem) {
         return "这一行有 " + std::to_string(problem.fields) + " 个字段，与标题行不同";
     case RowProblemKind::Empty:
         return "成绩为空";
+    case RowProblemKind::NoSavedValue:
+        return "公式没有保存的值（在 Excel、WPS 或 LibreOffice 中打开并保存一次即可存下）";
     case RowProblemKind::NotANumber:
         return "“" + problem.value + "”不是数字";
     case RowProblemKind::OutOfRange:

@@ -574,6 +574,9 @@ public:
     std::size_t Width() const { return m_width; }
     const std::vector<std::string>& Cells() const { return m_cells; }
     const std::vector<CellKind>& Kinds() const { return m_kinds; }
+    // How far Kinds() holds this row's: past Width() when the row ends in
+    // formulas without a saved value.
+    std::size_t KindsWidth() const { return std::max(m_width, m_kindsWidth); }
 
 protected:
     void Start(std::string_view name, const XML_Char** attrs) override {
@@ -627,9 +630,14 @@ protected:
             m_nextColumn = m_column + 1;
             m_type = type == nullptr ? "n" : type;
             m_value.clear();
+            m_formula = false;
+            m_saved = false;
             m_inCell = true;
+        } else if (m_inCell && name == "f") {
+            m_formula = true;
         } else if (m_inCell && name == "v") {
             m_inValue = true;
+            m_saved = true;
         } else if (m_inCell && name == "is") {
             m_inInline = true;
         } else if (m_inInline && name == "t" && m_phonetic == 0) {
@@ -671,21 +679,32 @@ protected:
 
 private:
     void ClearRow() {
-        for (std::size_t i = 0; i < m_width; ++i) {
+        for (std::size_t i = 0; i < KindsWidth(); ++i) {
             m_cells[i].clear();
             m_kinds[i] = CellKind::Empty;
         }
         m_width = 0;
+        m_kindsWidth = 0;
     }
     void StoreCell() {
+        if (m_cells.size() <= m_column && (!m_value.empty() || (m_formula && !m_saved) ||
+                                           m_type == "inlineStr" || m_type == "str")) {
+            m_cells.resize(m_column + 1);
+            m_kinds.resize(m_column + 1, CellKind::Empty);
+        }
+        // A formula whose value was never saved (a program other than a
+        // spreadsheet wrote the file): empty, and marked so that a message
+        // can say why.
+        if (m_formula && !m_saved) {
+            m_cells[m_column].clear();
+            m_kinds[m_column] = CellKind::NoSavedValue;
+            m_kindsWidth = std::max(m_kindsWidth, m_column + 1);
+            return;
+        }
         // The cell's text goes straight into its place, whose buffer is kept
         // from row to row.
         if (m_value.empty() && m_type != "inlineStr" && m_type != "str")
             return; // a cell with a style and no value
-        if (m_cells.size() <= m_column) {
-            m_cells.resize(m_column + 1);
-            m_kinds.resize(m_column + 1, CellKind::Empty);
-        }
         std::string& text = m_cells[m_column];
         CellKind kind = CellKind::Text;
         if (m_type == "s") {
@@ -721,6 +740,9 @@ private:
     CSharedStrings& m_strings;
     std::vector<std::string> m_cells;
     std::vector<CellKind> m_kinds;
+    std::size_t m_kindsWidth = 0;
+    bool m_formula = false; // the cell being read has a formula
+    bool m_saved = false;   // and a value (<v>), if empty
     std::size_t m_width = 0;
     std::size_t m_rowNumber = 0;
     std::size_t m_column = 0;
@@ -796,7 +818,8 @@ public:
         for (std::size_t i = 0; i < fields; ++i) {
             row.fields.emplace_back(i < cells.size() ? std::string_view(cells[i])
                                                      : std::string_view());
-            row.kinds.push_back(i < width ? m_sheet->Kinds()[i] : CellKind::Empty);
+            row.kinds.push_back(i < m_sheet->KindsWidth() ? m_sheet->Kinds()[i]
+                                                          : CellKind::Empty);
         }
         row.plain = {};
         row.isPlain = false;

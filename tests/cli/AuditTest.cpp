@@ -98,7 +98,12 @@ TEST(Audit, UsageErrors) {
          "report: --date: no value given (\"--output\" is an option)"},
         {{"report", "--judgements", J, "--output", "--date=x"},
          "report: --output: no value given (\"--date=x\" is an option)"},
-        {{"evaluate"}, "FILE is required"},
+        {{"evaluate"}, "evaluate: no judgements file given"},
+        {{"combine"}, "combine: no judgements files given (give two or more)"},
+        {{"grade"}, "grade: --judgements is missing"},
+        {{"grade", "--jobs"}, "grade: --jobs: no value given"},
+        {{"stability", "--judgements", J, "--level", "criteria", "--level", "measures"},
+         "stability: --level given 2 times (it takes one value)"},
     };
     for (const auto& c : cases) {
         const CliRun run = RunWords(c.args);

@@ -205,7 +205,7 @@ TEST(Cli, ErrorsNameTheBadArgument) {
         {{"weights", "2\n3"}, "\"2\\x0a3\""},
         {{"weights", "--bogus", "2"}, "\"--bogus\""},
         {{"score"}, "--criteria is missing"},
-        {{"score", "--criteria"}, "--criteria: 1 required"},
+        {{"score", "--criteria"}, "score: --criteria: no value given"},
         {{"score", "--criteria", "1,1"}, "--criteria takes 3"},
         {{"score", "--criteria", "1,1,1,1"}, "got 4"},
         {{"score", "--criteria", "1,,1"}, "\"\""},
@@ -270,6 +270,25 @@ TEST(CliProgram, EndToEnd) {
 // Value lists take a reciprocal as advise prints it, read as the pages read
 // it: "1/3" is the same double as a field's 1/3. A fraction over 0 is out of
 // range, as a number beyond the double range is.
+// Every option takes one value each time it is given: the word after it is
+// the next argument, as the documented orders have it.
+TEST(Cli, OptionsTakeOneValueEach) {
+    const std::string judgements = OSTREL_EXAMPLES "/judgements.json";
+    const std::string sheet = OSTREL_EXAMPLES "/class.csv";
+    for (const std::string command : {"grade", "stability"}) {
+        const CliRun mapped = RunIn({command, "--judgements", judgements, "--column",
+                                     "作业成绩=作业成绩", sheet});
+        const CliRun plain = RunIn({command, "--judgements", judgements, sheet});
+        EXPECT_EQ(mapped.status, 0) << command << ": " << mapped.err;
+        EXPECT_EQ(mapped.out, plain.out) << command;
+    }
+    const CliRun team = RunIn({"report", "--judgements", judgements, judgements});
+    EXPECT_EQ(team.status, 2);
+    EXPECT_EQ(team.err, "ostrel-cli: report: unexpected argument \"" + judgements +
+                            "\" (a team is --judgements A --judgements B)\n");
+    EXPECT_EQ(RunIn({"report", "--judgements", judgements, "--judgements", judgements}).status, 0);
+}
+
 TEST(Cli, ValueListsTakeFractions) {
     const CliRun fraction = RunIn(Words("weights --json 1/2 1/3 1/2"));
     const CliRun decimal = RunIn(Words("weights --json 0.5 0.3333333333333333 0.5"));

@@ -12,6 +12,7 @@
 #include "engine/Score.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <bit>
@@ -272,6 +273,81 @@ TEST(Grade, AnyNumberOfJobsGivesTheSameBytes) {
     EXPECT_EQ(piped.err, pipedErr);
 }
 
+// A sheet that cannot be read to its end: whatever the number of threads,
+// the standard output holds the graded rows before the line of the error,
+// and the error is the same. A GB18030 sheet with a byte of no character
+// past its first megabyte, and a UTF-8 one cut inside a character.
+TEST(Grade, FatalErrorWritesTheRowsBeforeItOnAnyJobs) {
+    CTempDir dir;
+    std::string gbHeader;
+    {
+        // The header in GB18030: "学号" and the labels, through iconv.
+        const std::string utf8 = kHeader + "\n";
+        iconv_t cd = iconv_open("GB18030", "UTF-8");
+        ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+        std::string out(utf8.size() * 2, '\0');
+        char* in = const_cast<char*>(utf8.data());
+        std::size_t inLeft = utf8.size(), outLeft = out.size();
+        char* to = out.data();
+        ASSERT_NE(iconv(cd, &in, &inLeft, &to, &outLeft), static_cast<std::size_t>(-1));
+        iconv_close(cd);
+        gbHeader.assign(out.data(), static_cast<std::size_t>(to - out.data()));
+    }
+    std::string rows;
+    int count = 0;
+    while (rows.size() < (1u << 20) + 5000)
+        rows += std::to_string(2026'000'000 + count++) + ",1,2,3,4,5,6,7,8,9,1,2,3\n";
+    struct Case {
+        std::string name, text;
+        std::size_t line; // where the error is
+    };
+    const Case cases[] = {
+        {"gb.csv", gbHeader + rows + "1,\xff\xff,2\n" + rows, static_cast<std::size_t>(count) + 2},
+        {"cut.csv", kHeader + "\n" + rows + "1,\xe5", static_cast<std::size_t>(count) + 2},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir / c.name;
+        WriteFile(path, c.text);
+        const ProgramRun one =
+            RunProgram({"grade", "--jobs", "1", "--judgements", kJudgements, path});
+        EXPECT_EQ(one.status, 2) << c.name;
+        EXPECT_TRUE(one.err.starts_with("ostrel-cli: " + path + ":" + std::to_string(c.line) + ": "))
+            << one.err;
+        // Every graded row before the error: the header and `count` rows.
+        EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), count + 1) << c.name;
+        for (const char* jobs : {"2", "4", "16"}) {
+            const ProgramRun many =
+                RunProgram({"grade", "--jobs", jobs, "--judgements", kJudgements, path});
+            EXPECT_EQ(many.status, one.status) << c.name << jobs;
+            EXPECT_TRUE(many.out == one.out) << c.name << ", --jobs " << jobs << ": "
+                                             << many.out.size() << " bytes, not "
+                                             << one.out.size();
+            EXPECT_EQ(many.err, one.err) << c.name << jobs;
+        }
+    }
+}
+
+// A semicolon or tab sheet with a line break inside a quoted cell grades on
+// every core as on one thread.
+TEST(Grade, SemicolonAndTabSheetsOnEveryCore) {
+    CTempDir dir;
+    for (const char separator : {';', '\t'}) {
+        std::string text = kHeader + ",备注\n";
+        for (int r = 0; r < 20000; ++r)
+            text += std::to_string(2026'000'000 + r) + ",1,2,3,4,5,6,7,8,9,1,2,3," +
+                    (r % 7 == 3 ? "\"a;b\tc,\nd\"" : "x") + "\n";
+        std::replace(text.begin(), text.end(), ',', separator);
+        const std::string path = dir / "sheet.csv";
+        WriteFile(path, text);
+        const ProgramRun one =
+            RunProgram({"grade", "--jobs", "1", "--judgements", kJudgements, path});
+        const ProgramRun every = RunProgram({"grade", "--judgements", kJudgements, path});
+        EXPECT_EQ(one.status, 0) << one.err;
+        EXPECT_EQ(every.status, 0) << every.err;
+        EXPECT_TRUE(every.out == one.out) << int(separator);
+    }
+}
+
 // A grade writing `out` that has read the header and a row of a fifo and
 // waits for more, its temporary file made; `writer` keeps the fifo open.
 struct BlockedGrade {
@@ -447,7 +523,7 @@ TEST(Grade, RefusedBeforeAnythingIsWritten) {
          "grade: " + inconsistent +
              ": the criteria judgements (程序设计能力) are not consistent (AHP_INCONSISTENT); "
              "nothing graded"},
-        {{kShapes}, 2, "--judgements is required"},
+        {{kShapes}, 2, "grade: --judgements is missing"},
         {{"--judgements", kJudgements, "--encoding", "latin1", kShapes},
          2,
          "grade: --encoding: \"latin1\" is not utf-8, gb18030, utf-16le or utf-16be"},
@@ -490,11 +566,15 @@ TEST(Grade, FailedWritesLeaveNoFile) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "ostrel-cli: /dev/full: cannot write: No space left on device\n");
 
+    // A folder no one may write to: run as nobody when the tests run as
+    // root, who writes into a read-only folder all the same, and as the
+    // tests' own user otherwise (who owns the folder, so it must not be
+    // writable by its owner either). nobody may not read the checkout (a
+    // clone in a private folder): its inputs are copied.
     const std::string locked = dir / "locked";
     ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
-    // Root writes into a read-only folder all the same. nobody may not read
-    // the checkout (a clone in a private folder): its inputs are copied.
     const std::string judgements = dir / "judgements.json";
     const std::string sheet = dir / "class.csv";
     WriteFile(judgements, Slurp(kJudgements));

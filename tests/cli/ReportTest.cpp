@@ -304,7 +304,7 @@ TEST(Report, Errors) {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"report"}, "--judgements is required"},
+        {{"report"}, "report: --judgements is missing"},
         {{"report", "--judgements", dir / "none.json"}, "none.json: cannot open"},
         {{"report", "--judgements", "-", "--scores", "-"}, "cannot both come"},
         {{"report", "--judgements", kJudgements, "--scores", kJudgements}, "the header has no"},

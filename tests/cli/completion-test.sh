@@ -68,6 +68,8 @@ weights --method|column eigen geometric
 advise --ri|saaty seed
 advise --scale|free saaty
 grade --judgements|judgements.json
+grade --judgements judgements.json --column 作业成绩=作业|judgements.json
+report --judgements judgements.json|
 report --scores|judgements.json
 evaluate|judgements.json
 stability --level|criteria measures

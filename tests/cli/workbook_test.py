@@ -244,5 +244,83 @@ check(lo_rows[1][:4] == ["0212", "王芳", "TRUE", "8.6"] and lo_rows[1][-3:] ==
 check(lo_rows[3][2] == "FALSE" and lo_rows[4][-2:] == ["未评分", 'column 作业成绩: excused ("EX")'],
       "booleans and an excused score: %r %r" % (lo_rows[3], lo_rows[4]))
 
+# 7. Number cells written back: a value graded as a number is stored as that
+# number; one that is none a workbook can hold (1e400, nan, inf) is stored as
+# the cell's text, and openpyxl loads the result.
+extra = ["备注%d" % i for i in range(5)]
+numbers_head = '<row r="1">' + "".join(
+    cell(c + "1", t, "inlineStr") for c, t in zip(columns(15 + len(extra)), ["学号"] + LABELS + ["姓名", "在读"] + extra)) + "</row>"
+numbers_row = ('<row r="2">' + cell("A2", "0212", "inlineStr") + cell("B2", "+5") + cell("C2", " 5") +
+               "".join(cell(c + "2", "1") for c in columns(13)[3:13]) +
+               cell("N2", "王芳", "inlineStr") + cell("O2", "1", "b") +
+               "".join(cell(c + "2", v) for c, v in zip(columns(20)[15:], ["1e400", "nan", "inf", "-inf", "+7"])) +
+               "</row>")
+status, _, err = grade("--output", path("numbers-out.xlsx"),
+                       hand_made("numbers.xlsx", '<?xml version="1.0"?><worksheet><sheetData>' +
+                                 numbers_head + numbers_row + "</sheetData></worksheet>"))
+check(status == 0, "numbers.xlsx graded: " + err)
+try:
+    back = list(openpyxl.load_workbook(path("numbers-out.xlsx")).active.iter_rows(values_only=True))
+    check(back[1][1:3] == (5, 5), "+5 and ' 5' written as 5: %r" % (back[1][:3],))
+    check(back[1][15:20] == ("1e400", "nan", "inf", "-inf", 7), "unwritable numbers kept as text: %r" % (back[1][15:],))
+except Exception as e:  # a NAN cell makes openpyxl refuse the file
+    check(False, "numbers-out.xlsx does not load: %r" % e)
+
+# 8. A reading guide (rPh) outside an inline string, between cells, and
+# inside one: the cells after it keep their text.
+rph_row = ('<row r="2">' + cell("A2", "0212", "inlineStr") + "<rPh><t>x</t></rPh>" +
+           '<c r="B2" t="inlineStr"><is><r><t>欧</t></r><rPh><t>ou</t></rPh><t>阳</t></is></c>' +
+           "".join(cell(c + "2", "1") for c in columns(14)[2:14]) + "</row>" +
+           '<row r="3"><rPh/>' + cell("A3", "0213", "inlineStr") + cell("B3", "王芳", "inlineStr") +
+           "".join(cell(c + "3", "2") for c in columns(14)[2:14]) + "</row>")
+status, out, err = grade(hand_made("rph.xlsx", '<?xml version="1.0"?><worksheet><sheetData>' + head_row +
+                                   rph_row + "</sheetData></worksheet>", sst))
+got = rows_of_csv(out)
+check(status == 0 and [r[:2] for r in got[1:]] == [["0212", "欧阳"], ["0213", "王芳"]],
+      "rPh between cells: %r %s" % ([r[:2] for r in got[1:]], err))
+
+# 9. Two entries of one name: which one a program shows differs, so the
+# workbook is refused with one line.
+import warnings
+for part in ("xl/worksheets/sheet1.xml", "xl/workbook.xml"):
+    name = "twice-%s.xlsx" % part.split("/")[-1].split(".")[0]
+    hand_made(name, sheet, sst)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")  # zipfile warns of the duplicate name
+        with zipfile.ZipFile(path(name), "a") as z:
+            z.writestr(part, "<x/>")
+    status, out, err = grade(path(name))
+    check(status == 2 and out == b"" and err.count("\n") == 1 and part + " is in the workbook twice" in err,
+          name + ": " + err)
+
+# 10. A formula without a saved value is said to be one, with what stores it.
+formula_row = ('<row r="2">' + cell("A2", "0212", "inlineStr") + cell("B2", "欧阳", "inlineStr") +
+               '<c r="C2"><f>1+1</f></c>' + "".join(cell(c + "2", "1") for c in columns(14)[3:14]) + "</row>")
+status, out, err = grade(hand_made("formula.xlsx", '<?xml version="1.0"?><worksheet><sheetData>' + head_row +
+                                   formula_row + "</sheetData></worksheet>", sst))
+check(status == 2 and err == path("formula.xlsx") + ":表一!C2: column 作业成绩: a formula without a saved value "
+      "(opening and saving the file in Excel, WPS or LibreOffice stores it)\n", "formula.xlsx: " + err)
+
+# 11. A graded workbook that cannot be written: the message names the output
+# the user gave, whole, however long its path, never its temporary file, and
+# it is the one line on the standard error (libxlsxwriter's own are kept).
+import resource
+import signal
+deep = os.path.join(*(["d" * 40] * 3))
+os.makedirs(deep, exist_ok=True)
+target = os.path.join(deep, "out.xlsx")
+
+
+def small_files():
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (3000, 3000))
+
+
+run = subprocess.run([CLI, "grade", "--judgements", JUDGEMENTS, "--output", target, path("class.csv")],
+                     capture_output=True, preexec_fn=small_files)
+err = run.stderr.decode()
+check(run.returncode == 2 and err.startswith("ostrel-cli: " + target + ": ") and err.count("\n") == 1 and
+      "[ERROR]" not in err and not os.path.exists(target), "a workbook past the file size limit: %r" % err)
+
 print("%d failure(s)" % len(failures))
 sys.exit(1 if failures else 0)

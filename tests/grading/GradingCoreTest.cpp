@@ -319,6 +319,14 @@ TEST(TotalsHistogram, RoundWidthsAndTheLargestOnTheLastEdge) {
     EXPECT_EQ(edge.width, 0.25);
     EXPECT_EQ(edge.counts.size(), 41u); // 10 itself needs a bin past 40 x 0.25
     EXPECT_EQ(edge.counts.back(), 1u);
+    // A total short of a limit by rounding is counted where its band is:
+    // 5.999999999999998 in the bin from 6, 1.996 below 2.
+    const TotalsHistogram rounding = HistogramOfTotals({5.999999999999998, 1.996, 10 - 1e-14}, 10);
+    EXPECT_EQ(rounding.counts[24], 1u);
+    EXPECT_EQ(rounding.counts[7], 1u);
+    EXPECT_EQ(rounding.counts.size(), 41u);
+    EXPECT_EQ(rounding.counts[40], 1u);
+    EXPECT_EQ(GradeBandOf(5.999999999999998), 3u);
 }
 
 TEST_F(GradingFiles, PendingOutputsAreRemovedForASignalHandler) {
