@@ -141,8 +141,8 @@ std::string ParserMessage(const CLI::App& program, const CLI::ParseError& error)
             if (rest.ends_with(" missing"))
                 return prefix + named(name) + ": no value given";
             if (rest.starts_with("At Most 1 required but received "))
-                return prefix + named(name) + " given " +
-                       std::string(rest.substr(32)) + " times (it takes one value)";
+                return prefix + named(name) + " given " + std::string(rest.substr(32)) +
+                       " times (it takes one value)";
         }
     }
     return EchoText(text, kParserMessageMaxChars);

@@ -14,6 +14,7 @@
 #include "res/resource.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -134,7 +135,12 @@ std::string LastJudgementsPath() {
         state = fs::path(home) / ".local" / "state";
     else
         return {};
-    return (state / "ostrel" / "last.json").string();
+    const fs::path folder = state / "ostrel";
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0 &&
+        (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 022) != 0))
+        return {};
+    return (folder / "last.json").string();
 }
 
 std::vector<double> ModelJudgements(Node node) {

@@ -53,7 +53,9 @@ const std::vector<double>* OpenedJudgements(Node node);
 void ForgetOpenedJudgements();
 
 // Where the last judgements are kept: $XDG_STATE_HOME/ostrel/last.json
-// (~/.local/state without it); empty when neither names a folder.
+// (~/.local/state without it); empty when neither names a folder, or when
+// the ostrel folder there is not the user's own (another user's, one others
+// may write to, or a link): another user could then put what the pages read.
 std::string LastJudgementsPath();
 
 // The upper triangle of `node`'s matrix in the application's model, row by

@@ -51,29 +51,33 @@ void Check(std::string_view input, char separator) {
     std::string written;
     std::size_t lastLine = 0;
     try {
-        CCsvReader::ParseAll(input, [&](const CsvRow& row) {
-            if (row.fields.empty())
-                Fault("a row without fields");
-            if (row.line <= lastLine)
-                Fault("line numbers went back");
-            lastLine = row.line;
-            if (row.isPlain) {
-                std::string joined;
-                for (std::size_t i = 0; i < row.fields.size(); ++i)
-                    joined.append(i ? std::string_view(&separator, 1) : "").append(row.fields[i]);
-                if (joined != row.plain)
-                    Fault("a plain row is not its fields joined");
-            }
-            if (!row.problem.empty())
-                return;
-            rows.emplace_back(row.fields.begin(), row.fields.end());
-            for (std::size_t i = 0; i < row.fields.size(); ++i) {
-                if (i)
-                    written += ',';
-                AppendCsvField(written, row.fields[i]);
-            }
-            written += '\n';
-        }, separator);
+        CCsvReader::ParseAll(
+            input,
+            [&](const CsvRow& row) {
+                if (row.fields.empty())
+                    Fault("a row without fields");
+                if (row.line <= lastLine)
+                    Fault("line numbers went back");
+                lastLine = row.line;
+                if (row.isPlain) {
+                    std::string joined;
+                    for (std::size_t i = 0; i < row.fields.size(); ++i)
+                        joined.append(i ? std::string_view(&separator, 1) : "")
+                            .append(row.fields[i]);
+                    if (joined != row.plain)
+                        Fault("a plain row is not its fields joined");
+                }
+                if (!row.problem.empty())
+                    return;
+                rows.emplace_back(row.fields.begin(), row.fields.end());
+                for (std::size_t i = 0; i < row.fields.size(); ++i) {
+                    if (i)
+                        written += ',';
+                    AppendCsvField(written, row.fields[i]);
+                }
+                written += '\n';
+            },
+            separator);
         {
             // The pass cuts what follows the header, so never a byte-order mark:
             // the whole input's is left out of the text the cut is looked for in.
@@ -89,7 +93,8 @@ void Check(std::string_view input, char separator) {
             const std::vector<ReadRow> after = AllRows(rest, first.Line() - 1);
             parts.insert(parts.end(), after.begin(), after.end());
             if (parts != AllRows(whole, 0))
-                Fault("the rows of the parts cut at the last row end are not the rows of the whole");
+                Fault(
+                    "the rows of the parts cut at the last row end are not the rows of the whole");
         }
     } catch (const CInputError& e) {
         // The one refusal: a row past the limit, which only a longer input

@@ -33,27 +33,6 @@ lxw_format* Format(void* p) {
 // Excel's last row, counted from 0.
 constexpr std::uint32_t kMaxRow = 1048575;
 
-// A number cell's text as the number the workbook stores, when it reads as
-// one exactly: whole (blanks around it and a plus sign, which a sheet may
-// hold, aside), within the double range and finite. Otherwise the cell is
-// written as its text: "1e400" or "nan" stored as a number would be another
-// value, or none a spreadsheet program loads.
-std::optional<double> ExactNumber(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty() || text.front() == '+' || text.front() == ' ')
-        return std::nullopt;
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 // What libxlsxwriter prints to stderr while a writer lives goes into a
@@ -98,6 +77,25 @@ private:
     char* m_text = nullptr;
     std::size_t m_size = 0;
 };
+
+// Blanks and one plus sign around the number are what a sheet may hold;
+// 1e400 or nan stored as a number would be another value, or none a
+// spreadsheet program loads.
+std::optional<double> WorkbookNumber(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+' || text.front() == ' ')
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
 
 // Excel shows a number from its 15 significant digits, rounded half away
 // from zero.
@@ -252,7 +250,7 @@ void CGradedWorkbookWriter::Row(const CsvRow& row, const RowGrade& grade) {
             continue;
         if (m_keepTypes && i < row.kinds.size()) {
             if (row.kinds[i] == CellKind::Number) {
-                if (const std::optional<double> value = ExactNumber(field)) {
+                if (const std::optional<double> value = WorkbookNumber(field)) {
                     Check(worksheet_write_number(sheet, r, col, *value, nullptr), r);
                     continue;
                 }

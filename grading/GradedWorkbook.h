@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CLibraryPrints;
@@ -62,5 +64,11 @@ private:
 // other than the grade text's; then the value the text shows, so that the
 // cell and the grade always agree.
 double StoredTotal(double total);
+// A number cell's text (of a workbook graded into a workbook) as the number
+// the graded workbook stores, when it reads as one exactly: whole (blanks
+// around it and a plus sign aside), within the double range and finite.
+// Otherwise none: the cell is written as its text.
+std::optional<double> WorkbookNumber(std::string_view text);
+
 // `value` to two decimals as Excel shows it with the format 0.00.
 std::string ExcelTwoDecimals(double value);

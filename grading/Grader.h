@@ -36,13 +36,13 @@ inline constexpr std::string_view kUngradedText = "未评分";
 // What is wrong with a bad row, in parts, beside the English line of each
 // problem (`RowGrade::problems`), for a front that words it itself.
 enum class RowProblemKind {
-    Malformed,  // column: the CSV is malformed there; csvProblem says how
-    FieldCount, // fields: the row's number of fields differs from the header's
-    Empty,      // column: a score cell is empty
-    NotANumber, // column, value: a score cell is not a plain decimal number
-    OutOfRange, // column, value: a score outside 0..1000
-    Overflow,   // value: the total is not finite
-    Excused,    // column, value: the student is excused or has no score ("EX", "-", "N/A")
+    Malformed,    // column: the CSV is malformed there; csvProblem says how
+    FieldCount,   // fields: the row's number of fields differs from the header's
+    Empty,        // column: a score cell is empty
+    NotANumber,   // column, value: a score cell is not a plain decimal number
+    OutOfRange,   // column, value: a score outside 0..1000
+    Overflow,     // value: the total is not finite
+    Excused,      // column, value: the student is excused or has no score ("EX", "-", "N/A")
     NoSavedValue, // column: a workbook's formula without its value saved
 };
 

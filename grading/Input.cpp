@@ -6,9 +6,11 @@
 #include "grading/InputError.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::string InputName(const std::string& path) {
@@ -31,12 +33,45 @@ CInputError CannotRead(const std::string& name, int code) {
                        {.file = name, .systemError = code});
 }
 
+namespace {
+
+std::atomic<bool> g_regularFilesOnly{false};
+
+// `path` opened for reading; with RegularFilesOnly, without blocking (a
+// FIFO with no writer would block in open) and refused unless a regular
+// file. -1 with errno on a failed open.
+int OpenInput(const std::string& path, const std::string& name) {
+    if (!RegularFilesOnly())
+        return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return fd;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw CInputError(name + ": not a regular file (a FIFO, a device or a folder)",
+                          InputErrorKind::NotRegularFile, {.file = name});
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+void SetRegularFilesOnly(bool on) {
+    g_regularFilesOnly.store(on, std::memory_order_relaxed);
+}
+
+bool RegularFilesOnly() {
+    return g_regularFilesOnly.load(std::memory_order_relaxed);
+}
+
 CInputFd::CInputFd(const std::string& path, int standardInput) {
     if (path == "-") {
         m_fd = standardInput;
         return;
     }
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    m_fd = OpenInput(path, PathText(path));
     if (m_fd < 0)
         throw CannotOpen(PathText(path), errno);
     m_owned = true;
@@ -49,7 +84,7 @@ CInputFd::~CInputFd() {
 
 std::string ReadWholeInput(const std::string& path, int standardInput, std::size_t limit) {
     const bool fromStandardInput = path == "-";
-    const int fd = fromStandardInput ? standardInput : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = fromStandardInput ? standardInput : OpenInput(path, InputName(path));
     if (fd < 0)
         throw CannotOpen(InputName(path), errno);
     std::string text;

@@ -37,6 +37,15 @@ private:
 // bytes are refused unread.
 std::string ReadWholeInput(const std::string& path, int standardInput, std::size_t limit);
 
+// Whether a file named by its path must be a regular file: the window
+// program reads and writes only those, and opens them without blocking, so
+// that a FIFO (or a link to one) is refused with a message instead of
+// hanging it before a window shows; the command line reads FIFOs by name
+// (--judgements <(...)) and leaves this off. "-" is never affected. Set once
+// at start, before any thread reads.
+void SetRegularFilesOnly(bool on);
+bool RegularFilesOnly();
+
 // "-" shows as "standard input" in messages, anything else as PathText.
 std::string InputName(const std::string& path);
 

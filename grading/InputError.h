@@ -27,48 +27,49 @@ enum class InputErrorKind {
     NotJudgements,  // file, key: the document is not a judgements file there
     BadJudgement,   // file, key, index, value: a value that is not a judgement
     // Judgements files.
-    WrongValueCount, // file, key, index (the values given), limit (the values it takes)
-    JsonTooDeep,     // file, limit (levels)
+    WrongValueCount,   // file, key, index (the values given), limit (the values it takes)
+    JsonTooDeep,       // file, limit (levels)
     JsonTooManyValues, // file, limit
     JsonTooManyKeys,   // file, limit
     // Score sheets as text.
-    RowTooLong,       // file, line, limit (bytes)
-    NotInEncoding,    // file, line, value (the bytes), encoding
-    CutCharacter,     // file, line, value (the bytes), encoding: the input ends inside one
-    CannotDecode,     // file, encoding, systemError
-    ZipAsText,        // file: a workbook under a name that does not end in .xlsx
-    OldExcelFormat,   // file: an .xls (or another file that is no sheet)
+    RowTooLong,           // file, line, limit (bytes)
+    NotInEncoding,        // file, line, value (the bytes), encoding
+    CutCharacter,         // file, line, value (the bytes), encoding: the input ends inside one
+    CannotDecode,         // file, encoding, systemError
+    ZipAsText,            // file: a workbook under a name that does not end in .xlsx
+    OldExcelFormat,       // file: an .xls (or another file that is no sheet)
     HeaderQuoteNotClosed, // file, line, index (the field, from 0)
     HeaderTextAfterQuote, // file, line, index
     // Workbooks.
-    NotWorkbook,      // file, value (the zip library's reason)
-    MissingPart,      // file, part
-    DuplicatePart,    // file, part: two entries of one name
-    ZipBomb,          // file, part, limit (how many times its packed size)
-    EncryptedPart,    // file, part
-    CannotReadPart,   // file, part, value (the zip library's reason)
+    NotWorkbook,        // file, value (the zip library's reason)
+    MissingPart,        // file, part
+    DuplicatePart,      // file, part: two entries of one name
+    ZipBomb,            // file, part, limit (how many times its packed size)
+    EncryptedPart,      // file, part
+    CannotReadPart,     // file, part, value (the zip library's reason)
     PartLongerThanSaid, // file, part
-    BadXml,           // file, part, line, value (the XML parser's reason)
-    XmlDoctype,       // file, part, line
-    XmlTooDeep,       // file, part, line, limit
-    CellTooLong,      // file, part, line, limit (bytes)
-    BadRowNumber,     // file, part, line, value
-    RowsOutOfOrder,   // file, part, line, index (the row), limit (the row before it)
-    BadCellReference, // file, part, line, value
+    BadXml,             // file, part, line, value (the XML parser's reason)
+    XmlDoctype,         // file, part, line
+    XmlTooDeep,         // file, part, line, limit
+    CellTooLong,        // file, part, line, limit (bytes)
+    BadRowNumber,       // file, part, line, value
+    RowsOutOfOrder,     // file, part, line, index (the row), limit (the row before it)
+    BadCellReference,   // file, part, line, value
     CellPastLastColumn, // file, part, line
-    BadSharedString,  // file, part, line, value (the index), limit (how many there are)
-    NoSheet,          // file
-    SheetWithoutPart, // file, sheet
-    NoSuchSheet,      // file, value (as asked), limit (how many there are), sheet (their names)
-    TemporaryFile,    // file (the sheet), systemError (0: the file came back short)
-    OutOfMemory,      // file
+    BadSharedString,    // file, part, line, value (the index), limit (how many there are)
+    NoSheet,            // file
+    SheetWithoutPart,   // file, sheet
+    NoSuchSheet,        // file, value (as asked), limit (how many there are), sheet (their names)
+    TemporaryFile,      // file (the sheet), systemError (0: the file came back short)
+    OutOfMemory,        // file
     // The graded workbook.
-    TooManyRows,      // file (the output), limit
+    TooManyRows, // file (the output), limit
     // Options of the command line.
-    BadColumnOption,  // value
-    UnknownMeasure,   // value (the option), column
-    WeightCount,      // index (the weights given), limit (the files)
-    BadWeight,        // value
+    BadColumnOption, // value
+    UnknownMeasure,  // value (the option), column
+    WeightCount,     // index (the weights given), limit (the files)
+    BadWeight,       // value
+    NotRegularFile,  // file: a FIFO, a device or a folder where the window program wants a file
     // Not a kind: how many there are, for a table that covers them all.
     Count,
 };

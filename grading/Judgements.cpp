@@ -153,14 +153,11 @@ Judgements ParseJudgements(std::string_view text, std::string_view source) {
             throw NotJudgements(
                 where + key + ": not a list of " + std::to_string(count) + " numbers", source, key);
         if (value.size() != count)
-            throw CInputError(where + key + ": " + std::to_string(value.size()) +
-                                  " values, it takes " + std::to_string(count) +
-                                  " (the upper triangle, row by row)",
-                              InputErrorKind::WrongValueCount,
-                              {.file = std::string(source),
-                               .key = key,
-                               .index = value.size(),
-                               .limit = count});
+            throw CInputError(
+                where + key + ": " + std::to_string(value.size()) + " values, it takes " +
+                    std::to_string(count) + " (the upper triangle, row by row)",
+                InputErrorKind::WrongValueCount,
+                {.file = std::string(source), .key = key, .index = value.size(), .limit = count});
         std::vector<double>& upper = judgements.upper[node];
         for (std::size_t i = 0; i < count; ++i) {
             const Json& item = value[i];

@@ -94,7 +94,8 @@ std::string InputErrorMessage(const CInputError& error) {
     case InputErrorKind::JsonTooManyKeys:
         return file + " 有超过 " + n(d.limit) + " 个键，不是判断文件（判断文件有七个）。";
     case InputErrorKind::RowTooLong:
-        return sheetLine + "超过 " + n(d.limit / (1 << 20)) + " MiB（一行或一个单元格最多这么长）。";
+        return sheetLine + "超过 " + n(d.limit / (1 << 20)) +
+               " MiB（一行或一个单元格最多这么长）。";
     case InputErrorKind::NotInEncoding:
         return sheetLine + "有不属于 " + d.encoding + " 编码的字节 " + d.value +
                "（文件的编码也许是另一种）。";
@@ -152,8 +153,8 @@ std::string InputErrorMessage(const CInputError& error) {
     case InputErrorKind::SheetWithoutPart:
         return "工作簿 " + file + " 中的工作表“" + d.sheet + "”没有内容。";
     case InputErrorKind::NoSuchSheet:
-        return "工作簿 " + file + " 中没有名为或编号为“" + d.value + "”的工作表（共 " +
-               n(d.limit) + " 个：" + d.sheet + "）。";
+        return "工作簿 " + file + " 中没有名为或编号为“" + d.value + "”的工作表（共 " + n(d.limit) +
+               " 个：" + d.sheet + "）。";
     case InputErrorKind::TemporaryFile:
         if (d.systemError == 0)
             return "读取 " + file + " 时临时文件不完整。";
@@ -170,6 +171,8 @@ std::string InputErrorMessage(const CInputError& error) {
         return "给了 " + n(d.index) + " 个权重，但有 " + n(d.limit) + " 个判断文件。";
     case InputErrorKind::BadWeight:
         return "权重 " + d.value + " 不是正数。";
+    case InputErrorKind::NotRegularFile:
+        return file + " 不是普通文件（可能是管道、设备或文件夹），无法使用。";
     case InputErrorKind::Other:
     case InputErrorKind::Count:
         break;

@@ -199,6 +199,10 @@ COutputFile::COutputFile(const std::string& path) : m_path(path) {
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
+        if (RegularFilesOnly())
+            throw CInputError(PathText(path) +
+                                  ": not a regular file (a FIFO, a device or a folder)",
+                              InputErrorKind::NotRegularFile, {.file = PathText(path)});
         m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         if (m_fd < 0)
             throw CannotOpen(PathText(path), errno);

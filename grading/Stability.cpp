@@ -182,6 +182,47 @@ public:
         return Bisect(in, past, pastBand, out, outBand);
     }
 
+    // The total as computed strays from the linear model by its rounding; a
+    // total within that of a band limit may fall on either side of it, and
+    // where the slope is small that stretch of weights is wide: the band may
+    // change and change back anywhere in it, before the end End found. The
+    // interval then stops where the stretch starts, the last weight the
+    // rounding's bound confirms (`out`, past the end End found, keeps a
+    // weight of another band).
+    double Confirm(double weight, double end, double total, double slope) {
+        // Twelve products and sums of three factors, and the siblings'
+        // rescaling: a few dozen roundings of the total at most.
+        constexpr double kNoise = 64 * std::numeric_limits<double>::epsilon();
+        // Narrower than this, End's end, confirmed on both sides, stands:
+        // the band can turn no farther from it than this.
+        constexpr double kWide = 1e-9;
+        const bool up = end > weight;
+        double nearest = end;
+        for (int side = 0; side < 2; ++side) {
+            if (side == 0 ? m_band == 0 : m_top)
+                continue;
+            const double limit = side == 0 ? m_from : m_below;
+            const double noise = kNoise * std::max(1.0, std::fabs(limit));
+            double a = weight, b = end;
+            if (slope != 0) {
+                a = weight + (limit - noise - total) / slope;
+                b = weight + (limit + noise - total) / slope;
+            } else if (!(std::fabs(total - limit) <= noise)) {
+                continue;
+            }
+            const double lo = std::max(std::min(a, b), std::min(weight, end));
+            const double hi = std::min(std::max(a, b), std::max(weight, end));
+            if (!(hi - lo > kWide))
+                continue;
+            double start = up ? lo : hi;
+            if (start != weight && !InBand(start))
+                start = weight;
+            if (up ? start < nearest : start > nearest)
+                nearest = start;
+        }
+        return nearest;
+    }
+
 private:
     // Between `in` (in the band) and `past` (not, of band `pastBand`), the
     // two neighbouring doubles where the band changes.
@@ -321,6 +362,8 @@ void CStabilityCalculator::Compute(const RowGrade& grade, RowStability& out) {
         const Crossing high = Estimate(grade.total, weight, slope, grade.band, 1);
         interval.low = mover.End(weight, 0, low.x, low.bound, slope, past[0], pastBand[0]);
         interval.high = mover.End(weight, 1, high.x, high.bound, slope, past[1], pastBand[1]);
+        interval.low = mover.Confirm(weight, interval.low, grade.total, slope);
+        interval.high = mover.Confirm(weight, interval.high, grade.total, slope);
         for (std::size_t side = 0; side < 2; ++side) {
             const double x = past[side];
             if (std::isnan(x) || !(std::fabs(x - weight) < best))

@@ -11,7 +11,11 @@
 // criteria weights fixed. Either way the total is linear in x, so each end of
 // an interval has a closed form; each end is then confirmed with the grade's
 // own arithmetic (ComputeTotalScore and GradeBandOf on the moved weights):
-// at the end the band is the student's, one double past it it is not.
+// at the end the band is the student's, one double past it it is not. Where
+// the total stays within its rounding of a band limit over a stretch of
+// weights wider than 1e-9 (a total a hair from a limit, a slope near 0),
+// the band may change back and forth anywhere in it: the end stops where
+// that stretch starts, the farthest weight the rounding's bound confirms.
 #pragma once
 
 #include "grading/Grader.h"

@@ -66,34 +66,31 @@ public:
         zip_stat_init(&stat);
         if (zip_stat(zip, name.c_str(), 0, &stat) != 0) {
             if (required)
-                throw CInputError(source + ": not an Excel workbook (it has no " +
-                                      EchoText(name) + ")",
-                                  InputErrorKind::MissingPart,
-                                  {.file = source, .part = EchoText(name)});
+                throw CInputError(
+                    source + ": not an Excel workbook (it has no " + EchoText(name) + ")",
+                    InputErrorKind::MissingPart, {.file = source, .part = EchoText(name)});
             return;
         }
         if ((stat.valid & ZIP_STAT_SIZE) != 0)
             m_size = stat.size;
         const std::uint64_t packed = (stat.valid & ZIP_STAT_COMP_SIZE) != 0 ? stat.comp_size : 0;
         if (m_size > kRatioFloor && m_size / std::max<std::uint64_t>(packed, 1) > kMaxRatio)
-            throw CInputError(source + ": " + EchoText(name) + " expands " +
-                                  std::to_string(m_size / std::max<std::uint64_t>(packed, 1)) +
-                                  " times its packed size; refused as a zip bomb",
-                              InputErrorKind::ZipBomb,
-                              {.file = source,
-                               .limit = static_cast<std::size_t>(
-                                   m_size / std::max<std::uint64_t>(packed, 1)),
-                               .part = EchoText(name)});
-        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 &&
-            stat.encryption_method != ZIP_EM_NONE)
+            throw CInputError(
+                source + ": " + EchoText(name) + " expands " +
+                    std::to_string(m_size / std::max<std::uint64_t>(packed, 1)) +
+                    " times its packed size; refused as a zip bomb",
+                InputErrorKind::ZipBomb,
+                {.file = source,
+                 .limit = static_cast<std::size_t>(m_size / std::max<std::uint64_t>(packed, 1)),
+                 .part = EchoText(name)});
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE)
             throw CInputError(source + ": " + EchoText(name) +
                                   " is encrypted (remove the password and save it again)",
                               InputErrorKind::EncryptedPart,
                               {.file = source, .part = EchoText(name)});
         m_file = zip_fopen(zip, name.c_str(), 0);
         if (m_file == nullptr)
-            throw CInputError(source + ": cannot read " + EchoText(name) + ": " +
-                                  zip_strerror(zip),
+            throw CInputError(source + ": cannot read " + EchoText(name) + ": " + zip_strerror(zip),
                               InputErrorKind::CannotReadPart,
                               {.file = source, .value = zip_strerror(zip), .part = EchoText(name)});
     }
@@ -120,10 +117,9 @@ public:
         m_done += static_cast<std::uint64_t>(got);
         // Never more than the directory said: what it said was checked.
         if (m_done > m_size)
-            throw CInputError(m_source + ": " + EchoText(m_name) +
-                                  " is longer than the zip directory says",
-                              InputErrorKind::PartLongerThanSaid,
-                              {.file = m_source, .part = EchoText(m_name)});
+            throw CInputError(
+                m_source + ": " + EchoText(m_name) + " is longer than the zip directory says",
+                InputErrorKind::PartLongerThanSaid, {.file = m_source, .part = EchoText(m_name)});
         return static_cast<std::size_t>(got);
     }
 
@@ -168,8 +164,7 @@ public:
             } else {
                 void* buffer = XML_GetBuffer(m_parser, static_cast<int>(kReadBytes));
                 if (buffer == nullptr)
-                    throw CInputError(m_source + ": out of memory for " +
-                                          EchoText(m_part.Name()),
+                    throw CInputError(m_source + ": out of memory for " + EchoText(m_part.Name()),
                                       InputErrorKind::OutOfMemory, {.file = m_source});
                 const std::size_t got = m_part.Read(static_cast<char*>(buffer), kReadBytes);
                 m_ended = got == 0;
@@ -177,8 +172,8 @@ public:
             }
             if (status == XML_STATUS_ERROR) {
                 const auto line = static_cast<std::size_t>(XML_GetCurrentLineNumber(m_parser));
-                const std::string where = m_source + ": " + EchoText(m_part.Name()) + ":" +
-                                          std::to_string(line) + ": ";
+                const std::string where =
+                    m_source + ": " + EchoText(m_part.Name()) + ":" + std::to_string(line) + ": ";
                 InputErrorDetails details = m_errorDetails;
                 details.file = m_source;
                 details.part = EchoText(m_part.Name());
@@ -417,10 +412,9 @@ private:
     void Write(int fd, std::string_view bytes) {
         const int error = WriteAll(fd, bytes);
         if (error != 0)
-            throw CInputError(m_source + ": cannot write the shared strings' temporary file: " +
-                                  ErrorText(error),
-                              InputErrorKind::TemporaryFile,
-                              {.file = m_source, .systemError = error});
+            throw CInputError(
+                m_source + ": cannot write the shared strings' temporary file: " + ErrorText(error),
+                InputErrorKind::TemporaryFile, {.file = m_source, .systemError = error});
     }
     // Blocks of a spill file, a few kept: a sheet asks for its new strings
     // in order and for its repeated ones (names, classes) from wherever they
@@ -818,8 +812,7 @@ public:
         for (std::size_t i = 0; i < fields; ++i) {
             row.fields.emplace_back(i < cells.size() ? std::string_view(cells[i])
                                                      : std::string_view());
-            row.kinds.push_back(i < m_sheet->KindsWidth() ? m_sheet->Kinds()[i]
-                                                          : CellKind::Empty);
+            row.kinds.push_back(i < m_sheet->KindsWidth() ? m_sheet->Kinds()[i] : CellKind::Empty);
         }
         row.plain = {};
         row.isPlain = false;
@@ -861,14 +854,12 @@ private:
         std::string names;
         for (const SheetEntry& sheet : sheets)
             names += (names.empty() ? "" : ", ") + Quoted(sheet.name);
-        throw CInputError(m_source + ": --sheet " + Quoted(wanted) +
-                              " is neither the name nor the number of a sheet (it has " +
-                              std::to_string(sheets.size()) + ": " + names + ")",
-                          InputErrorKind::NoSuchSheet,
-                          {.file = m_source,
-                           .value = EchoText(wanted),
-                           .limit = sheets.size(),
-                           .sheet = names});
+        throw CInputError(
+            m_source + ": --sheet " + Quoted(wanted) +
+                " is neither the name nor the number of a sheet (it has " +
+                std::to_string(sheets.size()) + ": " + names + ")",
+            InputErrorKind::NoSuchSheet,
+            {.file = m_source, .value = EchoText(wanted), .limit = sheets.size(), .sheet = names});
     }
 
     std::unique_ptr<zip_t, ZipCloser> m_zip;

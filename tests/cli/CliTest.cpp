@@ -276,8 +276,8 @@ TEST(Cli, OptionsTakeOneValueEach) {
     const std::string judgements = OSTREL_EXAMPLES "/judgements.json";
     const std::string sheet = OSTREL_EXAMPLES "/class.csv";
     for (const std::string command : {"grade", "stability"}) {
-        const CliRun mapped = RunIn({command, "--judgements", judgements, "--column",
-                                     "作业成绩=作业成绩", sheet});
+        const CliRun mapped =
+            RunIn({command, "--judgements", judgements, "--column", "作业成绩=作业成绩", sheet});
         const CliRun plain = RunIn({command, "--judgements", judgements, sheet});
         EXPECT_EQ(mapped.status, 0) << command << ": " << mapped.err;
         EXPECT_EQ(mapped.out, plain.out) << command;

@@ -311,7 +311,8 @@ TEST(Grade, FatalErrorWritesTheRowsBeforeItOnAnyJobs) {
         const ProgramRun one =
             RunProgram({"grade", "--jobs", "1", "--judgements", kJudgements, path});
         EXPECT_EQ(one.status, 2) << c.name;
-        EXPECT_TRUE(one.err.starts_with("ostrel-cli: " + path + ":" + std::to_string(c.line) + ": "))
+        EXPECT_TRUE(
+            one.err.starts_with("ostrel-cli: " + path + ":" + std::to_string(c.line) + ": "))
             << one.err;
         // Every graded row before the error: the header and `count` rows.
         EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), count + 1) << c.name;
@@ -320,8 +321,7 @@ TEST(Grade, FatalErrorWritesTheRowsBeforeItOnAnyJobs) {
                 RunProgram({"grade", "--jobs", jobs, "--judgements", kJudgements, path});
             EXPECT_EQ(many.status, one.status) << c.name << jobs;
             EXPECT_TRUE(many.out == one.out) << c.name << ", --jobs " << jobs << ": "
-                                             << many.out.size() << " bytes, not "
-                                             << one.out.size();
+                                             << many.out.size() << " bytes, not " << one.out.size();
             EXPECT_EQ(many.err, one.err) << c.name << jobs;
         }
     }

@@ -395,6 +395,19 @@ TEST_F(JudgementsFilesTest, LastJudgementsAreKeptAndOpened) {
             .Click(IDCANCEL);
         dlg.DoModal();
     }
+    // A folder others may write to, or a link in its place, is not used:
+    // another user could put there what the pages read.
+    ASSERT_EQ(LastJudgementsPath(), Last().string());
+    fs::permissions(Last().parent_path(), fs::perms::others_write, fs::perm_options::add);
+    EXPECT_EQ(LastJudgementsPath(), "");
+    fs::permissions(Last().parent_path(), fs::perms::owner_all, fs::perm_options::replace);
+    fs::rename(Last().parent_path(), m_dir / "elsewhere");
+    fs::create_directory_symlink(m_dir / "elsewhere", Last().parent_path());
+    EXPECT_EQ(LastJudgementsPath(), "");
+    fs::remove(Last().parent_path());
+    fs::rename(m_dir / "elsewhere", Last().parent_path());
+    EXPECT_EQ(LastJudgementsPath(), Last().string());
+
     // The state folder's place is taken by a file: the Compute goes on.
     ForgetOpenedJudgements();
     fs::remove_all(m_dir / "state");

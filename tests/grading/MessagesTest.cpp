@@ -6,8 +6,10 @@
 // come out of the core as a kind, never as the generic sentence.
 #include "grading/Messages.h"
 #include "grading/Grader.h"
+#include "grading/Input.h"
 #include "grading/InputError.h"
 #include "grading/Judgements.h"
+#include "grading/Output.h"
 #include "grading/Sheet.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +20,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +104,7 @@ TEST(ChineseMessages, EveryKindIsWordedWithItsDetails) {
         {K::UnknownMeasure, {value, column}},
         {K::WeightCount, {index, limit}},
         {K::BadWeight, {value}},
+        {K::NotRegularFile, {file}},
     };
     for (int k = static_cast<int>(K::Other) + 1; k < static_cast<int>(K::Count); ++k) {
         const auto kind = static_cast<K>(k);
@@ -202,7 +208,8 @@ TEST_F(RefusedInputs, SayWhyInChinese) {
         std::string path;
         std::vector<std::string> says;
     };
-    const std::string inline1 = "<row r=\"1\"><c r=\"A0\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+    const std::string inline1 =
+        "<row r=\"1\"><c r=\"A0\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
     const std::string bigCell = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
                                 std::string(2 << 20, 'x') + "</t></is></c></row>";
     std::string goodRows;
@@ -232,6 +239,45 @@ TEST_F(RefusedInputs, SayWhyInChinese) {
         for (const std::string& part : c.says)
             EXPECT_NE(message.find(part), std::string::npos) << message << " lacks " << part;
     }
+}
+
+// The window program's files by name: a FIFO, or a link to one, is refused
+// at once (no writer is waited for), and so is a device; the command line,
+// which leaves this off, reads a FIFO as before.
+TEST_F(RefusedInputs, RegularFilesOnlyRefusesFifosWithoutBlocking) {
+    const std::string fifo = (m_dir / "fifo.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = (m_dir / "last.json").string();
+    fs::create_symlink(fifo, link);
+    static const Evaluation evaluation =
+        Evaluate(ReadJudgementsFile(std::string(OSTREL_EXAMPLES) + "/judgements.json", 0));
+    SetRegularFilesOnly(true);
+    const auto refused = [](const std::function<void()>& use) {
+        try {
+            use();
+        } catch (const CInputError& error) {
+            return error.Kind();
+        }
+        return InputErrorKind::Other;
+    };
+    for (const std::string& path : {fifo, link, std::string("/dev/zero")}) {
+        EXPECT_EQ(refused([&] { ReadJudgementsFile(path, -1); }), InputErrorKind::NotRegularFile)
+            << path;
+        EXPECT_EQ(refused([&] { CClassPass(path, -1, SheetOptions{}, evaluation.model); }),
+                  InputErrorKind::NotRegularFile)
+            << path;
+        EXPECT_EQ(refused([&] { COutputFile out(path); }), InputErrorKind::NotRegularFile) << path;
+    }
+    EXPECT_NE(InputErrorMessage(CInputError("", InputErrorKind::NotRegularFile, {.file = fifo}))
+                  .find("不是普通文件"),
+              std::string::npos);
+    SetRegularFilesOnly(false);
+    std::thread writer([&] {
+        std::ofstream(fifo) << ReadWholeInput(std::string(OSTREL_EXAMPLES) + "/judgements.json", -1,
+                                              1 << 20);
+    });
+    EXPECT_NO_THROW(ReadJudgementsFile(fifo, -1));
+    writer.join();
 }
 
 } // namespace

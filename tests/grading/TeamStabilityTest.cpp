@@ -283,11 +283,31 @@ TEST(Stability, EndsMatchABruteForceSearch) {
     std::uniform_real_distribution<double> score(0, 10);
     int checkedEnds = 0;
     int inside = 0;
+    // Random classes, then classes a hair below a limit (every score on it
+    // but one short by 1e-9, so that the band turns on rounding), with
+    // random weights and with the example's.
+    std::vector<std::pair<CAhpModel, std::array<double, kMeasureCount>>> classes;
     for (int trial = 0; trial < 300; ++trial) {
         const CAhpModel model = ModelWith(random);
         std::array<double, kMeasureCount> scores{};
         for (double& s : scores)
             s = score(random);
+        classes.emplace_back(model, scores);
+    }
+    const CAhpModel example =
+        Evaluate(ReadJudgementsFile(std::string(OSTREL_EXAMPLES) + "/judgements.json", 0)).model;
+    for (const double limit : {2.0, 4.0, 6.0})
+        for (std::size_t short1 = 0; short1 < kMeasureCount; ++short1)
+            for (const bool randomWeights : {false, true}) {
+                std::array<double, kMeasureCount> scores{};
+                scores.fill(limit);
+                scores[short1] = limit - 1e-9;
+                classes.emplace_back(randomWeights ? ModelWith(random) : example, scores);
+            }
+    for (int trial = 0; trial < static_cast<int>(classes.size()); ++trial) {
+        const CAhpModel& model = classes[static_cast<std::size_t>(trial)].first;
+        const std::array<double, kMeasureCount>& scores =
+            classes[static_cast<std::size_t>(trial)].second;
         const RowGrade grade = GradeOf(model, scores);
         for (const StabilityLevel level : {StabilityLevel::Criteria, StabilityLevel::Measures}) {
             RowStability stability;
@@ -299,8 +319,17 @@ TEST(Stability, EndsMatchABruteForceSearch) {
                 const WeightInterval& interval = stability.intervals[k];
                 const double low = BruteEnd(model, level, k, w, 0, grade.band, scores);
                 const double high = BruteEnd(model, level, k, w, 1, grade.band, scores);
-                EXPECT_NEAR(interval.low, low, 1e-12) << trial << " " << k;
-                EXPECT_NEAR(interval.high, high, 1e-12) << trial << " " << k;
+                if (trial < 300) {
+                    EXPECT_NEAR(interval.low, low, 1e-12) << trial << " " << k;
+                    EXPECT_NEAR(interval.high, high, 1e-12) << trial << " " << k;
+                } else {
+                    // A hair from a limit the band turns on rounding, back
+                    // and forth: the interval holds no weight the scan
+                    // found of another band, to within 1e-9 (its ends may
+                    // stop short).
+                    EXPECT_GE(interval.low, low - 1e-9) << trial << " " << k;
+                    EXPECT_LE(interval.high, high + 1e-9) << trial << " " << k;
+                }
                 EXPECT_LE(interval.low, w);
                 EXPECT_GE(interval.high, w);
                 // Each end holds the band by the grade's arithmetic, and one
@@ -308,7 +337,8 @@ TEST(Stability, EndsMatchABruteForceSearch) {
                 for (const auto& [end, limit] :
                      {std::pair{interval.low, 0.0}, std::pair{interval.high, 1.0}}) {
                     EXPECT_EQ(BruteBand(model, level, k, end, scores), grade.band);
-                    if (end != limit) {
+                    // Near a limit an end may stop short of the change.
+                    if (end != limit && trial < 300) {
                         const double past = std::nextafter(end, limit);
                         EXPECT_NE(BruteBand(model, level, k, past, scores), grade.band);
                         smallest = std::min(smallest, std::fabs(past - w));
@@ -316,6 +346,14 @@ TEST(Stability, EndsMatchABruteForceSearch) {
                     }
                     ++checkedEnds;
                 }
+            }
+            if (trial >= 300) {
+                if (stability.hasMargin) {
+                    EXPECT_NE(BruteBand(model, level, stability.marginWeight, stability.marginValue,
+                                        scores),
+                              grade.band);
+                }
+                continue;
             }
             ASSERT_EQ(stability.hasMargin, smallest != INFINITY);
             if (stability.hasMargin) {
