@@ -921,7 +921,8 @@ std::unique_ptr<CSheetReader> OpenWorkbookSheet(const std::string& path, std::st
     zip_t* zip = zip_fdopen(input.Fd(), 0, &error);
     if (zip == nullptr)
         throw CInputError(source + ": not an Excel workbook (" + ZipErrorText(error) + ")",
-                          InputErrorKind::NotWorkbook, {.file = source, .value = ZipErrorText(error)});
+                          InputErrorKind::NotWorkbook,
+                          {.file = source, .value = ZipErrorText(error)});
     input.Release();
     return std::make_unique<CWorkbookSheet>(std::unique_ptr<zip_t, ZipCloser>(zip),
                                             std::move(source), options, size, sharedStringsBudget);
