@@ -40,6 +40,21 @@ std::string HexBytes(std::string_view bytes) {
     return text;
 }
 
+// Where the run of ASCII bytes from `p` ends.
+char* AsciiRunEnd(char* p, char* end) {
+#ifdef __SSE2__
+    while (end - p >= 16) {
+        const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        if (high != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(high));
+        p += 16;
+    }
+#endif
+    while (p != end && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    return p;
+}
+
 } // namespace
 
 std::size_t ValidUtf8Prefix(std::string_view data, bool& cutOff) {
@@ -364,10 +379,35 @@ std::string_view CChunkDecoder::Decode(std::string_view raw, bool last, std::str
     const auto cd = static_cast<iconv_t>(m_iconv);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     char* in = const_cast<char*>(raw.data());
-    std::size_t inLeft = raw.size();
+    char* const end = in + raw.size();
     char* to = out.data();
-    std::size_t outLeft = out.size();
-    const std::size_t done = iconv(cd, &in, &inLeft, &to, &outLeft);
+    if (m_encoding == SheetEncoding::Gb18030) {
+        // GB18030's ASCII is UTF-8's: its runs, most of a sheet, are copied,
+        // and iconv converts only the characters between them, each stretch
+        // cut where a character ends (a lead byte and one more, or three
+        // more when the next is a digit). A stretch iconv stops in goes on
+        // below, converted to the end of the chunk as a whole, so that an
+        // error is the one it gives there.
+        while (in != end) {
+            char* p = AsciiRunEnd(in, end);
+            std::memcpy(to, in, static_cast<std::size_t>(p - in));
+            to += p - in;
+            in = p;
+            while (p != end && static_cast<unsigned char>(*p) >= 0x80) {
+                const bool four = end - p >= 2 && p[1] >= '0' && p[1] <= '9';
+                p += std::min<std::ptrdiff_t>(four ? 4 : 2, end - p);
+            }
+            std::size_t stretch = static_cast<std::size_t>(p - in);
+            std::size_t room = static_cast<std::size_t>(out.data() + out.size() - to);
+            if (stretch == 0 ||
+                iconv(cd, &in, &stretch, &to, &room) == static_cast<std::size_t>(-1))
+                break;
+        }
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    std::size_t inLeft = static_cast<std::size_t>(end - in);
+    std::size_t outLeft = static_cast<std::size_t>(out.data() + out.size() - to);
+    const std::size_t done = inLeft == 0 ? 0 : iconv(cd, &in, &inLeft, &to, &outLeft);
     const int error = done == static_cast<std::size_t>(-1) ? errno : 0;
     if (error == EILSEQ)
         notOf(std::string_view(in, inLeft < 2 ? inLeft : 2));

@@ -392,8 +392,9 @@ std::string Encoded(const std::string& text, const char* encoding) {
 std::string Chinese(int rows, const std::string& lineEnd) {
     std::string text = Header(lineEnd.c_str());
     for (int r = 0; r < rows; ++r) {
+        // é is four bytes in GB18030, two of them digits.
         text +=
-            r % 4 == 1 ? "\"王" + std::to_string(r) + ",\n小明\"\"\"" : "李" + std::to_string(r);
+            r % 4 == 1 ? "\"王é" + std::to_string(r) + ",\n小明\"\"\"" : "李" + std::to_string(r);
         text += Scores(r) + lineEnd;
     }
     return text;
@@ -424,6 +425,7 @@ TEST(ParallelPass, DecodesOnTheWorkersAsOneThreadDoes) {
     sheets.emplace_back("GB18030, a bad pair in a late chunk", gb.substr(0, gb.size() * 3 / 4) +
                                                                    "\x81\x20" +
                                                                    gb.substr(gb.size() * 3 / 4));
+    sheets.emplace_back("GB18030, a character cut off by the end", gb + "1,\x81\x30");
     const std::string le = Encoded(utf8, "UTF-16LE");
     const std::size_t unit = le.size() * 3 / 4 / 2 * 2;
     sheets.emplace_back("UTF-16LE, a lone surrogate in a late chunk",
