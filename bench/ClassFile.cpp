@@ -2,6 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClassFile.h"
 
+#include <sys/wait.h>
+
+#include <spawn.h>
+
+#include <fcntl.h>
+
 #include "engine/Hierarchy.h"
 
 #include <cstdio>
@@ -57,4 +63,33 @@ std::string BenchTempName(const std::string& program, const std::string& what) {
     const char* dir = std::getenv("TMPDIR");
     return std::string(dir && *dir ? dir : "/tmp") + "/" + program + "-" +
            std::to_string(::getpid()) + "-" + what;
+}
+
+extern char** environ;
+
+bool RunProgramTo(const std::string& program, std::vector<std::string> args,
+                  const std::string& outFile, std::string& failure) {
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        failure = program + " could not be started";
+        return false;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        failure = program + " " + args[1] + " failed";
+        return false;
+    }
+    return true;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Writes the file; false when it cannot be written.
 bool WriteClassFile(const std::string& path, std::uint64_t rows, std::uint64_t seed);
@@ -18,3 +19,9 @@ bool WriteAndDescribeClassFile(const std::string& path, std::uint64_t rows, std:
 // A name in $TMPDIR (or /tmp) for the file `what` of benchmark `program`,
 // private to this process.
 std::string BenchTempName(const std::string& program, const std::string& what);
+
+// Runs `program` with `args` (its name not among them), its standard output
+// into `outFile`, and waits for it: true when it started and exited with 0,
+// else false with what went wrong in `failure`.
+bool RunProgramTo(const std::string& program, std::vector<std::string> args,
+                  const std::string& outFile, std::string& failure);

@@ -6,7 +6,7 @@
 // are timed in the same run, their repetitions interleaved, and the bar is
 // their ratio (grade on one thread within 1.5x the floor), which a noisy
 // machine leaves alone where absolute times would not hold; grade on every
-// core is timed beside them for its speed-up. The run also times the two
+// core is timed beside them for its speed-up (gated by scripts/checks). The run also times the two
 // CSV readers that could sit under grade, libcsv and ostrel-cli's own, on
 // the same file, and reports grade's peak resident memory.
 #include "ClassFile.h"
@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(kRows) / (grade->median / 1000));
     std::printf("grade / parse floor = %.3f (bar: 1.5) spread %.3f-%.3f\n", ratio.median, ratio.low,
                 ratio.high);
-    std::printf("all-core speed-up = %.2f (%u cores, reported) spread %.2f-%.2f\n", speedUp.median,
+    std::printf("all-core speed-up = %.2f (%u cores) spread %.2f-%.2f\n", speedUp.median,
                 AvailableCores(), speedUp.low, speedUp.high);
     if (own && libcsv && own->median > 0 && libcsv->median > 0)
         std::printf("own CSV reader: %s ms, libcsv: %s ms, own / libcsv = %.3f\n",

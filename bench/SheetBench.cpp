@@ -192,16 +192,27 @@ bool Run(std::vector<std::string> args, long* peakKiB = nullptr) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void Grade(benchmark::State& state, const std::string& input, long* peakKiB) {
+void Grade(benchmark::State& state, const std::string& input, long* peakKiB,
+           bool allCores = false) {
     for (auto _ : state) {
         state.PauseTiming();
         ::unlink(g_out.c_str());
         state.ResumeTiming();
         // One thread for every sheet, so that the formats are compared and
-        // not the cores (a workbook is read on one thread).
-        if (!Run({OSTREL_CLI_PATH, "grade", "--jobs", "1", "--judgements",
-                  OSTREL_EXAMPLES "/judgements.json", "--output", g_out, input},
-                 peakKiB)) {
+        // not the cores (a workbook is read on one thread); CSV on every
+        // core too, where the workers decode.
+        std::vector<std::string> args = {OSTREL_CLI_PATH,
+                                         "grade",
+                                         "--jobs",
+                                         "1",
+                                         "--judgements",
+                                         OSTREL_EXAMPLES "/judgements.json",
+                                         "--output",
+                                         g_out,
+                                         input};
+        if (allCores) // grade's default
+            args.erase(args.begin() + 2, args.begin() + 4);
+        if (!Run(args, peakKiB)) {
             state.SkipWithError("ostrel-cli grade failed");
             break;
         }
@@ -213,6 +224,12 @@ void BM_GradeCsv(benchmark::State& state) {
 }
 void BM_GradeGb18030(benchmark::State& state) {
     Grade(state, g_gb, nullptr);
+}
+void BM_GradeCsvAllCores(benchmark::State& state) {
+    Grade(state, g_csv, nullptr, true);
+}
+void BM_GradeGb18030AllCores(benchmark::State& state) {
+    Grade(state, g_gb, nullptr, true);
 }
 void BM_GradeXlsx(benchmark::State& state) {
     Grade(state, g_xlsx, &g_xlsxPeakKiB);
@@ -298,6 +315,16 @@ BENCHMARK(BM_XlsxFloor)
     ->Apply(WithSpread);
 
 BENCHMARK(BM_GradeCsv)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Apply(WithSpread);
+BENCHMARK(BM_GradeCsvAllCores)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Apply(WithSpread);
+BENCHMARK(BM_GradeGb18030AllCores)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
@@ -472,6 +499,15 @@ int main(int argc, char** argv) {
     }
     std::printf("gb18030 / csv = %.3f (bar: 1.3) spread %.3f-%.3f\n", gbRatio.median, gbRatio.low,
                 gbRatio.high);
+    const auto csvAll = reporter.Figure("BM_GradeCsvAllCores");
+    const auto gbAll = reporter.Figure("BM_GradeGb18030AllCores");
+    if (csvAll && gbAll && csvAll->median > 0) {
+        const RatioFigure all = Ratio(*gbAll, *csvAll);
+        std::printf("gb18030 / csv on every core = %.3f (bar: 1.2) spread %.3f-%.3f (%s ms, %s "
+                    "ms)\n",
+                    all.median, all.low, all.high, SpreadText(*gbAll, 1, "%.0f").c_str(),
+                    SpreadText(*csvAll, 1, "%.0f").c_str());
+    }
     std::printf("xlsx peak resident memory: %.1f MiB (bar: 32)\n",
                 static_cast<double>(g_xlsxPeakKiB) / 1024);
     const auto small = reporter.Figure("BM_GradeSmallXlsx");

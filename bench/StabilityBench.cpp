@@ -5,7 +5,9 @@
 // stability then finds each weight's interval for every student and
 // confirms its ends with the grade's arithmetic. Both are timed in the same
 // run, their repetitions interleaved, and the bar is their ratio
-// (stability within 3x grade). The JSON output is timed beside them.
+// (each output on one thread within 2x grade on one thread, 4x at the
+// measures level), with each output's speed-up on every core over its own
+// one thread.
 #include "ClassFile.h"
 #include "bench/RatioReporter.h"
 
@@ -32,29 +34,11 @@ std::string g_outFile;
 
 // Runs ostrel-cli with `args`, its standard output into g_outFile.
 bool RunCli(benchmark::State& state, std::vector<std::string> args) {
-    args.insert(args.begin(), OSTREL_CLI_PATH);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, g_outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, OSTREL_CLI_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        state.SkipWithError("ostrel-cli could not be started");
-        return false;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        state.SkipWithError("ostrel-cli failed");
-        return false;
-    }
-    return true;
+    std::string failure;
+    if (RunProgramTo(OSTREL_CLI_PATH, std::move(args), g_outFile, failure))
+        return true;
+    state.SkipWithError(failure.c_str());
+    return false;
 }
 
 void Bench(benchmark::State& state, const std::vector<std::string>& args) {
@@ -70,20 +54,51 @@ void BM_Grade(benchmark::State& state) {
     Bench(state, {"grade", "--jobs", "1", "--judgements", OSTREL_EXAMPLES "/judgements.json",
                   g_classFile});
 }
+// Each of stability's outputs on one thread (jobs:1) and on every core
+// (jobs:0, its default).
+void Stability(benchmark::State& state, std::vector<std::string> options) {
+    std::vector<std::string> args = {"stability", "--judgements",
+                                     OSTREL_EXAMPLES "/judgements.json"};
+    if (state.range(0) > 0)
+        args.insert(args.end(), {"--jobs", std::to_string(state.range(0))});
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(g_classFile);
+    Bench(state, args);
+}
+
 void BM_Stability(benchmark::State& state) {
-    Bench(state, {"stability", "--judgements", OSTREL_EXAMPLES "/judgements.json", g_classFile});
+    Stability(state, {});
 }
+
 void BM_StabilityJson(benchmark::State& state) {
-    Bench(state,
-          {"stability", "--json", "--judgements", OSTREL_EXAMPLES "/judgements.json", g_classFile});
+    Stability(state, {"--json"});
 }
+
+void BM_StabilityMeasures(benchmark::State& state) {
+    Stability(state, {"--level", "measures"});
+}
+
 BENCHMARK(BM_Grade)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Apply(WithSpread);
 BENCHMARK(BM_Stability)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
     ->Apply(WithSpread);
 BENCHMARK(BM_StabilityJson)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Apply(WithSpread);
+BENCHMARK(BM_StabilityMeasures)
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
@@ -105,21 +120,31 @@ int main(int argc, char** argv) {
     ::unlink(g_outFile.c_str());
 
     const auto grade = reporter.Figure("BM_Grade");
-    const auto stability = reporter.Figure("BM_Stability");
-    const auto json = reporter.Figure("BM_StabilityJson");
-    if (!grade || !stability || grade->median <= 0 || stability->median <= 0)
+    if (!grade || grade->median <= 0)
         return 1;
-    const RatioFigure ratio = Ratio(*stability, *grade);
-    std::printf("stability: %s ms, grade: %s ms, %.0f students/s\n",
-                SpreadText(*stability, 1, "%.0f").c_str(), SpreadText(*grade, 1, "%.0f").c_str(),
-                static_cast<double>(kRows) / (stability->median / 1000));
-    std::printf("stability / grade = %.3f (bar: 3) spread %.3f-%.3f\n", ratio.median, ratio.low,
-                ratio.high);
-    if (json && json->median > 0) {
-        const RatioFigure jsonRatio = Ratio(*json, *grade);
-        std::printf("stability --json: %s ms, / grade = %.3f spread %.3f-%.3f\n",
-                    SpreadText(*json, 1, "%.0f").c_str(), jsonRatio.median, jsonRatio.low,
-                    jsonRatio.high);
+    // For each output: its time on one thread against grade's (the per-row
+    // cost), and its speed-up on every core over its own one thread.
+    const struct {
+        const char* name;
+        const char* label;
+        double bar;
+    } outputs[] = {{"BM_Stability", "stability", 2},
+                   {"BM_StabilityJson", "stability --json", 2},
+                   {"BM_StabilityMeasures", "stability --level measures", 4}};
+    for (const auto& output : outputs) {
+        const auto one = reporter.Figure(std::string(output.name) + "/jobs:1");
+        const auto all = reporter.Figure(std::string(output.name) + "/jobs:0");
+        if (!one || !all || one->median <= 0 || all->median <= 0)
+            return 1;
+        const RatioFigure ratio = Ratio(*one, *grade);
+        const RatioFigure speedUp = Ratio(*one, *all);
+        std::printf("%s: %s ms on one thread, %s ms on every core; grade on one thread: %s ms\n",
+                    output.label, SpreadText(*one, 1, "%.0f").c_str(),
+                    SpreadText(*all, 1, "%.0f").c_str(), SpreadText(*grade, 1, "%.0f").c_str());
+        std::printf("%s / grade = %.3f (bar: %.0f) spread %.3f-%.3f\n", output.label, ratio.median,
+                    output.bar, ratio.low, ratio.high);
+        std::printf("%s speed-up = %.2f spread %.2f-%.2f\n", output.label, speedUp.median,
+                    speedUp.low, speedUp.high);
     }
     return reporter.m_failed ? 1 : 0;
 }

@@ -146,9 +146,8 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
     CGradedSheetWriter sheet(out, run.Grader(), run.LineEnd(),
                              GradedSheetWantsBom(options.bom, run.Sheet()), options.language);
     sheet.Header();
-    // A sheet that cannot be read on ends the command with its error; the
-    // rows before the line of the error are written first, the same on one
-    // thread as on many.
+    // What was graded before an error in the input goes out before the
+    // error does, whole rows only and the same for any number of jobs.
     try {
         if (!run.CanRunParallel(jobs)) {
             run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {
@@ -156,8 +155,8 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
                 report(grade, problemLines);
             });
         } else {
-            // The same rows in the same order, written on the workers from the
-            // sheet's text as decoded.
+            // The same rows in the same order, written on the workers from
+            // the sheet's bytes, each chunk straight from where it lies.
             run.RunParallel(
                 jobs,
                 [&sheet](const CsvRow& row, const RowGrade& grade, PassChunk& chunk) {
@@ -168,8 +167,7 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
                 [&](PassChunk& chunk) {
                     for (const double total : chunk.numbers)
                         scale.Add(total);
-                    out.Buffer() += chunk.text;
-                    out.Commit();
+                    out.Write(chunk.text);
                     for (const PassChunk::BadRow& bad : chunk.bad) {
                         anyBad = true;
                         AppendProblemLines(errors.Buffer(), run.Source(), bad.line, bad.grade,

@@ -26,6 +26,7 @@ struct ReportArgs {
     std::string output;
     std::string date; // empty: no date on the page
     SheetArgs sheet;
+    std::string jobs; // empty: every core
 };
 
 int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
@@ -40,6 +41,7 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
         if (file.empty())
             throw CCliError("report: --judgements: an empty value");
     const SheetOptions options = SheetOptionsOf("report", args.sheet);
+    const unsigned jobs = JobsOf(args.jobs, "report");
     const bool teamGiven = args.judgements.size() > 1;
     if (!teamGiven && app.count("--weights") > 0)
         throw CCliError("report: --weights weighs the files of a team (give --judgements more "
@@ -77,12 +79,24 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
         runOptions.checksum = true;
         run.emplace(std::move(runOptions), source.evaluation.model);
         CBufferedOutput errors(io.errFd, &io.err);
-        run->Run([&](const CsvRow&, const RowGrade& grade, std::string_view problemLines) {
-            if (!grade.Bad())
-                return;
-            errors.Buffer() += problemLines;
-            errors.Commit();
-        });
+        if (!run->CanRunParallel(jobs)) {
+            run->Run([&](const CsvRow&, const RowGrade& grade, std::string_view problemLines) {
+                if (!grade.Bad())
+                    return;
+                errors.Buffer() += problemLines;
+                errors.Commit();
+            });
+        } else {
+            run->RunParallel(
+                jobs, [](const CsvRow&, const RowGrade&, PassChunk&) {},
+                [&](PassChunk& chunk) {
+                    for (const PassChunk::BadRow& bad : chunk.bad) {
+                        AppendProblemLines(errors.Buffer(), run->Source(), bad.line, bad.grade,
+                                           options.language);
+                        errors.Commit();
+                    }
+                });
+        }
         const std::string warning = run->Stats().scale.Warning(options.scheme, options.language);
         if (!warning.empty())
             errors.Buffer() += warning + "\n";
@@ -134,6 +148,7 @@ CliCommand AddReportCommand(CLI::App& program) {
     app->add_option("--scores", args->scores, "The class's score sheet, as grade reads it, or '-'.")
         ->type_name("SHEET");
     AddSheetOptions(*app, args->sheet, false);
+    AddJobsOption(*app, args->jobs);
     app->add_option("--output", args->output, "Write to OUT instead of the standard output.")
         ->type_name("OUT");
     app->add_option("--date", args->date, "A date to print on the page.")->type_name("TEXT");

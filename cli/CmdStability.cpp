@@ -14,6 +14,7 @@
 #include "grading/Input.h"
 #include "grading/JudgementsSource.h"
 #include "grading/Output.h"
+#include "grading/ParallelPass.h"
 #include "grading/Stability.h"
 #include "grading/StudentColumns.h"
 
@@ -21,10 +22,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -37,6 +40,7 @@ struct StabilityArgs {
     std::string input = "-";
     bool inputGiven = false; // after "--"
     SheetArgs sheet;
+    std::string jobs; // empty: every core
 };
 
 // A finite double in the shortest text that reads back to it (FormatNumber's
@@ -141,10 +145,35 @@ public:
     void Student(std::size_t line, std::optional<std::string_view> id,
                  std::optional<std::string_view> name, const RowGrade& grade,
                  const RowStability& stability) {
+        AppendStudent(m_out.Buffer(), m_first, line, id, name, grade, stability);
+        m_first = false;
+        m_out.Commit();
+    }
+
+    // A student as Student writes them, into `out`, on any thread: as if
+    // after another one (`first` false), with the line left to `lines` to
+    // place when it is given.
+    void AppendStudent(std::string& out, bool first, std::size_t line,
+                       std::optional<std::string_view> id, std::optional<std::string_view> name,
+                       const RowGrade& grade, const RowStability& stability,
+                       std::vector<PassChunk::LineAt>* lines = nullptr) const {
         if (m_json)
-            JsonStudent(line, id, name, grade, stability);
+            JsonStudent(out, first, line, id, name, grade, stability, lines);
         else
-            TextStudent(line, id, name, grade, stability);
+            TextStudent(out, line, id, name, grade, stability, lines);
+    }
+
+    // The students of a chunk of the parallel pass, in the sheet's order.
+    void Chunk(const PassChunk& chunk) {
+        if (chunk.text.empty())
+            return;
+        std::string& out = m_out.Buffer();
+        const std::size_t at = out.size();
+        AppendWithLines(out, chunk);
+        // The chunk's first student was written as one after another.
+        if (m_json && m_first)
+            out.erase(at, 1);
+        m_first = false;
         m_out.Commit();
     }
 
@@ -154,13 +183,20 @@ public:
     }
 
 private:
-    void JsonStudent(std::size_t line, std::optional<std::string_view> id,
-                     std::optional<std::string_view> name, const RowGrade& grade,
-                     const RowStability& stability) {
-        std::string& out = m_out.Buffer();
-        out += m_first ? "\n{\"line\": " : ",\n{\"line\": ";
-        m_first = false;
-        AppendCount(out, line);
+    static void AppendLine(std::string& out, std::size_t line,
+                           std::vector<PassChunk::LineAt>* lines) {
+        if (lines != nullptr)
+            lines->push_back({out.size(), line});
+        else
+            AppendCount(out, line);
+    }
+
+    void JsonStudent(std::string& out, bool first, std::size_t line,
+                     std::optional<std::string_view> id, std::optional<std::string_view> name,
+                     const RowGrade& grade, const RowStability& stability,
+                     std::vector<PassChunk::LineAt>* lines) const {
+        out += first ? "\n{\"line\": " : ",\n{\"line\": ";
+        AppendLine(out, line, lines);
         out += ", ";
         AppendJsonField(out, "id");
         if (id)
@@ -203,12 +239,11 @@ private:
     }
 
     // One line: the weights to four decimals (--json has them exact).
-    void TextStudent(std::size_t line, std::optional<std::string_view> id,
+    void TextStudent(std::string& out, std::size_t line, std::optional<std::string_view> id,
                      std::optional<std::string_view> name, const RowGrade& grade,
-                     const RowStability& stability) {
-        std::string& out = m_out.Buffer();
+                     const RowStability& stability, std::vector<PassChunk::LineAt>* lines) const {
         out += "line ";
-        AppendCount(out, line);
+        AppendLine(out, line, lines);
         if (id || name) {
             out += " (";
             if (id)
@@ -250,6 +285,34 @@ private:
     bool m_first = true;
 };
 
+// A stability calculator for each thread that asks (each moves the weights
+// of a scratch model of its own), made on the thread's first row.
+class CCalculators {
+public:
+    CCalculators(const CAhpModel& model, StabilityLevel level)
+        : m_model(model), m_level(level), m_serial(++s_serials) {}
+
+    CStabilityCalculator& Mine() {
+        thread_local std::uint64_t serial = 0;
+        thread_local CStabilityCalculator* mine = nullptr;
+        if (serial != m_serial) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_made.push_back(std::make_unique<CStabilityCalculator>(m_model, m_level));
+            mine = m_made.back().get();
+            serial = m_serial;
+        }
+        return *mine;
+    }
+
+private:
+    static inline std::atomic<std::uint64_t> s_serials{0};
+    const CAhpModel& m_model;
+    StabilityLevel m_level;
+    std::uint64_t m_serial;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<CStabilityCalculator>> m_made;
+};
+
 int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
     RejectExtras(app, "stability");
     StabilityLevel level = StabilityLevel::Criteria;
@@ -262,6 +325,7 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
         throw CCliError("stability: the judgements and the class cannot both come from the "
                         "standard input (give SHEET or a --judgements file)");
     const SheetOptions options = SheetOptionsOf("stability", args.sheet);
+    const unsigned jobs = JobsOf(args.jobs, "stability");
     JudgementsRequest request;
     request.files = {args.judgements};
     request.standardInput = io.inFd;
@@ -282,28 +346,69 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
     writer.Start(args.level);
     CBufferedOutput errors(io.errFd, &io.err);
     bool anyBad = false;
-    RowStability stability;
-    CStabilityCalculator calculator(evaluation.model, level);
+    const auto field = [&](const CsvRow& row,
+                           std::optional<std::size_t> at) -> std::optional<std::string_view> {
+        if (!at)
+            return std::nullopt;
+        return *at < row.fields.size() ? row.fields[*at] : std::string_view();
+    };
+    // What was written before an error in the input goes out before the
+    // error does, the same for any number of jobs.
     CScaleCheck scale;
-    run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {
-        // An excused student or a platform's points row has no grade to hold.
-        if (!grade.graded && !grade.Bad())
-            return;
-        if (grade.Bad()) {
-            anyBad = true;
-            errors.Buffer() += problemLines;
-            errors.Commit();
-            return;
+    try {
+        if (!run.CanRunParallel(jobs)) {
+            RowStability stability;
+            CStabilityCalculator calculator(evaluation.model, level);
+            run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view problemLines) {
+                // An excused student or a platform's points row has no grade
+                // to hold.
+                if (!grade.graded && !grade.Bad())
+                    return;
+                if (grade.Bad()) {
+                    anyBad = true;
+                    errors.Buffer() += problemLines;
+                    errors.Commit();
+                    return;
+                }
+                scale.Add(grade.total);
+                calculator.Compute(grade, stability);
+                writer.Student(row.line, field(row, columns.id), field(row, columns.name), grade,
+                               stability);
+            });
+        } else {
+            // Each student's stability on the workers, written out in the
+            // sheet's order.
+            CCalculators calculators(evaluation.model, level);
+            run.RunParallel(
+                jobs,
+                [&](const CsvRow& row, const RowGrade& grade, PassChunk& chunk) {
+                    if (!grade.graded)
+                        return;
+                    chunk.numbers.push_back(grade.total);
+                    thread_local RowStability stability;
+                    calculators.Mine().Compute(grade, stability);
+                    writer.AppendStudent(chunk.text, false, row.line, field(row, columns.id),
+                                         field(row, columns.name), grade, stability, &chunk.lines);
+                },
+                [&](PassChunk& chunk) {
+                    for (const double total : chunk.numbers)
+                        scale.Add(total);
+                    writer.Chunk(chunk);
+                    for (const PassChunk::BadRow& bad : chunk.bad) {
+                        anyBad = true;
+                        AppendProblemLines(errors.Buffer(), run.Source(), bad.line, bad.grade,
+                                           options.language);
+                        errors.Commit();
+                    }
+                },
+                // A student's stability takes three to twenty times the bytes
+                // of their row.
+                CParallelPass::kChunkBytes / 16);
         }
-        scale.Add(grade.total);
-        calculator.Compute(grade, stability);
-        const auto field = [&](std::optional<std::size_t> at) -> std::optional<std::string_view> {
-            if (!at)
-                return std::nullopt;
-            return *at < row.fields.size() ? row.fields[*at] : std::string_view();
-        };
-        writer.Student(row.line, field(columns.id), field(columns.name), grade, stability);
-    });
+    } catch (const CInputError&) {
+        out.Flush();
+        throw;
+    }
     writer.Finish();
     out.Flush();
     const std::string warning = scale.Warning(options.scheme, options.language);
@@ -340,6 +445,7 @@ CliCommand AddStabilityCommand(CLI::App& program) {
     app->add_option("--level", args->level, "Which weights move: criteria or measures.")
         ->type_name("L");
     AddSheetOptions(*app, args->sheet, false);
+    AddJobsOption(*app, args->jobs);
     app->add_option("SHEET", args->input, "The class's score sheet, or '-'.")->type_name("");
     app->allow_extras();
     return {app, [args, app](CliIo& io) { return RunStability(*args, *app, io); },

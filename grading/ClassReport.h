@@ -14,6 +14,8 @@
 
 #include "engine/AhpModel.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,25 @@ public:
     // Once every row has been added.
     void Finish() { m_stability.Finish(); }
 
+    // For a pass on several threads: what Add needs of a row, taken on a
+    // worker with that worker's calculator (MakeCalculator), then added on
+    // the calling thread in the sheet's order, `lineOffset` placing the
+    // row's line of its chunk in the sheet. The same figures as Add.
+    struct Taken {
+        std::size_t line = 0;
+        bool copied = false, graded = false, excused = false;
+        double total = 0;
+        std::size_t band = 0;
+        GradeScheme scheme = GradeScheme::FourBand;
+        std::array<double, kMeasureCount> scores{};
+        std::string id, name;
+        RowStability stability;
+    };
+    CStabilityCalculator MakeCalculator() const;
+    void Take(const CsvRow& row, const RowGrade& grade, CStabilityCalculator& calculator,
+              Taken& taken) const;
+    void Add(const Taken& taken, std::size_t lineOffset, std::string_view problemLines);
+
     ClassStats& Stats() { return m_stats; }
     StabilityStats& Stability() { return m_stability; }
     // The stability of the last graded row added, until the next one.
@@ -43,4 +64,10 @@ private:
     CStabilityCalculator m_calculator;
     RowStability m_rowStability;
     bool m_withStability;
+    const CAhpModel& m_model;
+    // What Add(Taken) makes of a taken row.
+    RowGrade m_grade;
+    CsvRow m_row;
+    CGradeTexts m_texts;
+    GradeScheme m_textsScheme = GradeScheme::FourBand; // the scheme m_texts words
 };

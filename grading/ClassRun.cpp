@@ -2,7 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "grading/ClassRun.h"
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -35,13 +39,113 @@ void CClassRun::Finish() {
 }
 
 bool CClassRun::CanRunParallel(unsigned jobs) {
-    return jobs > 1 && !m_options.report && !m_options.checksum && m_pass.CsvReader() != nullptr;
+    return jobs > 1 && m_pass.CsvReader() != nullptr;
 }
 
+namespace {
+
+// What the workers take of each row for the report, kept beside each chunk
+// until the calling thread has added it, and a stability calculator for
+// each worker (each moves the weights of a scratch model of its own).
+class CTakenRows {
+public:
+    explicit CTakenRows(const CClassReportGatherer& gatherer)
+        : m_gatherer(gatherer), m_serial(++s_serials) {}
+
+    // On a worker: the next row of `chunk`'s list to fill.
+    CClassReportGatherer::Taken& Next(const PassChunk& chunk, CStabilityCalculator*& calculator) {
+        thread_local std::uint64_t serial = 0;
+        thread_local const PassChunk* last = nullptr;
+        thread_local Rows* rows = nullptr;
+        thread_local CStabilityCalculator* mine = nullptr;
+        if (serial != m_serial || last != &chunk) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (serial != m_serial) {
+                m_calculators.push_back(
+                    std::make_unique<CStabilityCalculator>(m_gatherer.MakeCalculator()));
+                mine = m_calculators.back().get();
+                serial = m_serial;
+            }
+            last = &chunk;
+            rows = &m_rows[&chunk];
+        }
+        calculator = mine;
+        if (rows->used == rows->taken.size())
+            rows->taken.emplace_back();
+        return rows->taken[rows->used++];
+    }
+
+    // On the calling thread, once the chunk is done: its rows, in order,
+    // then forgotten (the chunk is filled again).
+    template <class F> void Each(const PassChunk& chunk, F&& f) {
+        Rows* rows = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto found = m_rows.find(&chunk);
+            if (found == m_rows.end())
+                return;
+            rows = &found->second;
+        }
+        for (std::size_t i = 0; i < rows->used; ++i)
+            f(rows->taken[i]);
+        rows->used = 0;
+    }
+
+private:
+    struct Rows {
+        std::vector<CClassReportGatherer::Taken> taken;
+        std::size_t used = 0;
+    };
+    static inline std::atomic<std::uint64_t> s_serials{0};
+    const CClassReportGatherer& m_gatherer;
+    std::uint64_t m_serial;
+    std::mutex m_mutex;
+    std::map<const PassChunk*, Rows> m_rows;
+    std::vector<std::unique_ptr<CStabilityCalculator>> m_calculators;
+};
+
+} // namespace
+
 bool CClassRun::RunParallel(unsigned jobs, const CParallelPass::OnRow& onRow,
-                            const CParallelPass::OnChunk& onChunk) {
-    CParallelPass parallel(m_pass, DecodedByteSource(*m_pass.CsvReader()), jobs);
-    return parallel.Run(onRow, onChunk, m_options.control);
+                            const CParallelPass::OnChunk& onChunk, std::size_t chunkBytes) {
+    CParallelPass parallel(m_pass, SheetByteSource(*m_pass.CsvReader(), m_pass.Source()), jobs,
+                           m_gatherer ? std::min(chunkBytes, CParallelPass::kChunkBytes / 16)
+                                      : chunkBytes);
+    bool finished = false;
+    if (!m_gatherer) {
+        finished = parallel.Run(onRow, onChunk, m_options.control);
+    } else {
+        // A row's facts for the report are taken on the workers (the
+        // stability is most of their cost) and added here in the sheet's
+        // order, bad rows with their problem lines, as Run adds them.
+        CTakenRows taken(*m_gatherer);
+        finished = parallel.Run(
+            [&](const CsvRow& row, const RowGrade& grade, PassChunk& chunk) {
+                onRow(row, grade, chunk);
+                CStabilityCalculator* calculator = nullptr;
+                CClassReportGatherer::Taken& facts = taken.Next(chunk, calculator);
+                m_gatherer->Take(row, grade, *calculator, facts);
+            },
+            [&](PassChunk& chunk) {
+                std::size_t bad = 0;
+                taken.Each(chunk, [&](const CClassReportGatherer::Taken& facts) {
+                    const bool isBad = !facts.graded && !facts.excused && !facts.copied;
+                    m_lines.clear();
+                    if (isBad && bad < chunk.bad.size()) {
+                        const PassChunk::BadRow& row = chunk.bad[bad++];
+                        // The report's lines are Chinese, as its page is.
+                        AppendProblemLines(m_lines, m_pass.Source(), row.line, row.grade,
+                                           OutputLanguage::Zh);
+                    }
+                    m_gatherer->Add(facts, chunk.firstLine - 1, m_lines);
+                });
+                onChunk(chunk);
+            },
+            m_options.control);
+    }
+    if (finished)
+        Finish();
+    return finished;
 }
 
 void CClassRun::AddToReport(ReportInput& input) {

@@ -65,11 +65,15 @@ public:
     template <class Sink> bool Run(Sink&& sink);
 
     // A CSV sheet may be graded on `jobs` threads (more than one) instead:
-    // the same rows in the same order, through CParallelPass's two calls.
-    // Nothing is gathered for the report or checksummed on that path.
+    // the same rows in the same order, through CParallelPass's two calls,
+    // and the same figures gathered for the report and the same checksum.
     bool CanRunParallel(unsigned jobs);
+    // `chunkBytes` as CParallelPass takes it: a front that writes much more
+    // per row than the row holds cuts smaller chunks, so that the chunks in
+    // flight stay small.
     bool RunParallel(unsigned jobs, const CParallelPass::OnRow& onRow,
-                     const CParallelPass::OnChunk& onChunk);
+                     const CParallelPass::OnChunk& onChunk,
+                     std::size_t chunkBytes = CParallelPass::kChunkBytes);
 
     // What Run gathered, once it has returned true.
     ClassStats& Stats() { return m_gatherer->Stats(); }
@@ -96,6 +100,9 @@ private:
     std::string m_pageLines;
     std::string m_sha256;
 };
+
+// (RunParallel keeps what its workers take for the report beside the
+// chunks, in ClassRun.cpp.)
 
 template <class Sink> bool CClassRun::Run(Sink&& sink) {
     const bool finished = m_pass.Run(

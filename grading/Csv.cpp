@@ -57,15 +57,20 @@ std::string_view CCsvReader::NextDecoded(std::size_t line) {
     // Every byte before the bad one has been parsed: `line` is the one that
     // holds it.
     if (text.empty() && !m_decoder->Problem().empty())
-        throw CInputError(m_source + ":" + std::to_string(line) + ": " + m_decoder->Problem() +
-                              " (read as " + m_decoder->HowRead() + "; --encoding chooses another)",
-                          m_decoder->ProblemIsCutCharacter() ? InputErrorKind::CutCharacter
-                                                             : InputErrorKind::NotInEncoding,
-                          {.file = m_source,
-                           .line = line,
-                           .value = m_decoder->ProblemBytes(),
-                           .encoding = std::string(m_decoder->EncodingText())});
+        throw EncodingError(
+            m_source, line,
+            {m_decoder->Problem(), m_decoder->ProblemBytes(), m_decoder->ProblemIsCutCharacter()},
+            m_decoder->HowRead(), m_decoder->EncodingText());
     return text;
+}
+
+CInputError EncodingError(const std::string& source, std::size_t line, const DecodeProblem& problem,
+                          const std::string& howRead, std::string_view encoding) {
+    return CInputError(
+        source + ":" + std::to_string(line) + ": " + problem.text + " (read as " + howRead +
+            "; --encoding chooses another)",
+        problem.cutCharacter ? InputErrorKind::CutCharacter : InputErrorKind::NotInEncoding,
+        {.file = source, .line = line, .value = problem.bytes, .encoding = std::string(encoding)});
 }
 
 void CCsvReader::EndField() {
@@ -126,11 +131,17 @@ bool CCsvReader::Scan() {
             EndField();
             if (c == m_separator)
                 continue;
-            // A line end ends the row.
+            // A line end ends the row. The LF of a CR LF is taken now when
+            // it is in the block, so that the next row may take the fast
+            // path; only one cut off by the block's end waits.
             ++m_line;
-            m_skipLf = c == '\r';
             if (!m_rowsSeen)
-                m_firstCrLf = m_skipLf;
+                m_firstCrLf = c == '\r';
+            m_skipLf = c == '\r';
+            if (m_skipLf && m_pos != m_end && *m_pos == '\n') {
+                ++m_pos;
+                m_skipLf = false;
+            }
             m_inRow = false;
             return true;
         }
@@ -193,29 +204,29 @@ void CCsvReader::Finish(CsvRow& row) {
 
 namespace {
 
-// Where the next separator, line feed, quote or CR is in [p, end), or end.
-// Sixteen bytes are compared at a time where the processor has SSE2 (every
-// x86-64).
-inline const char* NextSpecial(const char* p, const char* end, char separator) {
+// The separators, line feeds, quotes and CRs among the `size` bytes at `p`
+// (at most 16), as the bits of their places: one pass over a block finds
+// every field of it. Sixteen bytes are compared at once where the
+// processor has SSE2 (every x86-64).
+inline unsigned SpecialBits(const char* p, std::size_t size, char separator) {
 #ifdef __SSE2__
-    const __m128i comma = _mm_set1_epi8(separator);
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i cr = _mm_set1_epi8('\r');
-    while (end - p >= 16) {
+    if (size == 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i hits =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, comma), _mm_cmpeq_epi8(chunk, lf)),
-                         _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, cr)));
-        const int mask = _mm_movemask_epi8(hits);
-        if (mask != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(separator)),
+                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')),
+                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))));
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
     }
 #endif
-    while (p != end && *p != separator && *p != '\n' && *p != '"' && *p != '\r')
-        ++p;
-    return p;
+    unsigned bits = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = p[i];
+        if (c == separator || c == '\n' || c == '"' || c == '\r')
+            bits |= 1u << i;
+    }
+    return bits;
 }
 
 } // namespace
@@ -225,36 +236,40 @@ bool CCsvReader::FastRow(CsvRow& row) {
     // sends it to the full parser, the line feed finishes it.
     row.fields.clear();
     const char* field = m_pos;
-    for (const char* p = NextSpecial(m_pos, m_end, m_separator); p != m_end;
-         p = NextSpecial(p + 1, m_end, m_separator)) {
-        const char c = *p;
-        if (c == m_separator) {
-            row.fields.emplace_back(field, static_cast<std::size_t>(p - field));
-            field = p + 1;
-            continue;
+    for (const char* block = m_pos; block != m_end;) {
+        const std::size_t size = std::min<std::size_t>(16, static_cast<std::size_t>(m_end - block));
+        for (unsigned bits = SpecialBits(block, size, m_separator); bits != 0; bits &= bits - 1) {
+            const char* p = block + __builtin_ctz(bits);
+            const char c = *p;
+            if (c == m_separator) {
+                row.fields.emplace_back(field, static_cast<std::size_t>(p - field));
+                field = p + 1;
+                continue;
+            }
+            if (c == '\r' && p + 1 != m_end && p[1] == '\n')
+                ++p;
+            else if (c != '\n')
+                return false;
+            const char* stop = c == '\r' ? p - 1 : p;
+            // Only a row held in memory can be this long here; the full
+            // parser refuses it.
+            if (static_cast<std::size_t>(stop - m_pos) > kCsvMaxRowBytes)
+                return false;
+            row.fields.emplace_back(field, static_cast<std::size_t>(stop - field));
+            row.plain = std::string_view(m_pos, static_cast<std::size_t>(stop - m_pos));
+            // Another separator than the comma: written back as CSV, the
+            // row's bytes would be one field.
+            row.isPlain = m_separator == ',';
+            row.line = m_line++;
+            row.problem.clear();
+            row.problemKind = CsvProblem::None;
+            if (!m_rowsSeen)
+                m_firstCrLf = c == '\r';
+            m_rowsSeen = true;
+            m_pos = p + 1;
+            return true;
         }
-        if (c == '\r' && p + 1 != m_end && p[1] == '\n')
-            ++p;
-        else if (c != '\n')
-            return false;
-        const char* stop = c == '\r' ? p - 1 : p;
-        // Only a row held in memory can be this long here; the full
-        // parser refuses it.
-        if (static_cast<std::size_t>(stop - m_pos) > kCsvMaxRowBytes)
-            return false;
-        row.fields.emplace_back(field, static_cast<std::size_t>(stop - field));
-        row.plain = std::string_view(m_pos, static_cast<std::size_t>(stop - m_pos));
-        // Another separator than the comma: written back as CSV, the row's
-        // bytes would be one field.
-        row.isPlain = m_separator == ',';
-        row.line = m_line++;
-        row.problem.clear();
-        row.problemKind = CsvProblem::None;
-        if (!m_rowsSeen)
-            m_firstCrLf = c == '\r';
-        m_rowsSeen = true;
-        m_pos = p + 1;
-        return true;
+        block += size;
     }
     return false;
 }
@@ -285,7 +300,7 @@ bool CCsvReader::Next(CsvRow& row) {
         }
     }
     // The input ended inside a row that has no line end of its own.
-    if (!m_inRow)
+    if (!m_inRow || m_stopsShort)
         return false;
     if (m_state == State::Quoted)
         Problem(CsvProblem::QuoteNotClosed);

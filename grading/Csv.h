@@ -96,6 +96,7 @@ public:
     std::string_view Peek();
     // How the input is decoded; null for data given in memory.
     const CTextDecoder* Decoder() const { return m_decoder.get(); }
+    CTextDecoder* Decoder() { return m_decoder.get(); }
 
     // The next row into `row`; false at the end of the input. A read error,
     // a row longer than kCsvMaxRowBytes, or a byte that is not of the input's
@@ -134,6 +135,11 @@ public:
     // empty at the end. A byte that is not of the encoding is the CInputError
     // that Next() would give on `line`, the line it is on.
     std::string_view NextDecoded(std::size_t line);
+
+    // For data in memory that stops short of the input's end (at a byte
+    // that is not of the encoding): a row it does not finish is not read,
+    // and Line() is then the line the bytes stop on.
+    void StopsShort() { m_stopsShort = true; }
 
     // Parses `data` as a whole input, calling `onRow` for each row: the same
     // parser without a file, for tests, the fuzzer and the benchmark.
@@ -178,7 +184,14 @@ private:
     // Data given in memory instead of a file.
     std::string_view m_memory;
     bool m_fromMemory = false;
+    bool m_stopsShort = false;
 };
+
+// A byte of the input that is not of its encoding ("SOURCE:LINE: \xA3\x20 is
+// not GB18030 (read as ...; --encoding chooses another)"): `problem` as
+// the decoder says it, `howRead` its HowRead(), `encoding` its EncodingText().
+CInputError EncodingError(const std::string& source, std::size_t line, const DecodeProblem& problem,
+                          const std::string& howRead, std::string_view encoding);
 
 // `field` as RFC 4180 writes it: in double quotes, with its quotes doubled,
 // when it holds a comma, a quote or a line break; as it is otherwise.

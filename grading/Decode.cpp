@@ -40,6 +40,21 @@ std::string HexBytes(std::string_view bytes) {
     return text;
 }
 
+// Where the run of ASCII bytes from `p` ends.
+char* AsciiRunEnd(char* p, char* end) {
+#ifdef __SSE2__
+    while (end - p >= 16) {
+        const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        if (high != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(high));
+        p += 16;
+    }
+#endif
+    while (p != end && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    return p;
+}
+
 } // namespace
 
 std::size_t ValidUtf8Prefix(std::string_view data, bool& cutOff) {
@@ -49,7 +64,17 @@ std::size_t ValidUtf8Prefix(std::string_view data, bool& cutOff) {
     const char* p = begin;
     while (p != end) {
 #ifdef __SSE2__
-        // Runs of ASCII, which is most of a score sheet, sixteen bytes at a time.
+        // Runs of ASCII, which is most of a score sheet, sixty-four bytes at
+        // a time, then sixteen.
+        while (end - p >= 64) {
+            const auto* at = reinterpret_cast<const __m128i*>(p);
+            const __m128i any =
+                _mm_or_si128(_mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1)),
+                             _mm_or_si128(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3)));
+            if (_mm_movemask_epi8(any) != 0)
+                break;
+            p += 64;
+        }
         while (end - p >= 16) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             if (_mm_movemask_epi8(chunk) != 0)
@@ -62,6 +87,23 @@ std::size_t ValidUtf8Prefix(std::string_view data, bool& cutOff) {
         if (static_cast<unsigned char>(*p) < 0x80) {
             ++p;
             continue;
+        }
+        // The common characters of a Chinese sheet, three bytes whose lead
+        // leaves no overlong form or surrogate (E1-EC, EE-EF), and two-byte
+        // ones, checked here at once.
+        if (end - p >= 3) {
+            const auto b0 = static_cast<unsigned char>(p[0]);
+            const auto b1 = static_cast<unsigned char>(p[1]);
+            const auto b2 = static_cast<unsigned char>(p[2]);
+            if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && (b1 & 0xC0) == 0x80 &&
+                (b2 & 0xC0) == 0x80) {
+                p += 3;
+                continue;
+            }
+            if (b0 >= 0xC2 && b0 <= 0xDF && (b1 & 0xC0) == 0x80) {
+                p += 2;
+                continue;
+            }
         }
         char32_t code = 0;
         const std::size_t length =
@@ -246,7 +288,12 @@ std::string_view CTextDecoder::Next() {
         Decide();
     }
     while (true) {
+        const std::size_t begin = m_begin;
         const std::string_view text = m_encoding == SheetEncoding::Utf8 ? PassUtf8() : Convert();
+        if (!text.empty()) {
+            m_lastBegin = begin;
+            m_lastSize = text.size();
+        }
         if (!text.empty() || !m_problem.empty())
             return text;
         if (!ReadMore()) {
@@ -259,4 +306,112 @@ std::string_view CTextDecoder::Next() {
             return {};
         }
     }
+}
+
+std::string CTextDecoder::TakeRest(std::string_view unparsed) {
+    std::size_t from = m_begin;
+    if (!unparsed.empty() && m_encoding == SheetEncoding::Utf8) {
+        // The text is the bytes themselves.
+        from = m_begin - unparsed.size();
+    } else if (!unparsed.empty()) {
+        // The last block converted again with only the room of its text
+        // before `unparsed`: iconv stops just past the bytes that text came
+        // from.
+        const iconv_t cd = iconv_open("UTF-8", std::string(EncodingName(m_encoding)).c_str());
+        if (cd == NoIconv())
+            throw CInputError(m_source + ": cannot decode " +
+                              std::string(EncodingName(m_encoding)) + ": " + ErrorText(errno));
+        std::string room(m_lastSize - unparsed.size(), '\0');
+        char* in = m_raw.data() + m_lastBegin;
+        std::size_t inLeft = m_begin - m_lastBegin;
+        char* out = room.data();
+        std::size_t outLeft = room.size();
+        iconv(cd, &in, &inLeft, &out, &outLeft);
+        iconv_close(cd);
+        from = static_cast<std::size_t>(in - m_raw.data());
+    }
+    std::string rest(m_raw.data() + from, m_end - from);
+    m_begin = m_end;
+    return rest;
+}
+
+CChunkDecoder::CChunkDecoder(SheetEncoding encoding, const std::string& source)
+    : m_encoding(encoding), m_iconv(NoIconv()) {
+    if (encoding == SheetEncoding::Utf8)
+        return;
+    m_iconv = iconv_open("UTF-8", std::string(EncodingName(encoding)).c_str());
+    if (m_iconv == NoIconv())
+        throw CInputError(source + ": cannot decode " + std::string(EncodingName(encoding)) + ": " +
+                          ErrorText(errno));
+}
+
+CChunkDecoder::~CChunkDecoder() {
+    if (m_iconv != NoIconv())
+        iconv_close(static_cast<iconv_t>(m_iconv));
+}
+
+std::string_view CChunkDecoder::Decode(std::string_view raw, bool last, std::string& out,
+                                       DecodeProblem& problem) {
+    problem = {};
+    const auto notOf = [&](std::string_view bytes) {
+        problem.bytes = HexBytes(bytes);
+        problem.text = problem.bytes + " is not " + std::string(EncodingName(m_encoding));
+    };
+    const auto cutOff = [&](std::string_view bytes) {
+        problem.bytes = HexBytes(bytes);
+        problem.cutCharacter = true;
+        problem.text = "the input ends inside a character (" + problem.bytes + ")";
+    };
+    if (m_encoding == SheetEncoding::Utf8) {
+        bool cut = false;
+        const std::size_t valid = ValidUtf8Prefix(raw, cut);
+        if (valid != raw.size()) {
+            if (!cut)
+                notOf(raw.substr(valid, 1));
+            else if (last)
+                cutOff(raw.substr(valid));
+        }
+        return raw.substr(0, valid);
+    }
+    // Twice the input's room, as CTextDecoder gives it: iconv never runs out.
+    if (out.size() < 2 * raw.size() + 16)
+        out.resize(2 * raw.size() + 16);
+    const auto cd = static_cast<iconv_t>(m_iconv);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(raw.data());
+    char* const end = in + raw.size();
+    char* to = out.data();
+    if (m_encoding == SheetEncoding::Gb18030) {
+        // GB18030's ASCII is UTF-8's: its runs, most of a sheet, are copied,
+        // and iconv converts only the characters between them, each stretch
+        // cut where a character ends (a lead byte and one more, or three
+        // more when the next is a digit). A stretch iconv stops in goes on
+        // below, converted to the end of the chunk as a whole, so that an
+        // error is the one it gives there.
+        while (in != end) {
+            char* p = AsciiRunEnd(in, end);
+            std::memcpy(to, in, static_cast<std::size_t>(p - in));
+            to += p - in;
+            in = p;
+            while (p != end && static_cast<unsigned char>(*p) >= 0x80) {
+                const bool four = end - p >= 2 && p[1] >= '0' && p[1] <= '9';
+                p += std::min<std::ptrdiff_t>(four ? 4 : 2, end - p);
+            }
+            std::size_t stretch = static_cast<std::size_t>(p - in);
+            std::size_t room = static_cast<std::size_t>(out.data() + out.size() - to);
+            if (stretch == 0 ||
+                iconv(cd, &in, &stretch, &to, &room) == static_cast<std::size_t>(-1))
+                break;
+        }
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    std::size_t inLeft = static_cast<std::size_t>(end - in);
+    std::size_t outLeft = static_cast<std::size_t>(out.data() + out.size() - to);
+    const std::size_t done = inLeft == 0 ? 0 : iconv(cd, &in, &inLeft, &to, &outLeft);
+    const int error = done == static_cast<std::size_t>(-1) ? errno : 0;
+    if (error == EILSEQ)
+        notOf(std::string_view(in, inLeft < 2 ? inLeft : 2));
+    else if (error == EINVAL && last)
+        cutOff(std::string_view(in, inLeft));
+    return std::string_view(out.data(), static_cast<std::size_t>(to - out.data()));
 }

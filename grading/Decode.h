@@ -53,6 +53,15 @@ public:
     void OnBlockRead(std::function<void(std::string_view)> observer) {
         m_onBlock = std::move(observer);
     }
+    const std::function<void(std::string_view)>& BlockObserver() const { return m_onBlock; }
+
+    // For a caller that reads the rest of the file itself and decodes it
+    // elsewhere (CChunkDecoder): the file, and the bytes as read from it
+    // that `unparsed`, the end of the last block Next() gave, came from,
+    // followed by those read but not decoded yet. The decoder is done with
+    // after this.
+    int Fd() const { return m_fd; }
+    std::string TakeRest(std::string_view unparsed);
 
 private:
     enum class How { Forced, Bom, ValidUtf8, NotUtf8 };
@@ -73,6 +82,9 @@ private:
     std::vector<char> m_raw;
     std::size_t m_begin = 0; // unconsumed raw bytes: [m_begin, m_end)
     std::size_t m_end = 0;
+    // The raw bytes and the length of the text of the last block given.
+    std::size_t m_lastBegin = 0;
+    std::size_t m_lastSize = 0;
     std::vector<char> m_out;
     void* m_iconv = nullptr; // iconv_t, (iconv_t)-1 when none
     std::string m_problem;
@@ -80,6 +92,39 @@ private:
     bool m_problemCut = false;
     std::uint64_t m_bytesRead = 0;
     std::function<void(std::string_view)> m_onBlock;
+};
+
+// What stopped a decoding early, in parts: the whole text ("\xA3\x20 is not
+// GB18030"), the bytes, and whether the input ended inside a character
+// rather than at a byte of another encoding.
+struct DecodeProblem {
+    std::string text;
+    std::string bytes;
+    bool cutCharacter = false;
+};
+
+// Chunks of a sheet's bytes as read, each starting at a character, decoded
+// to UTF-8 as CTextDecoder decodes them: the same text, and at a byte that is
+// not of the encoding the same problem. One per thread.
+class CChunkDecoder {
+public:
+    // `encoding` is a decided one (not Detect); `source` names the input.
+    CChunkDecoder(SheetEncoding encoding, const std::string& source);
+    ~CChunkDecoder();
+    CChunkDecoder(const CChunkDecoder&) = delete;
+    CChunkDecoder& operator=(const CChunkDecoder&) = delete;
+
+    // `raw` as UTF-8: `raw` itself when the sheet is UTF-8, else a view of
+    // `out`. It stops before a byte that is not of the encoding, and, when
+    // `last` (the chunk ends the input), before a character cut off by the
+    // end; `problem` then says what, as CTextDecoder does, and is cleared
+    // otherwise.
+    std::string_view Decode(std::string_view raw, bool last, std::string& out,
+                            DecodeProblem& problem);
+
+private:
+    SheetEncoding m_encoding;
+    void* m_iconv = nullptr; // iconv_t, (iconv_t)-1 for UTF-8
 };
 
 // The length of the longest prefix of `data` made of whole, well-formed

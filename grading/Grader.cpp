@@ -11,6 +11,7 @@
 #include "engine/NumberText.h"
 #include "engine/Score.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -254,7 +255,65 @@ CClassGrader::CClassGrader(const CAhpModel& model, const CsvRow& header, std::st
 // correctly rounded value, the same double ParseNumber gives. Anything
 // else goes to ParseNumber. The shortcut is measured in bench/GradeBench.cpp
 // (ParseNumber takes more time than all of the rest of a row's grading).
+namespace {
+
+// The values of the common short cells with one or two decimals, d.d and
+// dd.d (n / 10) and d.dd (n / 100), indexed by their digits n: the very
+// doubles the division below gives (a correctly rounded division, at
+// compile time as at run time).
+struct ShortCellValues {
+    std::array<double, 1000> tenths{};
+    std::array<double, 1000> hundredths{};
+};
+constexpr ShortCellValues kShortCells = [] {
+    ShortCellValues values;
+    for (std::size_t n = 0; n < 1000; ++n) {
+        values.tenths[n] = static_cast<double>(n) / 1e1;
+        values.hundredths[n] = static_cast<double>(n) / 1e2;
+    }
+    return values;
+}();
+
+inline unsigned DigitOf(char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+}
+
+} // namespace
+
 std::optional<double> ParseScoreCell(std::string_view cell) {
+    // The shapes most cells have, d, dd, ddd, d.d, dd.d and d.dd, read at
+    // once; the table holds what the loop below would give.
+    const char* const p = cell.data();
+    switch (cell.size()) {
+    case 1:
+        if (DigitOf(p[0]) < 10)
+            return static_cast<double>(DigitOf(p[0]));
+        break;
+    case 2:
+        if (DigitOf(p[0]) < 10 && DigitOf(p[1]) < 10)
+            return static_cast<double>(DigitOf(p[0]) * 10 + DigitOf(p[1]));
+        break;
+    case 3:
+        if (DigitOf(p[0]) < 10 && DigitOf(p[2]) < 10) {
+            if (p[1] == '.')
+                return kShortCells.tenths[DigitOf(p[0]) * 10 + DigitOf(p[2])];
+            if (DigitOf(p[1]) < 10)
+                return static_cast<double>(DigitOf(p[0]) * 100 + DigitOf(p[1]) * 10 +
+                                           DigitOf(p[2]));
+        }
+        break;
+    case 4:
+        if (DigitOf(p[0]) < 10 && DigitOf(p[3]) < 10) {
+            if (p[2] == '.' && DigitOf(p[1]) < 10)
+                return kShortCells.tenths[DigitOf(p[0]) * 100 + DigitOf(p[1]) * 10 + DigitOf(p[3])];
+            if (p[1] == '.' && DigitOf(p[2]) < 10)
+                return kShortCells
+                    .hundredths[DigitOf(p[0]) * 100 + DigitOf(p[2]) * 10 + DigitOf(p[3])];
+        }
+        break;
+    default:
+        break;
+    }
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::uint64_t digits = 0;

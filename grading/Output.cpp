@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -157,6 +158,41 @@ bool CBufferedOutput::Flush() {
     }
     m_buffer.clear();
     return m_error == 0;
+}
+
+void CBufferedOutput::Write(std::string_view data) {
+    if (data.size() < kBlock / 4 || m_fd < 0) {
+        m_buffer.append(data);
+        Commit();
+        return;
+    }
+    if (m_error == 0) {
+        iovec pieces[2] = {{m_buffer.data(), m_buffer.size()},
+                           {const_cast<char*>(data.data()), data.size()}};
+        iovec* piece = m_buffer.empty() ? pieces + 1 : pieces;
+        int left = m_buffer.empty() ? 1 : 2;
+        while (left > 0) {
+            const ssize_t wrote = ::writev(m_fd, piece, left);
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                m_error = wrote < 0 ? errno : EIO;
+                break;
+            }
+            // A short write: on from where it stopped.
+            auto done = static_cast<std::size_t>(wrote);
+            while (left > 0 && done >= piece->iov_len) {
+                done -= piece->iov_len;
+                ++piece;
+                --left;
+            }
+            if (left > 0) {
+                piece->iov_base = static_cast<char*>(piece->iov_base) + done;
+                piece->iov_len -= done;
+            }
+        }
+    }
+    m_buffer.clear();
 }
 
 COutputFile::COutputFile(const std::string& path) : m_path(path) {

@@ -25,6 +25,10 @@ public:
         if (m_buffer.size() >= kBlock)
             Flush();
     }
+    // Writes `data` after what is buffered: a long one straight from where it
+    // lies, in one writev with the buffer, without a copy; a short one is
+    // buffered.
+    void Write(std::string_view data);
     // Writes everything buffered; false once any write has failed.
     bool Flush();
     // errno of the first failed write, 0 if none.

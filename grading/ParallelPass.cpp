@@ -20,24 +20,35 @@
 #include <unistd.h>
 #include <utility>
 
-ByteSource DecodedByteSource(CCsvReader& reader) {
-    // The line a bad byte is on: the reader's line, then one more for every
-    // line end handed on since, those it holds unparsed first.
-    const std::string_view unparsed = reader.Unparsed();
-    std::size_t line = reader.Line() +
-                       static_cast<std::size_t>(std::count(unparsed.begin(), unparsed.end(), '\n'));
-    return [&reader, line, pending = std::string_view()](char* into,
-                                                         std::size_t room) mutable -> std::size_t {
-        if (pending.empty())
-            pending = reader.NextDecoded(line);
-        const std::size_t n = std::min(room, pending.size());
-        if (n == 0)
-            return 0; // the end of the sheet
-        std::memcpy(into, pending.data(), n);
-        line += static_cast<std::size_t>(std::count(into, into + n, '\n'));
-        pending.remove_prefix(n);
-        return n;
+ByteSource FdByteSource(int fd, std::string source, std::function<void(std::string_view)> onBlock) {
+    return [fd, source = std::move(source),
+            onBlock = std::move(onBlock)](char* into, std::size_t room) -> std::size_t {
+        while (true) {
+            const ssize_t got = ::read(fd, into, room);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw CannotRead(source, errno);
+            if (got > 0 && onBlock)
+                onBlock(std::string_view(into, static_cast<std::size_t>(got)));
+            return static_cast<std::size_t>(got);
+        }
     };
+}
+
+ByteSource SheetByteSource(CCsvReader& reader, std::string source) {
+    const CTextDecoder& decoder = *reader.Decoder();
+    return FdByteSource(decoder.Fd(), std::move(source), decoder.BlockObserver());
+}
+
+void AppendWithLines(std::string& out, const PassChunk& chunk) {
+    std::size_t from = 0;
+    for (const PassChunk::LineAt& mark : chunk.lines) {
+        out.append(chunk.text, from, mark.at - from);
+        out += std::to_string(mark.line);
+        from = mark.at;
+    }
+    out.append(chunk.text, from, std::string::npos);
 }
 
 unsigned AvailableCores() {
@@ -53,31 +64,78 @@ unsigned AvailableCores() {
 
 namespace {
 
+// Bytes as read, in a buffer that grows without filling what it gains.
+struct RawBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+
+    void Reserve(std::size_t want) {
+        if (want <= capacity)
+            return;
+        auto bigger = std::make_unique_for_overwrite<char[]>(want);
+        if (size != 0)
+            std::memcpy(bigger.get(), data.get(), size);
+        data = std::move(bigger);
+        capacity = want;
+    }
+    void Assign(std::string_view bytes) {
+        size = 0;
+        Reserve(bytes.size());
+        if (!bytes.empty())
+            std::memcpy(data.get(), bytes.data(), bytes.size());
+        size = bytes.size();
+    }
+    std::string_view View() const { return {data.get(), size}; }
+};
+
 struct Slot {
-    std::string input;
+    RawBytes input;
+    // The input ends with this chunk (a character cut off at its end is
+    // an error), or stops inside a row there (too long a row, or a read
+    // error after it): that row is not read.
+    bool last = false;
+    bool stopsShort = false;
+    bool tooLong = false; // stops short at a row with no end within the limit
     PassChunk out;
-    std::size_t lines = 0; // the lines the chunk spans
+    std::size_t lines = 0;       // the lines the chunk spans
+    DecodeProblem problem;       // a byte not of the encoding that stops it...
+    std::size_t problemLine = 0; // ...on this line of the chunk
     bool done = false;
     std::exception_ptr error;
 };
 
+// What the workers need to know of the sheet.
+struct SheetFacts {
+    std::string source;
+    char separator = ',';
+    SheetEncoding encoding = SheetEncoding::Utf8;
+};
+
 // The threads of one pass: a reader that cuts the sheet into chunks, the
-// workers that grade them, and the calling thread that takes them back in
-// order. Every member is guarded by `m_mutex` but the slots' contents, which
-// belong to the reader until it queues a slot, to a worker from the moment it
-// takes it until it marks it done, and then to the calling thread until it
-// gives it back.
+// workers that decode and grade them, and the calling thread that takes them
+// back in order. Every member is guarded by `m_mutex` but the slots'
+// contents, which belong to the reader until it queues a slot, to a worker
+// from the moment it takes it until it marks it done, and then to the
+// calling thread until it gives it back.
 class CPipeline {
 public:
-    using ReadChunk = std::function<bool(std::string& chunk)>; // false: the last one
+    using ReadChunk = std::function<bool(Slot& slot)>; // false: the last one
 
-    CPipeline(unsigned workers, std::size_t window, const CClassGrader& grader, std::string source,
-              char separator, const CParallelPass::OnRow& onRow, ReadChunk readChunk)
-        : m_window(window), m_source(std::move(source)), m_separator(separator), m_onRow(onRow),
-          m_readChunk(std::move(readChunk)) {
+    CPipeline(unsigned workers, std::size_t window, const CClassGrader& grader,
+              const SheetFacts& sheet, const CParallelPass::OnRow& onRow, ReadChunk readChunk)
+        : m_window(window), m_sheet(sheet), m_onRow(onRow), m_readChunk(std::move(readChunk)) {
+        // Made here, so that a decoder that cannot be opened is an error of
+        // the pass, not of a thread.
+        std::vector<std::unique_ptr<CChunkDecoder>> decoders;
+        for (unsigned i = 0; i < workers; ++i)
+            decoders.push_back(std::make_unique<CChunkDecoder>(sheet.encoding, sheet.source));
         m_threads.reserve(workers + 1);
         for (unsigned i = 0; i < workers; ++i)
-            m_threads.emplace_back([this, grader] { Work(grader); });
+            m_threads.emplace_back(
+                [this, grader, decoder = std::shared_ptr<CChunkDecoder>(std::move(decoders[i]))] {
+                    Work(grader, *decoder);
+                });
         m_threads.emplace_back([this] { Read(); });
     }
 
@@ -120,7 +178,10 @@ public:
         slot->out.text.clear();
         slot->out.numbers.clear();
         slot->out.bad.clear();
+        slot->out.lines.clear();
         slot->lines = 0;
+        slot->last = slot->stopsShort = slot->tooLong = false;
+        slot->problem = {};
         slot->done = false;
         slot->error = nullptr;
         {
@@ -149,24 +210,24 @@ private:
                 }
             }
             bool more = false;
+            std::exception_ptr readError;
             try {
-                more = m_readChunk(slot->input);
+                more = m_readChunk(*slot);
             } catch (...) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_readError = std::current_exception();
-                m_readerDone = true;
-                m_spare.push_back(slot);
-                m_stateCv.notify_all();
-                return;
+                // The rows read before the error are graded first, as one
+                // thread grades them.
+                readError = std::current_exception();
+                slot->stopsShort = true;
             }
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                if (slot->input.empty()) {
+                if (slot->input.size == 0) {
                     m_spare.push_back(slot);
                 } else {
                     m_inFlight.push_back(slot);
                     m_todo.push_back(slot);
                 }
+                m_readError = readError;
                 m_readerDone = !more;
             }
             m_workCv.notify_one();
@@ -176,9 +237,10 @@ private:
         }
     }
 
-    void Work(CClassGrader grader) {
+    void Work(CClassGrader grader, CChunkDecoder& decoder) {
         CsvRow row;
         RowGrade grade;
+        std::string decoded;
         while (true) {
             Slot* slot = nullptr;
             {
@@ -190,11 +252,15 @@ private:
                 m_todo.pop_front();
             }
             try {
+                const std::string_view text =
+                    decoder.Decode(slot->input.View(), slot->last, decoded, slot->problem);
                 // The chunk continues the sheet: a byte-order mark at its
                 // start is text.
-                CCsvReader reader(slot->input, m_source, false);
-                reader.SetSeparator(m_separator);
-                slot->out.text.reserve(slot->input.size() + slot->input.size() / 2);
+                CCsvReader reader(text, m_sheet.source, false);
+                reader.SetSeparator(m_sheet.separator);
+                if (!slot->problem.text.empty() || slot->stopsShort)
+                    reader.StopsShort();
+                slot->out.text.reserve(text.size() + text.size() / 2);
                 while (reader.Next(row)) {
                     grader.Grade(row, grade);
                     if (grade.Bad())
@@ -202,6 +268,7 @@ private:
                     m_onRow(row, grade, slot->out);
                 }
                 slot->lines = reader.Line() - 1;
+                slot->problemLine = reader.Line();
             } catch (...) {
                 slot->error = std::current_exception();
             }
@@ -214,8 +281,7 @@ private:
     }
 
     const std::size_t m_window;
-    std::string m_source;
-    const char m_separator;
+    const SheetFacts& m_sheet;
     const CParallelPass::OnRow& m_onRow;
     ReadChunk m_readChunk;
 
@@ -232,6 +298,46 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// Where a chunk of the sheet's bytes may be cut: after the last row end in
+// it, found byte by byte (UTF-8 and GB18030 hold no ASCII byte inside a
+// character) or, for UTF-16, over its 16-bit code units.
+class CRowEnds {
+public:
+    CRowEnds(SheetEncoding encoding, char separator)
+        : m_separator(separator),
+          m_utf16(encoding == SheetEncoding::Utf16Le || encoding == SheetEncoding::Utf16Be),
+          m_bigEndian(encoding == SheetEncoding::Utf16Be) {}
+
+    // The bytes of one character unit: 2 for UTF-16, else 1.
+    std::size_t Unit() const { return m_utf16 ? 2 : 1; }
+    // A line feed in the sheet's bytes.
+    std::string_view Lf() const {
+        return !m_utf16      ? std::string_view("\n")
+               : m_bigEndian ? std::string_view("\0\n", 2)
+                             : std::string_view("\n\0", 2);
+    }
+
+    std::size_t LastIn(std::string_view bytes) {
+        if (!m_utf16)
+            return CsvLastRowEnd(bytes, m_separator);
+        m_units.resize(bytes.size() / 2);
+        for (std::size_t i = 0; i < m_units.size(); ++i) {
+            const auto first = static_cast<unsigned char>(bytes[2 * i]);
+            const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+            m_units[i] =
+                static_cast<char16_t>(m_bigEndian ? first << 8 | second : second << 8 | first);
+        }
+        return 2 * CsvLastRowEnd(std::u16string_view(m_units),
+                                 static_cast<char16_t>(static_cast<unsigned char>(m_separator)));
+    }
+
+private:
+    char m_separator;
+    bool m_utf16;
+    bool m_bigEndian;
+    std::u16string m_units;
+};
+
 } // namespace
 
 CParallelPass::CParallelPass(CClassPass& pass, ByteSource more, unsigned jobs,
@@ -242,78 +348,89 @@ CParallelPass::CParallelPass(CClassPass& pass, ByteSource more, unsigned jobs,
 bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
                         const CClassPass::Control& control) {
     CCsvReader& reader = *m_pass.CsvReader();
+    CTextDecoder* const decoder = reader.Decoder();
+    SheetFacts sheet;
+    sheet.source = m_pass.Source();
+    sheet.separator = reader.Separator();
+    sheet.encoding = decoder != nullptr ? decoder->Encoding() : SheetEncoding::Utf8;
+    const std::string howRead = decoder != nullptr ? decoder->HowRead() : "UTF-8";
+    CRowEnds rowEnds(sheet.encoding, sheet.separator);
+    const std::size_t unit = rowEnds.Unit();
+    // A row within the parser's limit takes at most this many bytes in the
+    // file: a character of UTF-16 or GB18030 takes at most twice its bytes
+    // in UTF-8.
+    const std::size_t maxRowBytes =
+        sheet.encoding == SheetEncoding::Utf8 ? kCsvMaxRowRawBytes : 2 * kCsvMaxRowRawBytes;
+
     // Written by the reader thread, read here for the progress.
     std::atomic<std::uint64_t> bytesRead{reader.BytesRead()};
     std::size_t line = reader.Line();
-    // The bytes the reader holds past the header start the first chunk; a
-    // header that ended with a CR may still have its LF to come.
-    std::string carry(reader.Unparsed());
+    // The bytes the reader holds past the header, as they were in the file,
+    // start the first chunk; a header that ended with a CR may still have
+    // its LF to come.
+    const std::string held =
+        decoder != nullptr ? decoder->TakeRest(reader.Unparsed()) : std::string(reader.Unparsed());
+    std::size_t heldAt = 0;
+    const std::string_view lf = rowEnds.Lf();
     bool dropLf = reader.SkipsLf();
-    if (dropLf && !carry.empty()) {
-        if (carry.front() == '\n')
-            carry.erase(0, 1);
-        dropLf = false;
-    }
     bool atEnd = false;
-    const char separator = reader.Separator();
-    // A read or decoding error of the source, held back until the rows
-    // before it have gone out as a chunk of their own: one thread writes
-    // every row whose line ends before the bad byte, and so does this.
-    std::exception_ptr sourceError;
+    std::string carry; // the bytes after the last cut
+    // The bytes after those held, from the held ones first.
+    const auto more = [&](char* into, std::size_t room) {
+        if (heldAt < held.size()) {
+            const std::size_t n = std::min(room, held.size() - heldAt);
+            std::memcpy(into, held.data() + heldAt, n);
+            heldAt += n;
+            return n;
+        }
+        const std::size_t got = m_more(into, room);
+        bytesRead.fetch_add(got, std::memory_order_relaxed);
+        return got;
+    };
 
     // On the reader thread: the next chunk, at least m_chunkBytes unless the
     // sheet ends first, cut after its last row end; a row that does not fit
     // makes it longer. False once the sheet has ended.
-    const auto readChunk = [&](std::string& chunk) {
-        if (sourceError)
-            std::rethrow_exception(sourceError);
-        chunk.assign(carry);
+    const auto readChunk = [&](Slot& slot) {
+        RawBytes& chunk = slot.input;
+        chunk.Assign(carry);
         carry.clear();
         std::size_t want = m_chunkBytes;
         while (true) {
-            while (!atEnd && chunk.size() < want) {
-                const std::size_t had = chunk.size();
-                chunk.resize(std::max(want, had + m_chunkBytes / 4 + 1));
-                std::size_t got = 0;
-                try {
-                    got = m_more(chunk.data() + had, chunk.size() - had);
-                } catch (...) {
-                    chunk.resize(had);
-                    // Nothing follows what was read: a CR at its end ends
-                    // its row (an 'x' after it stands for the bytes that
-                    // will never come).
-                    const std::size_t end = CsvLastRowEnd(chunk + 'x', separator);
-                    if (end == 0)
-                        throw;
-                    sourceError = std::current_exception();
-                    chunk.resize(end);
-                    return true;
-                }
-                chunk.resize(had + got);
-                bytesRead.fetch_add(got, std::memory_order_relaxed);
+            while (!atEnd && (chunk.size < want || (dropLf && chunk.size < unit))) {
+                chunk.Reserve(std::max(want, chunk.size + m_chunkBytes / 4 + unit));
+                const std::size_t room = std::max(want, chunk.size + unit) - chunk.size;
+                const std::size_t got = more(chunk.data.get() + chunk.size, room);
+                chunk.size += got;
                 if (got == 0)
                     atEnd = true;
-                else if (dropLf) {
-                    dropLf = false;
-                    if (chunk[had] == '\n')
-                        chunk.erase(had, 1);
+            }
+            if (dropLf && (chunk.size >= unit || atEnd)) {
+                dropLf = false;
+                if (chunk.View().starts_with(lf)) {
+                    std::memmove(chunk.data.get(), chunk.data.get() + unit, chunk.size - unit);
+                    chunk.size -= unit;
                 }
             }
-            if (atEnd)
+            if (atEnd) {
+                slot.last = true;
                 return false;
-            const std::size_t end = CsvLastRowEnd(chunk, separator);
+            }
+            const std::size_t end = rowEnds.LastIn(chunk.View());
             if (end > 0) {
-                carry.assign(chunk, end, std::string::npos);
-                chunk.resize(end);
+                carry.assign(chunk.View().substr(end));
+                chunk.size = end;
                 return true;
             }
             // No row ends in more bytes than a row within the parser's limit
-            // takes: the row that starts the chunk is too long, and the
-            // chunk does not grow on (its line is known on the calling
-            // thread, which places the error).
-            if (chunk.size() > kCsvMaxRowRawBytes)
-                throw CCsvRowTooLong(m_pass.Source(), 1);
-            want = std::min(chunk.size() * 2, kCsvMaxRowRawBytes + 1);
+            // takes: the row that starts the chunk is too long. The worker's
+            // parser says so on its line (or finds a bad byte before), and
+            // the chunk is the last one read.
+            if (chunk.size > maxRowBytes) {
+                slot.stopsShort = slot.tooLong = true;
+                return false;
+            }
+            want = std::min(std::max(chunk.size * 2, m_chunkBytes), maxRowBytes + 1);
         }
     };
 
@@ -332,10 +449,9 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
     // finished and the next are read, and no more: memory stays at a few
     // chunks per worker.
     const std::size_t window = static_cast<std::size_t>(m_jobs) + m_jobs / 2 + 2;
-    CPipeline pipeline(m_jobs, window, m_pass.Grader(), m_pass.Source(), separator, onRow,
-                       readChunk);
-    // A row too long for the parser, told by its line in the chunk (the
-    // chunk that holds no row end starts with it): its line in the sheet.
+    CPipeline pipeline(m_jobs, window, m_pass.Grader(), sheet, onRow, readChunk);
+    // A row too long for the parser, told by its line in the chunk: its
+    // line in the sheet.
     const auto placed = [&](const std::exception_ptr& error) {
         try {
             std::rethrow_exception(error);
@@ -352,12 +468,22 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
         }
         if (slot == nullptr)
             break;
-        if (slot->error)
-            placed(slot->error);
+        // The rows before an error, as one thread gives them, then the
+        // error.
         for (PassChunk::BadRow& bad : slot->out.bad)
             bad.line += line - 1;
-        line += slot->lines;
+        for (PassChunk::LineAt& mark : slot->out.lines)
+            mark.line += line - 1;
+        slot->out.firstLine = line;
         onChunk(slot->out);
+        if (slot->error)
+            placed(slot->error);
+        if (!slot->problem.text.empty())
+            throw EncodingError(sheet.source, line + slot->problemLine - 1, slot->problem, howRead,
+                                EncodingName(sheet.encoding));
+        if (slot->tooLong)
+            throw CCsvRowTooLong(sheet.source, line);
+        line += slot->lines;
         pipeline.GiveBack(slot);
         report();
     }

@@ -18,17 +18,22 @@
 #include <string_view>
 #include <vector>
 
-// Where the rest of a sheet comes from, as UTF-8: fills up to `room` bytes
-// at `into` and returns how many, 0 at the end. A read error is a
-// CInputError. Called on the pass's reader thread, one call at a time. A
-// decoder from another encoding can stand here.
+// Where the rest of a sheet comes from, as its bytes are in the file
+// (whatever its encoding): fills up to `room` bytes at `into` and returns how
+// many, 0 at the end. A read error is a CInputError. Called on the pass's
+// reader thread, one call at a time.
 using ByteSource = std::function<std::size_t(char* into, std::size_t room)>;
 
-// The rest of a CSV sheet's text after what `reader` holds, as decoded to
-// UTF-8 whatever the sheet's encoding; a byte that is not of the encoding is
-// the CInputError the reader would give, on its line. The reader must
-// outlive the source.
-ByteSource DecodedByteSource(CCsvReader& reader);
+// The bytes of `fd` (not closed here) as they are read; `onBlock` sees each
+// block read. `source` names the file in a read error.
+ByteSource FdByteSource(int fd, std::string source,
+                        std::function<void(std::string_view)> onBlock = {});
+
+// The rest of the file a CSV sheet's reader reads, after the bytes its
+// decoder has read already (which CParallelPass takes over from it); its
+// observer of the blocks read sees them too. `source` names the file in a
+// read error. The reader must outlive the source.
+ByteSource SheetByteSource(CCsvReader& reader, std::string source);
 
 // The number of threads to grade with when none is asked for: the cores this
 // process may run on.
@@ -43,13 +48,30 @@ struct PassChunk {
     std::string text;            // e.g. the chunk's rows of the graded sheet
     std::vector<double> numbers; // e.g. figures of each graded row
     std::vector<BadRow> bad;     // every bad row of the chunk, in order
+    // Where a row's line in the sheet goes into `text`, for a front whose
+    // text names lines: a worker knows only the line in its chunk, the
+    // calling thread gets the sheet's (AppendWithLines writes them in).
+    struct LineAt {
+        std::size_t at = 0; // the offset in `text` the number goes before
+        std::size_t line = 0;
+    };
+    std::vector<LineAt> lines;
+    // The sheet's line of the chunk's first line, for OnChunk.
+    std::size_t firstLine = 1;
 };
+
+// `chunk.text` with the line of each of its LineAt written in at its place.
+void AppendWithLines(std::string& out, const PassChunk& chunk);
 
 class CParallelPass {
 public:
     // Takes over the sheet that `pass` has read the header of: the bytes its
-    // reader holds, then those of `more`. `jobs` workers (at least 1); chunks
-    // cut at `chunkBytes` (tests cut them small). `pass` must outlive this.
+    // reader holds and those its decoder has read, then those of `more`.
+    // The reader thread only reads and cuts the bytes; each worker decodes
+    // (or checks, for UTF-8) its own chunk, and a byte that is not of the
+    // encoding is the error one thread gives, on its line, after the rows
+    // before it. `jobs` workers (at least 1); chunks cut at `chunkBytes`
+    // (tests cut them small). `pass` must outlive this.
     CParallelPass(CClassPass& pass, ByteSource more, unsigned jobs,
                   std::size_t chunkBytes = kChunkBytes);
 

@@ -188,7 +188,7 @@ TEST(Grade, HostileCellsAreEscaped) {
 // --jobs: the graded sheet, the error lines and the exit status of one
 // thread, byte for byte, on sixteen; from the file with every shape, from a
 // class of a million rows with bad and quoted rows among them, and through a
-// pipe. report's page is the same too.
+// pipe. report's page and errors are the same too.
 TEST(Grade, AnyNumberOfJobsGivesTheSameBytes) {
     const auto grade = [](const std::string& input, const char* jobs,
                           const clitest::ProgramOptions& options = {}) {
@@ -230,6 +230,21 @@ TEST(Grade, AnyNumberOfJobsGivesTheSameBytes) {
     EXPECT_TRUE(sixteen.out == one.out);
     EXPECT_EQ(sixteen.err, one.err);
     EXPECT_TRUE(one.err.starts_with(large + ":7: 14 fields, the header has 13\n")) << one.err;
+
+    // report's page and error lines, its figures gathered on the workers.
+    for (const std::string& sheet : {kShapes, large}) {
+        const auto report = [&](const char* jobs) {
+            return RunProgram({"report", "--jobs", jobs, "--judgements", kJudgements, "--scores",
+                               sheet, "--date", "2027-01-01"});
+        };
+        const ProgramRun oneReport = report("1");
+        const ProgramRun manyReport = report("16");
+        EXPECT_EQ(oneReport.status, 2) << sheet;
+        EXPECT_GT(oneReport.out.size(), 10000u) << sheet;
+        EXPECT_EQ(manyReport.status, oneReport.status) << sheet;
+        EXPECT_TRUE(manyReport.out == oneReport.out) << sheet;
+        EXPECT_EQ(manyReport.err, oneReport.err) << sheet;
+    }
 
     // Through a pipe, which is read as it comes.
     const std::string fifo = dir / "pipe";
@@ -629,6 +644,22 @@ TEST(Grade, ScoreCellsReadAsParseNumberReadsThem) {
         }
         ASSERT_TRUE(same(digits)) << digits;
         ASSERT_TRUE(same("0" + digits)) << digits;
+    }
+    // Every cell of the shapes read from a table, zeros first included:
+    // d, dd, ddd, d.d, dd.d, d.dd.
+    for (const char* shape : {"d", "dd", "ddd", "d.d", "dd.d", "d.dd"}) {
+        const std::string pattern = shape;
+        const auto places = static_cast<int>(std::count(pattern.begin(), pattern.end(), 'd'));
+        for (int v = 0; v < static_cast<int>(std::pow(10, places)); ++v) {
+            std::string text = pattern;
+            int rest = v;
+            for (auto c = text.rbegin(); c != text.rend(); ++c)
+                if (*c == 'd') {
+                    *c = static_cast<char>('0' + rest % 10);
+                    rest /= 10;
+                }
+            ASSERT_TRUE(same(text)) << text;
+        }
     }
     // Long ones either side of the shortcut's 15 digits, and what it leaves
     // to ParseNumber.

@@ -260,4 +260,61 @@ TEST(Stability, BuiltProgram) {
     EXPECT_NE(run.out.find("line 2 (20260001 王芳): "), std::string::npos);
 }
 
+// --jobs: every output of stability, at both levels, as text and JSON, is
+// one thread's byte for byte, with the same errors and exit status: on the
+// file with every shape, and on a class with quoted rows over lines, mixed
+// line ends, bad rows and a byte that is not UTF-8 late in it, from a file
+// and from the standard input.
+TEST(Stability, AnyNumberOfJobsGivesTheSameBytes) {
+    CTempDir dir;
+    const std::string large = dir.Path() + "/large.csv";
+    {
+        std::string text = "学号,姓名,作业成绩,考试成绩,教育学历,实践次数,课题难度,完成程度,"
+                           "出错几率,纠错能力,老师评价,工作评价,获得证书,获得奖励\n";
+        for (int r = 0; r < 20'000; ++r) {
+            text += r % 997 == 3 ? "\"a\nb, \"\"c\"\"\"" : std::to_string(2026'000'000 + r);
+            text += r % 5 == 0 ? ",\"王,小\"" : ",李";
+            for (int m = 0; m < 12; ++m) {
+                const int v = (r * 31 + m * 7) % 101;
+                text += ',' + std::to_string(v / 10);
+                if (v % 3 == 0)
+                    text += '.' + std::to_string(v % 10);
+            }
+            if (r % 1999 == 5)
+                text += ",extra";
+            if (r == 17'000)
+                text += "\xff";
+            text += r % 3 == 0 ? "\r\n" : "\n";
+        }
+        WriteFile(large, text);
+    }
+    const std::vector<std::vector<std::string>> modes = {
+        {}, {"--json"}, {"--level", "measures"}, {"--json", "--level", "measures"}};
+    for (const std::string& sheet : {std::string(OSTREL_CLI_DATA "/class-shapes.csv"), large})
+        for (const auto& mode : modes) {
+            const auto stability = [&](const char* jobs, const std::string& input,
+                                       const clitest::ProgramOptions& options = {}) {
+                std::vector<std::string> args = {"stability", "--jobs", jobs, "--judgements",
+                                                 kJudgements};
+                args.insert(args.end(), mode.begin(), mode.end());
+                args.push_back(input);
+                return RunProgram(args, options);
+            };
+            const clitest::ProgramOptions fromStdin = clitest::StdinFrom(sheet);
+            const ProgramRun one = stability("1", sheet);
+            const ProgramRun oneIn = stability("1", "-", fromStdin);
+            EXPECT_EQ(one.status, 2) << sheet;
+            EXPECT_GT(one.out.size(), 500u) << sheet;
+            EXPECT_TRUE(oneIn.out == one.out) << sheet;
+            const ProgramRun four = stability("4", sheet);
+            const ProgramRun threeIn = stability("3", "-", fromStdin);
+            EXPECT_EQ(four.status, one.status) << sheet << " " << mode.size();
+            EXPECT_TRUE(four.out == one.out) << sheet << " " << mode.size();
+            EXPECT_EQ(four.err, one.err) << sheet << " " << mode.size();
+            EXPECT_EQ(threeIn.status, oneIn.status) << sheet << " " << mode.size();
+            EXPECT_TRUE(threeIn.out == oneIn.out) << sheet << " " << mode.size();
+            EXPECT_EQ(threeIn.err, oneIn.err) << sheet << " " << mode.size();
+        }
+}
+
 } // namespace

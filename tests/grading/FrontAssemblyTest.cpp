@@ -212,7 +212,7 @@ TEST_F(FrontFiles, AClassRunStopsBetweenRowsAndOnlyThenRunsParallel) {
     options.report = true;
     options.control.stop = &stop;
     CClassRun run(options, source.evaluation.model);
-    EXPECT_FALSE(run.CanRunParallel(4)); // the report's figures are gathered on one thread
+    EXPECT_TRUE(run.CanRunParallel(4)); // the report's figures are gathered on the workers too
     std::size_t rows = 0;
     EXPECT_FALSE(run.Run([&](const CsvRow&, const RowGrade&, std::string_view) {
         if (++rows == 10)

@@ -5,6 +5,7 @@
 // size the chunks are cut at and the pieces the input arrives in; and the
 // row ends it cuts at. Built with ThreadSanitizer by scripts/checks/tsan.
 #include "grading/ParallelPass.h"
+#include "grading/ClassRun.h"
 #include "grading/Evaluation.h"
 #include "grading/GradedSheet.h"
 #include "grading/Grader.h"
@@ -16,10 +17,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <fstream>
+#include <iconv.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -283,6 +289,226 @@ TEST(ParallelPass, ErrorsComeOutOfRun) {
                          [](PassChunk&) {}),
                      std::runtime_error);
     }
+}
+
+// What a pass gave before it ended, and the error it ended with.
+struct Outcome {
+    std::string sheet;
+    std::string errors;
+    std::string error;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+    return out << outcome.sheet.size() << " bytes, " << outcome.errors.size()
+               << " bytes of row errors, ending in \"" << outcome.error << "\"";
+}
+
+// The sheet read from `fd` as grade reads it: on one thread (jobs 0) or by
+// the parallel pass with `jobs` workers, the rows it takes over after the
+// header read from the file itself.
+Outcome GradeFd(int fd, unsigned jobs, std::size_t chunk) {
+    Outcome outcome;
+    try {
+        CClassPass pass(fd, "sheet", Example().model);
+        CBufferedOutput out(-1, &outcome.sheet);
+        CGradedSheetWriter sheet(out, pass.Grader(), pass.LineEnd());
+        sheet.Header();
+        try {
+            if (jobs == 0) {
+                pass.Run([&](const CsvRow& row, const RowGrade& grade) {
+                    sheet.Row(row, grade);
+                    if (grade.Bad())
+                        AppendProblemLines(outcome.errors, pass.Source(), row, grade);
+                });
+            } else {
+                CParallelPass parallel(pass, SheetByteSource(*pass.CsvReader(), pass.Source()),
+                                       jobs, chunk);
+                parallel.Run([&](const CsvRow& row, const RowGrade& grade,
+                                 PassChunk& chunk) { sheet.AppendRow(chunk.text, row, grade); },
+                             [&](PassChunk& chunk) {
+                                 out.Write(chunk.text);
+                                 for (const PassChunk::BadRow& bad : chunk.bad)
+                                     AppendProblemLines(outcome.errors, pass.Source(), bad.line,
+                                                        bad.grade);
+                             });
+            }
+        } catch (...) {
+            out.Flush();
+            throw;
+        }
+        out.Flush();
+    } catch (const CInputError& error) {
+        outcome.error = error.what();
+    }
+    return outcome;
+}
+
+Outcome GradeFile(const std::string& input, unsigned jobs, std::size_t chunk) {
+    CMemoryFile file(input);
+    return GradeFd(file.Fd(), jobs, chunk);
+}
+
+// The same through a pipe written a few bytes at a time, so that the header
+// is decided on its first line and the rest streams.
+Outcome GradePipe(const std::string& input, unsigned jobs, std::size_t chunk) {
+    int ends[2];
+    if (::pipe(ends) != 0)
+        throw std::runtime_error("pipe");
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < input.size(); at += 509) {
+            const std::size_t n = std::min<std::size_t>(509, input.size() - at);
+            if (::write(ends[1], input.data() + at, n) != static_cast<ssize_t>(n))
+                break;
+        }
+        ::close(ends[1]);
+    });
+    const Outcome outcome = GradeFd(ends[0], jobs, chunk);
+    // The pass may end early on an error: the writer must not block.
+    std::string rest(4096, '\0');
+    while (::read(ends[0], rest.data(), rest.size()) > 0) {
+    }
+    writer.join();
+    ::close(ends[0]);
+    return outcome;
+}
+
+// UTF-8 text in another encoding, through iconv.
+std::string Encoded(const std::string& text, const char* encoding) {
+    const iconv_t cd = iconv_open(encoding, "UTF-8");
+    std::string out(4 * text.size() + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* to = out.data();
+    std::size_t outLeft = out.size();
+    iconv(cd, &in, &inLeft, &to, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+// Rows of names and ids that are not ASCII, with quoted fields spanning
+// line ends, between `lineEnd`s.
+std::string Chinese(int rows, const std::string& lineEnd) {
+    std::string text = Header(lineEnd.c_str());
+    for (int r = 0; r < rows; ++r) {
+        // é is four bytes in GB18030, two of them digits.
+        text +=
+            r % 4 == 1 ? "\"王é" + std::to_string(r) + ",\n小明\"\"\"" : "李" + std::to_string(r);
+        text += Scores(r) + lineEnd;
+    }
+    return text;
+}
+
+// Sheets whose bytes the workers decode or check: every one graded on
+// every core, from a file and from a pipe, is what one thread gives, rows
+// before an error and the error's line and text included.
+TEST(ParallelPass, DecodesOnTheWorkersAsOneThreadDoes) {
+    std::vector<std::pair<std::string, std::string>> sheets;
+    // Past the 64 KiB a file's encoding is decided on, so that a late bad
+    // byte is an error, not a sign of GB18030.
+    const std::string utf8 = Chinese(2500, "\r\n");
+    sheets.emplace_back("UTF-8", utf8);
+    sheets.emplace_back("UTF-8, lone CR line ends", Chinese(2000, "\r"));
+    sheets.emplace_back("GB18030", Encoded(utf8, "GB18030"));
+    sheets.emplace_back("UTF-16LE", "\xff\xfe" + Encoded(utf8, "UTF-16LE"));
+    sheets.emplace_back("UTF-16BE, lone CR line ends",
+                        "\xfe\xff" + Encoded(Chinese(2000, "\r"), "UTF-16BE"));
+    const std::size_t late = utf8.size() * 3 / 4;
+    sheets.emplace_back("UTF-8, a bad byte in a late chunk",
+                        utf8.substr(0, late) + "\xff" + utf8.substr(late));
+    sheets.emplace_back("UTF-8, a bad byte inside a quoted field over lines",
+                        utf8.substr(0, utf8.rfind("小明")) + "\xc3\x28" +
+                            utf8.substr(utf8.rfind("小明")));
+    sheets.emplace_back("UTF-8, a character cut off by the end", utf8 + "1,\xe5\xad");
+    const std::string gb = Encoded(utf8, "GB18030");
+    sheets.emplace_back("GB18030, a bad pair in a late chunk", gb.substr(0, gb.size() * 3 / 4) +
+                                                                   "\x81\x20" +
+                                                                   gb.substr(gb.size() * 3 / 4));
+    sheets.emplace_back("GB18030, a character cut off by the end", gb + "1,\x81\x30");
+    const std::string le = Encoded(utf8, "UTF-16LE");
+    const std::size_t unit = le.size() * 3 / 4 / 2 * 2;
+    sheets.emplace_back("UTF-16LE, a lone surrogate in a late chunk",
+                        "\xff\xfe" + le.substr(0, unit) + std::string("\x00\xdc", 2) +
+                            le.substr(unit));
+    sheets.emplace_back("UTF-16LE, an odd byte at the end", "\xff\xfe" + le + "1");
+    for (const auto& [what, input] : sheets) {
+        const Outcome expected = GradeFile(input, 0, 0);
+        const Outcome piped = GradePipe(input, 0, 0);
+        EXPECT_GT(expected.sheet.size(), 30000u) << what;
+        const bool bad =
+            what.find(',') != std::string::npos && what.find("CR") == std::string::npos;
+        EXPECT_EQ(expected.error.empty(), !bad) << what << ": " << expected.error;
+        EXPECT_EQ(piped, expected) << what << ", one thread from a pipe";
+        for (const unsigned jobs : {1u, 3u})
+            for (const std::size_t chunk : {std::size_t{64}, std::size_t{4096}}) {
+                EXPECT_EQ(GradeFile(input, jobs, chunk), expected)
+                    << what << ", " << jobs << " jobs, chunks of " << chunk;
+                EXPECT_EQ(GradePipe(input, jobs, chunk), piped)
+                    << what << ", " << jobs << " jobs, chunks of " << chunk << ", from a pipe";
+            }
+    }
+}
+
+// The report's figures gathered on the workers are one thread's: counts,
+// bands, every total in order, the sums to the bit, the class list, the
+// problem lines, the stability figures and the checksum.
+TEST(ParallelPass, GathersTheReportAsOneThreadDoes) {
+    std::string text = Chinese(1500, "\r\n");
+    text += "1,x" + Scores(1) + "\n\"2\"" + Scores(2) + ",extra\n";
+    for (int r = 0; r < 40; ++r) {
+        // Every third one excused: its first score "EX".
+        const std::string scores = Scores(r);
+        text += "\"q\n" + std::to_string(r) + "\"" +
+                (r % 3 == 0 ? ",EX" + scores.substr(scores.find(',', 1)) : scores) + "\n";
+    }
+    CMemoryFile file(text);
+    const std::string path = "/proc/self/fd/" + std::to_string(file.Fd());
+    const auto gather = [&](unsigned jobs) {
+        ::lseek(file.Fd(), 0, SEEK_SET);
+        ClassRunOptions options;
+        options.path = path;
+        options.report = true;
+        options.checksum = true;
+        auto run = std::make_unique<CClassRun>(options, Example().model);
+        if (jobs == 1)
+            EXPECT_TRUE(run->Run([](const CsvRow&, const RowGrade&, std::string_view) {}));
+        else
+            EXPECT_TRUE(run->RunParallel(
+                jobs, [](const CsvRow&, const RowGrade&, PassChunk&) {}, [](PassChunk&) {}, 1000));
+        return run;
+    };
+    const auto one = gather(1);
+    const auto three = gather(3);
+    const ClassStats& a = one->Stats();
+    const ClassStats& b = three->Stats();
+    EXPECT_GT(a.graded, 1400u);
+    EXPECT_EQ(a.students.size(), a.graded); // listed, at most 2000
+    EXPECT_GT(a.bad, 1u);
+    EXPECT_GT(a.excused, 1u);
+    EXPECT_EQ(std::tie(a.rows, a.graded, a.bad, a.excused, a.bands, a.totals, a.problemLines),
+              std::tie(b.rows, b.graded, b.bad, b.excused, b.bands, b.totals, b.problemLines));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.totalSum.Value()),
+              std::bit_cast<std::uint64_t>(b.totalSum.Value()));
+    for (std::size_t m = 0; m < kMeasureCount; ++m)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(a.measureSums[m].Value()),
+                  std::bit_cast<std::uint64_t>(b.measureSums[m].Value()));
+    ASSERT_EQ(a.students.size(), b.students.size());
+    for (std::size_t i = 0; i < a.students.size(); ++i)
+        EXPECT_EQ(std::tie(a.students[i].id, a.students[i].name, a.students[i].total,
+                           a.students[i].grade, a.students[i].line),
+                  std::tie(b.students[i].id, b.students[i].name, b.students[i].total,
+                           b.students[i].grade, b.students[i].line));
+    const StabilityStats& x = one->Stability();
+    const StabilityStats& y = three->Stability();
+    EXPECT_EQ(std::tie(x.students, x.changing, x.borderlineCount, x.bins),
+              std::tie(y.students, y.changing, y.borderlineCount, y.bins));
+    ASSERT_EQ(x.borderline.size(), y.borderline.size());
+    for (std::size_t i = 0; i < x.borderline.size(); ++i)
+        EXPECT_EQ(std::tie(x.borderline[i].line, x.borderline[i].id, x.borderline[i].delta),
+                  std::tie(y.borderline[i].line, y.borderline[i].id, y.borderline[i].delta));
+    EXPECT_EQ(one->Sha256().size(), 64u);
+    EXPECT_EQ(three->Sha256(), one->Sha256());
 }
 
 } // namespace

@@ -333,6 +333,24 @@ TEST(Utf8Check, CutOffCharactersWaitForTheirEnd) {
         EXPECT_EQ(ValidUtf8Prefix(c.data, cutOff), c.valid) << c.data;
         EXPECT_EQ(cutOff, c.cutOff) << c.data;
     }
+    // Every lead byte with continuations at each edge of their ranges: the
+    // shortcut for two- and three-byte characters takes what DecodeUtf8
+    // takes, no overlong form or surrogate among them.
+    const unsigned char edges[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF};
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead)
+        for (const unsigned char second : edges)
+            for (const unsigned char third : edges) {
+                const std::string data = {static_cast<char>(lead), static_cast<char>(second),
+                                          static_cast<char>(third), 'z'};
+                char32_t code = 0;
+                const std::size_t decoded = DecodeUtf8(data, code);
+                bool cutOff = false;
+                const std::size_t valid = ValidUtf8Prefix(data, cutOff);
+                const std::size_t rest =
+                    decoded == 0 ? 0 : ValidUtf8Prefix(data.substr(decoded), cutOff);
+                ASSERT_EQ(valid, decoded == 0 ? 0 : decoded + rest)
+                    << std::hex << lead << " " << +second << " " << +third;
+            }
 }
 
 } // namespace
