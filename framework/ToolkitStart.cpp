@@ -6,8 +6,8 @@
 // style and the toolkit's own texts in Chinese.
 #include "framework/WinApp.h"
 
-#include "framework/Internal.h"
 #include "framework/Gdi.h"
+#include "framework/Internal.h"
 #include "framework/QtBridge.h"
 #include "framework/Resources.h"
 

@@ -108,8 +108,8 @@ TEST(Startup, JudgementsFileOnTheCommandLine) {
 // the --weights as given, for the class window; neither goes with the pages.
 TEST(Startup, ClassWindowWithATeam) {
     StartOptions options;
-    const char* team[] = {"ostrel",      "--class",      "--judgements", "a.json", "--judgements",
-                          "b.json",      "--weights",    "2,1",          "class.csv"};
+    const char* team[] = {"ostrel", "--class",   "--judgements", "a.json",   "--judgements",
+                          "b.json", "--weights", "2,1",          "class.csv"};
     ASSERT_EQ(ReadStartOptions(9, team, options, stdout, stderr), -1);
     EXPECT_TRUE(options.classWindow);
     EXPECT_EQ(options.teamFiles, (std::vector<std::string>{"a.json", "b.json"}));
