@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/ClassWindow.h"
 
+#include "desktop/Accessible.h"
 #include "desktop/ClassCharts.h"
 #include "desktop/ClassTables.h"
 #include "desktop/ClassWindowStart.h"
@@ -407,7 +408,9 @@ QString CClassWindow::ChooseFile(FileRole role, const QString& suggested) {
         if (save)
             dialog.selectFile(start.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int answer = dialog.exec();
+    desktop::GiveBackAfterChooser(this);
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().front();
 }

@@ -158,6 +158,11 @@ bool ChooseSystemMenuKey(CWnd* wnd, const QKeySequence& key);
 // answers only the toolkit's.
 void UseNativeChoosers(bool native);
 
+// After a file chooser over `owner` has ended: the chooser's popups (its
+// name completion) closed, and `owner` activated again with the focus back
+// on the control that had it.
+void GiveBackAfterChooser(QWidget* owner);
+
 // The program's page commands (PageCommands.h): their entries in a new
 // system menu, the opener of a command that reaches a page's default
 // handling (false when `id` is none of them), and the command of a key
