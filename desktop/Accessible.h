@@ -14,4 +14,8 @@ namespace desktop {
 // the control that had it.
 void GiveBackAfterChooser(QWidget* owner);
 
+// `text` spoken by a screen reader whatever has the focus in `window`: shown
+// to it as a notification. Nothing where no screen reader listens.
+void Announce(QWidget* window, const QString& text);
+
 } // namespace desktop

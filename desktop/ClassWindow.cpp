@@ -236,11 +236,13 @@ bool CClassWindow::OpenJudgementsFile(const QString& path) {
         m_judgementsProblem->setText(Text(problem));
         m_judgementsProblem->show();
         UpdateButtons();
+        desktop::Announce(this, m_judgementsProblem->text());
         return false;
     }
     UseJudgements(std::move(judgements),
                   QString::fromUtf8("判断文件 ") + QDir::toNativeSeparators(path));
     UpdateButtons();
+    desktop::Announce(this, m_judgementsLabel->text());
     return true;
 }
 
@@ -295,6 +297,7 @@ void CClassWindow::OnGradingEnded() {
         ShowResult();
     }
     UpdateButtons();
+    desktop::Announce(this, m_status->text());
     emit gradingEnded();
 }
 
@@ -443,6 +446,7 @@ bool CClassWindow::SaveGradedSheetTo(const QString& path) {
     }
     m_status->setText(QString::fromUtf8("评分表已保存到 ") + QDir::toNativeSeparators(path) +
                       QString::fromUtf8("。"));
+    desktop::Announce(this, m_status->text());
     return true;
 }
 
@@ -462,6 +466,7 @@ bool CClassWindow::WriteReportTo(const QString& path) {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())))
         m_status->setText(m_status->text() +
                           QString::fromUtf8("没有找到可以打开它的浏览器，请自行打开。"));
+    desktop::Announce(this, m_status->text());
     return true;
 }
 

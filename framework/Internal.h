@@ -89,6 +89,11 @@ void ApplyAccessibility(WindowState& dialog, const DialogTemplate& t);
 // field is read-only, solid when it takes input.
 void PaintFieldFrame(QLineEdit* edit);
 
+// A screen reader told the text the program has just given a field whose
+// resource entry marks it live, with the field's tooltip after it: once the
+// program is done with the field (its tooltip comes after its text).
+void FieldTextSet(QWidget* field);
+
 // Disables input to a top-level window without greying it, as an owner
 // under a modal run is; returns whether it was enabled before.
 bool SetInputEnabled(WindowState* topLevel, bool enabled);
