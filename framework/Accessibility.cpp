@@ -184,8 +184,12 @@ constexpr int kAnnounceTries = 40;
 
 void AnnounceWhenActive(QPointer<QWidget> field, int triesLeft) {
     QTimer::singleShot(kAnnounceDelayMs, field, [field, triesLeft] {
-        if (!field || !field->isVisible())
+        if (!field)
             return;
+        if (!field->isVisible()) {
+            field->setProperty(kAnnouncePendingProperty, false);
+            return;
+        }
         if (!field->window()->isActiveWindow() && triesLeft > 0) {
             AnnounceWhenActive(field, triesLeft - 1);
             return;

@@ -147,8 +147,9 @@ void UseTestClock(bool test);
 void AdvanceTestClock(UINT ms);
 void KillWindowTimers(HWND hWnd);
 
-// The system menu as a popup at `globalPos` (right click, Alt+Space).
-void ShowSystemMenu(CWnd* wnd, QPoint globalPos);
+// The system menu as a popup at `globalPos` (right click, Alt+Space, F10);
+// opened from the keyboard, with its first entry current.
+void ShowSystemMenu(CWnd* wnd, QPoint globalPos, bool fromKeyboard = false);
 // That popup, its entries as they stand now, not yet shown; nullptr when the
 // window has no system menu.
 std::unique_ptr<QMenu> BuildSystemMenu(CWnd* wnd);
@@ -163,9 +164,9 @@ bool ChooseSystemMenuKey(CWnd* wnd, const QKeySequence& key);
 // answers only the toolkit's.
 void UseNativeChoosers(bool native);
 
-// After a file chooser over `owner` has ended: the chooser's popups (its
-// name completion) closed, and `owner` activated again with the focus back
-// on the control that had it.
+// After a file chooser (or a box) over `owner` has ended: the chooser's
+// popups (its name completion) closed, and `owner` activated again with the
+// focus back on the control that had it.
 void GiveBackAfterChooser(QWidget* owner);
 
 // The program's page commands (PageCommands.h): their entries in a new

@@ -11,9 +11,18 @@ reader sees them, on a real X server with its own session bus:
      and sends the status field's new text as a text-changed event, from the
      field that carries its label's name, also when a Compute leaves the text
      as it was;
+     and announces the result (its text and the ratio) as a notification
+     shown once the window is active again, which a screen reader speaks
+     whatever has the focus;
   4. with consistent judgements, Next runs the measure pages and the result
      page: every page is a dialog, every text field has a name, the result
-     page's score fields are labelled by their measures.
+     page's score fields are labelled by their measures and say their range;
+  5. the system menu opened by F10 makes its first entry current (a focus
+     event), and its entries are named without their keys, which are their
+     key bindings;
+  6. a file saved and opened again through the chooser by a typed name (with
+     the name completion still open at Return) gives the window back: it is
+     activated, its focus is announced, and a Tab moves it.
 
 Buttons are pressed through AT-SPI's own action (the toolkit animates the
 click, so the call returns before the handler runs), fields are typed into
@@ -216,6 +225,14 @@ def check_inconsistent_compute(app, window, what, notice, again=False):
     print(f"  {what}: status '{text_of(status)}', description {status.description!r}")
     pump(0.5)
     status_announced(what)
+    # (Checked on a page without the notice box; the main window's, after
+    # its box, is checked by the screen reader's own run.)
+    notified = notice or wait_for(f"{what}: the result shown as a notification", lambda: next(
+        (e for e in events if e.type.startswith("object:state-changed:showing")
+         and e.detail1 == 1 and e.source is not None and role(e.source) == "notification"
+         and "不满足一致性" in e.source.name and "CR =" in e.source.name), None), 16)
+    if notified and not notice:
+        print(f"  {what}: notification {notified.source.name.splitlines()[0]!r}, active {[w.name for w in children(app) if w is not None and pyatspi.STATE_ACTIVE in states(w)]}")
     # The keyboard's way to the tooltip: Tab from the field before it brings
     # the focus to the status field, which shows it as a resting pointer does.
     fields = texts(window)
@@ -243,6 +260,68 @@ def check_inconsistent_compute(app, window, what, notice, again=False):
         fail(f"{what}: the status field is not labelled by 一致性检验结果")
 
 
+def check_system_menu(app):
+    item = wait_for("the system menu's first entry current", lambda: next(
+        (e.source for e in events if e.type.startswith("object:state-changed:focused")
+         and e.detail1 == 1 and e.source is not None and role(e.source) == "menu item"),
+        None), 10)
+    if item is None:
+        return
+    menu = item.parent
+    entries = [n for n in children(menu) if n is not None and role(n) == "menu item"]
+    names = [n.name for n in entries]
+    print(f"  system menu: first current '{item.name}', entries {names}")
+    if any("\t" in n for n in names):
+        fail(f"system menu entries name their keys: {names}")
+    keys = {}
+    for n in entries:
+        try:
+            action = n.queryAction()
+            keys[n.name] = action.getKeyBinding(0) if action.nActions else ""
+        except NotImplementedError:
+            keys[n.name] = ""
+    opening = next((k for name, k in keys.items() if name.startswith("打开判断文件")), None)
+    if opening is None or "O" not in opening.upper():
+        fail(f"打开判断文件… has no key binding with O: {keys}")
+
+
+def key_focus_moves(app, main_window, what):
+    """A Tab in the window moves the focus (a focus event follows)."""
+    events.clear()
+    subprocess.run(["xdotool", "key", "Tab"], check=False)
+    moved = wait_for(f"{what}: a focus event after Tab", lambda: next(
+        (e for e in events if e.type.startswith("object:state-changed:focused")
+         and e.detail1 == 1), None), 10)
+    if moved:
+        print(f"  {what}: Tab moved the focus to '{moved.source.name}'")
+
+
+def chooser_round(app, main_window, keys, caption, path, completion):
+    """The chooser by its key, a typed name, Return: the window comes back."""
+    events.clear()
+    subprocess.run(["xdotool", "key", keys], check=False)
+    chooser = wait_for(f"the chooser {caption}", lambda: window_named(app, caption), 15)
+    if chooser is None:
+        return
+    pump(0.5)
+    subprocess.run(["xdotool", "type", "--delay", "20", path], check=False)
+    pump(0.8)
+    if completion:
+        popup = [w for w in children(app) if w is not None and pyatspi.STATE_SHOWING in states(w)
+                 and role(w) in ("window", "list", "tree table", "table", "popup menu")
+                 and w.name != main_window.name]
+        print(f"  {caption}: {len(popup)} popup windows shown at Return")
+    events.clear()
+    subprocess.run(["xdotool", "key", "Return"], check=False)
+    wait_for(f"{caption}: the window activated again", lambda: next(
+        (e for e in events if e.type.startswith("window:activate")
+         and e.source is not None and e.source.name == main_window.name), None), 10)
+    wait_for(f"{caption}: a focus announced in the window", lambda: next(
+        (e for e in events if e.type.startswith("object:state-changed:focused")
+         and e.detail1 == 1), None), 10)
+    key_focus_moves(app, main_window, caption)
+
+
 def make_consistent(window, what):
     """Every judgement 1, then Compute: 验证成功。 and Next enabled."""
     for f in texts(window):
@@ -261,7 +340,8 @@ def main():
 
     pyatspi.Registry.registerEventListener(
         lambda e: events.append(e), "object:text-changed",
-        "object:property-change:accessible-description")
+        "object:property-change:accessible-description", "object:state-changed:showing",
+        "object:state-changed:focused", "window:activate")
 
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     proc = subprocess.Popen([program], cwd=folder, env=env)
@@ -290,8 +370,9 @@ def main():
         if xid:
             subprocess.run(["xdotool", "windowfocus", "--sync", xid[0]], check=False)
             pump(0.5)
+            events.clear()
             subprocess.run(["xdotool", "key", "F10"], check=False)
-            pump(0.5)
+            check_system_menu(app)
             subprocess.run(["xdotool", "key", "Up", "Return"], check=False)
         else:
             fail("xdotool finds no main window")
@@ -306,6 +387,13 @@ def main():
                     fail(f"the About box's text '{expected}' is not in its tree")
             press(about, "确定")
             wait_for("the About box to go", lambda: window_named(app, "关于") is None or None, 10)
+
+        # 6. The default judgements saved and opened again, typed into the
+        # chooser (the name completion is open at Return when opening).
+        saved = os.path.join(folder, "defaults.json")
+        chooser_round(app, main_window, "ctrl+s", "保存判断文件", saved, False)
+        if wait_for("the judgements file saved", lambda: os.path.exists(saved) or None, 10):
+            chooser_round(app, main_window, "ctrl+o", "打开判断文件", saved, True)
 
         # 3. The default judgements fail the test.
         check_inconsistent_compute(app, main_window, "the main window", notice=True)
@@ -339,6 +427,8 @@ def main():
         if len(fields) != 13:
             fail(f"the result page has {len(fields)} text fields, not 13")
         for f in fields:
+            if f.name != "结果" and "0–1000" not in f.description:
+                fail(f"result page field '{f.name}' does not say its range: {f.description!r}")
             labels = relations(f).get(pyatspi.RELATION_LABELLED_BY, [])
             if [l.name for l in labels] != [f.name]:
                 fail(f"result page field '{f.name}' is labelled by "

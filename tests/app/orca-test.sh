@@ -11,9 +11,9 @@
 #      working: a Tab after it moves the focus, and Orca speaks the new one;
 #   3. in the class window, 评分 speaks how many students were graded.
 # Skipped (77) only where orca is not installed.
-# Usage: orca-test.sh PROGRAM ST_JPG
+# Usage: orca-test.sh PROGRAM ST_JPG EXAMPLES
 set -euo pipefail
-program=$(realpath "$1") picture=$2
+program=$(realpath "$1") picture=$2 examples=$(realpath "$3")
 command -v orca >/dev/null || { echo "SKIP: orca is not installed"; exit 77; }
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no display; run under xvfb-run"; exit 1; }
 for tool in xdotool dbus-run-session speech-dispatcher; do
@@ -132,11 +132,26 @@ spoken "$at" | sed 's/^/  said: /' | head -4
 stop
 
 step="the class window, 评分"
-cat >"$scratch/class.csv" <<'CSV'
-学号,姓名,教育学习,实践经历,获得评价
-CSV
-start --class --judgements "$scratch/other.json" "$scratch/class.csv"
-classwin=$(window "班级") || { fail "no class window"; exit 1; }
+start --class --judgements "$examples/judgements.json" "$examples/class.csv"
+# (xdotool's --name does not match a Chinese name: the names are compared.)
+classwin=
+for _ in $(seq 200); do
+    for w in $(xdotool search --onlyvisible --pid "$app" --name '.' 2>/dev/null || true); do
+        [[ "$(xdotool getwindowname "$w" 2>/dev/null || true)" == 班级评分* ]] && classwin=$w
+    done
+    [ -n "$classwin" ] && break
+    sleep 0.1
+done
+if [ -n "$classwin" ]; then
+    xdotool windowfocus --sync "$classwin" 2>/dev/null || true
+    sleep 1
+    at=$(mark)
+    xdotool key alt+g
+    heard "$at" "已评分 [0-9]* 名学生" 20 || fail "the count graded was not spoken"
+    spoken "$at" | grep -- "已评分" | sed 's/^/  said: /' | head -2
+else
+    fail "no class window"
+fi
 stop
 
 if [ "$failures" -ne 0 ]; then
