@@ -5,7 +5,14 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QString>
+#include <QTableView>
 #include <QWidget>
 
 namespace desktop {
@@ -14,11 +21,35 @@ namespace {
 
 constexpr char kAnnouncerName[] = "desktopAnnouncer";
 
-QAccessibleInterface* AnnouncerFactory(const QString& className, QObject* object) {
-    if (className != QLatin1String("QWidget") || !object ||
-        object->objectName() != QLatin1String(kAnnouncerName))
+constexpr char kCaptionProperty[] = "desktopCaption";
+
+// A label read by the text it shows, its caption as the description.
+class TextLabelAccessible : public QAccessibleWidget {
+public:
+    explicit TextLabelAccessible(QLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override {
+        const auto* label = static_cast<const QLabel*>(object());
+        if (t == QAccessible::Name)
+            return label->text();
+        if (t == QAccessible::Description)
+            return label->property(kCaptionProperty).toString();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* ClassWindowFactory(const QString& className, QObject* object) {
+    if (!object || !object->isWidgetType())
         return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+    auto* widget = static_cast<QWidget*>(object);
+    if (className == QLatin1String("QWidget") &&
+        object->objectName() == QLatin1String(kAnnouncerName))
+        return new QAccessibleWidget(widget, QAccessible::Notification);
+    if (className == QLatin1String("CBandChart") || className == QLatin1String("CHistogramChart"))
+        return new QAccessibleWidget(widget, QAccessible::Chart);
+    if (className == QLatin1String("QLabel") && object->property(kCaptionProperty).isValid())
+        return new TextLabelAccessible(static_cast<QLabel*>(widget));
+    return nullptr;
 }
 
 } // namespace
@@ -54,11 +85,7 @@ namespace desktop {
 void Announce(QWidget* window, const QString& text) {
     if (!QAccessible::isActive() || text.isEmpty())
         return;
-    static const bool installed = [] {
-        QAccessible::installFactory(AnnouncerFactory);
-        return true;
-    }();
-    (void)installed;
+    InstallAccessibility();
     auto* announcer = window->findChild<QWidget*>(QLatin1String(kAnnouncerName),
                                                   Qt::FindDirectChildrenOnly);
     if (!announcer) {
@@ -71,6 +98,96 @@ void Announce(QWidget* window, const QString& text) {
     announcer->hide();
     announcer->setAccessibleName(text);
     announcer->show();
+}
+
+} // namespace desktop
+
+namespace desktop {
+
+void InstallAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(ClassWindowFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+void ReadByText(QLabel* label, const QString& caption) {
+    InstallAccessibility();
+    label->setProperty(kCaptionProperty, caption);
+}
+
+namespace {
+
+// Its own menu: by each column, ascending and descending.
+void ShowSortMenu(QTableView* table, QPoint at) {
+    QAbstractItemModel* model = table->model();
+    if (!model)
+        return;
+    QMenu menu(table);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString heading = model->headerData(column, Qt::Horizontal).toString();
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            const QString word =
+                QString::fromUtf8(order == Qt::AscendingOrder ? "升序" : "降序");
+            QAction* action = menu.addAction(
+                QString::fromUtf8("按 %1 排序（%2）").arg(heading, word));
+            QObject::connect(action, &QAction::triggered, table, [table, column, order, heading,
+                                                                  word] {
+                table->sortByColumn(column, order);
+                Announce(table->window(),
+                         QString::fromUtf8("已按 %1 %2排序").arg(heading, word));
+            });
+        }
+    }
+    menu.exec(at);
+}
+
+class TableKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* table = qobject_cast<QTableView*>(object);
+        if (!table) {
+            // The viewport: a right click there.
+            table = object->parent() ? qobject_cast<QTableView*>(object->parent()) : nullptr;
+            if (!table || event->type() != QEvent::ContextMenu)
+                return false;
+        }
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            // A cell current, so that the screen reader says where the
+            // focus is, and Down goes to row 2, not to row 1.
+            if (QAbstractItemModel* model = table->model();
+                model && model->rowCount() > 0 && !table->currentIndex().isValid())
+                table->setCurrentIndex(model->index(0, 0));
+            break;
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+                ShowSortMenu(table, table->viewport()->mapToGlobal(
+                                        table->visualRect(table->currentIndex()).center()));
+                return true;
+            }
+            break;
+        }
+        case QEvent::ContextMenu:
+            ShowSortMenu(table, static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void MakeTableKeyboardFriendly(QTableView* table) {
+    table->setTabKeyNavigation(false);
+    auto* keys = new TableKeys(table);
+    table->installEventFilter(keys);
+    table->viewport()->installEventFilter(keys);
 }
 
 } // namespace desktop

@@ -69,6 +69,7 @@ QTableView* NewTable(QSortFilterProxyModel* proxy, const char* name, QWidget* pa
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
     table->setAccessibleName(QString::fromUtf8(name));
+    desktop::MakeTableKeyboardFriendly(table);
     return table;
 }
 
@@ -109,6 +110,7 @@ void CClassWindow::BuildLayout() {
     m_judgementsLabel->setWordWrap(true);
     m_judgementsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_judgementsLabel->setAccessibleName(QString::fromUtf8("判断"));
+    desktop::ReadByText(m_judgementsLabel, QString::fromUtf8("判断"));
     m_judgementsButton = new QPushButton(QString::fromUtf8("打开判断文件…"), this);
     m_judgementsButton->setAccessibleName(QString::fromUtf8("打开判断文件"));
     m_judgementsProblem = new QLabel(this);
@@ -116,6 +118,7 @@ void CClassWindow::BuildLayout() {
     m_judgementsProblem->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_judgementsProblem->setStyleSheet("color: #a00000;");
     m_judgementsProblem->setAccessibleName(QString::fromUtf8("判断的问题"));
+    desktop::ReadByText(m_judgementsProblem, QString::fromUtf8("判断的问题"));
     m_judgementsProblem->hide();
     auto* sheetCaption = new QLabel(QString::fromUtf8("成绩表(&B)："), this);
     m_sheetEdit = new QLineEdit(this);
@@ -156,6 +159,7 @@ void CClassWindow::BuildLayout() {
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status->setAccessibleName(QString::fromUtf8("评分结果"));
+    desktop::ReadByText(m_status, QString::fromUtf8("评分结果"));
     top->addWidget(m_status);
 
     auto* summary = new QGroupBox(QString::fromUtf8("概况"), this);
@@ -164,6 +168,7 @@ void CClassWindow::BuildLayout() {
     m_figures->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_figures->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_figures->setAccessibleName(QString::fromUtf8("统计"));
+    desktop::ReadByText(m_figures, QString::fromUtf8("统计"));
     m_bands = new CBandChart(summary);
     m_histogram = new CHistogramChart(summary);
     summaryLayout->addWidget(m_figures);
