@@ -115,6 +115,11 @@ void InstallAccessibility() {
 void ReadByText(QLabel* label, const QString& caption) {
     InstallAccessibility();
     label->setProperty(kCaptionProperty, caption);
+    // An interface the toolkit made before (a name or text set) is
+    // forgotten, so that the next one comes from the factory above.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label);
+    if (made && !dynamic_cast<TextLabelAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 namespace {
@@ -130,17 +135,21 @@ void ShowSortMenu(QTableView* table, QPoint at) {
         for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
             const QString word =
                 QString::fromUtf8(order == Qt::AscendingOrder ? "升序" : "降序");
-            QAction* action = menu.addAction(
-                QString::fromUtf8("按 %1 排序（%2）").arg(heading, word));
-            QObject::connect(action, &QAction::triggered, table, [table, column, order, heading,
-                                                                  word] {
-                table->sortByColumn(column, order);
-                Announce(table->window(),
-                         QString::fromUtf8("已按 %1 %2排序").arg(heading, word));
-            });
+            QAction* action =
+                menu.addAction(QString::fromUtf8("按 %1 排序（%2）").arg(heading, word));
+            action->setData(QVariantList{column, static_cast<int>(order),
+                                         QString::fromUtf8("已按 %1 %2排序").arg(heading, word)});
         }
     }
-    menu.exec(at);
+    // The first entry current, so that a screen reader reads where it is.
+    if (!menu.actions().isEmpty())
+        menu.setActiveAction(menu.actions().front());
+    const QAction* chosen = menu.exec(at);
+    if (!chosen)
+        return;
+    const QVariantList what = chosen->data().toList();
+    table->sortByColumn(what[0].toInt(), static_cast<Qt::SortOrder>(what[1].toInt()));
+    Announce(table->window(), what[2].toString());
 }
 
 class TableKeys : public QObject {

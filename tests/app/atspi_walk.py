@@ -22,14 +22,19 @@ reader sees them, on a real X server with its own session bus:
      key bindings;
   6. a file saved and opened again through the chooser by a typed name (with
      the name completion still open at Return) gives the window back: it is
-     activated, its focus is announced, and a Tab moves it.
+     activated, its focus is announced, and a Tab moves it;
+  7. the class window (ostrel --class with the examples): 评分 announces the
+     count graded as a notification; its labels are read by the text they
+     show; its charts are charts, the histogram described bar by bar; a
+     table entered gets a current cell in row 1, Tab leaves it, and its own
+     menu (Shift+F10) sorts it, the new order announced.
 
 Buttons are pressed through AT-SPI's own action (the toolkit animates the
 click, so the call returns before the handler runs), fields are typed into
 through its editable-text interface, and the system menu is opened with real
 keys (XTEST).
 
-Usage: atspi_walk.py PROGRAM FOLDER  (FOLDER holds st.jpg)
+Usage: atspi_walk.py PROGRAM FOLDER EXAMPLES  (FOLDER holds st.jpg)
 Exit status 0 pass, 1 fail, 77 when AT-SPI cannot be reached (skipped).
 """
 
@@ -45,7 +50,7 @@ except ImportError as error:
     print(f"SKIP: pyatspi is not installed ({error})")
     sys.exit(77)
 
-program, folder = sys.argv[1], sys.argv[2]
+program, folder, examples = sys.argv[1], sys.argv[2], sys.argv[3]
 failures = []
 events = []
 
@@ -322,6 +327,99 @@ def chooser_round(app, main_window, keys, caption, path, completion):
     key_focus_moves(app, main_window, caption)
 
 
+def notification(containing):
+    return next((e.source for e in events if e.type.startswith("object:state-changed:showing")
+                 and e.detail1 == 1 and e.source is not None
+                 and role(e.source) == "notification" and containing in e.source.name), None)
+
+
+def focused_event(pred):
+    return next((e.source for e in events if e.type.startswith("object:state-changed:focused")
+                 and e.detail1 == 1 and e.source is not None and pred(e.source)), None)
+
+
+def class_window_walk(env):
+    proc = subprocess.Popen([program, "--class", "--judgements",
+                             os.path.join(examples, "judgements.json"),
+                             os.path.join(examples, "class.csv")], cwd=folder, env=env)
+    try:
+        app = wait_for("the class program on the bus", lambda: the_app(proc.pid), 30)
+        window = app and wait_for("the class window", lambda: window_named(app, "班级评分"), 30)
+        if not window:
+            return
+        events.clear()
+        press(window, "评分")
+        said = wait_for("评分 announced", lambda: notification("已评分"), 30)
+        if said:
+            print(f"  class window: notification {said.name!r}")
+        nodes = list(walk(window))
+        figures = next((n for n in nodes if n.description == "统计"), None)
+        if figures is None or "平均分" not in figures.name:
+            fail(f"the figures label is not read by its text: "
+                 f"{figures.name if figures else None!r}")
+        for name in ("各等级人数", "总分分布"):
+            chart = next((n for n in nodes if n.name == name), None)
+            if chart is None or role(chart) != "chart":
+                fail(f"the chart {name} is a '{role(chart) if chart else None}', not a chart")
+            elif name == "总分分布" and not ("总分 " in chart.description and
+                                            "人；" in chart.description):
+                fail(f"the histogram's description lists no bars: {chart.description!r}")
+        table = next((n for n in nodes if role(n) == "table" and n.name == "学生"), None)
+        if table is None:
+            fail("no table 学生 in the class window")
+            return
+        xid = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid),
+                              "--name", "."], capture_output=True, text=True).stdout.split()
+        for x in xid:
+            subprocess.run(["xdotool", "windowfocus", "--sync", x], check=False)
+        pump(0.5)
+        # Into the table with Tab, from 评分.
+        button(window, "评分").queryComponent().grabFocus()
+        pump(0.5)
+        cell = None
+        for _ in range(12):
+            events.clear()
+            subprocess.run(["xdotool", "key", "Tab"], check=False)
+            pump(0.4)
+            cell = focused_event(lambda n: role(n) == "table cell")
+            if cell is not None:
+                break
+        if cell is None:
+            fail("Tab from 评分 never entered the table 学生")
+        if cell is not None:
+            print(f"  the table 学生 entered: cell {cell.name!r}")
+            if cell.name != "20260001":
+                fail(f"the cell current on entry is {cell.name!r}, not row 1's 20260001")
+        events.clear()
+        subprocess.run(["xdotool", "key", "shift+F10"], check=False)
+        entry = wait_for("the table's sort menu", lambda: focused_event(
+            lambda n: role(n) == "menu item"), 10)
+        if entry is None:
+            # The toolkit's menu makes no entry current by itself.
+            pump(0.5)
+            subprocess.run(["xdotool", "key", "Down"], check=False)
+            entry = wait_for("the table's sort menu entry", lambda: focused_event(
+                lambda n: role(n) == "menu item"), 10)
+        if entry is not None:
+            print(f"  sort menu: {entry.name!r}")
+            subprocess.run(["xdotool", "key", "Return"], check=False)
+            said = wait_for("the new order announced", lambda: notification("排序"), 10)
+            if said:
+                print(f"  sorted: notification {said.name!r}")
+        pump(0.5)
+        events.clear()
+        subprocess.run(["xdotool", "key", "Tab"], check=False)
+        left = wait_for("Tab out of the table", lambda: focused_event(lambda n: True), 10)
+        if left is not None and role(left) == "table cell":
+            fail(f"Tab stayed in the table: {left.name!r}")
+        elif left is not None:
+            print(f"  Tab left the table for {role(left)} '{left.name}'")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
 def make_consistent(window, what):
     """Every judgement 1, then Compute: 验证成功。 and Next enabled."""
     for f in texts(window):
@@ -434,6 +532,7 @@ def main():
                 fail(f"result page field '{f.name}' is labelled by "
                      f"{[l.name for l in labels]}, not by its own label")
         press(result, "结束")
+        class_window_walk(env)
         try:
             status = proc.wait(15)
             if status != 0:
