@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QString>
 #include <QTableView>
+#include <QTimer>
 #include <QWidget>
 
 namespace desktop {
@@ -20,6 +21,8 @@ namespace desktop {
 namespace {
 
 constexpr char kAnnouncerName[] = "desktopAnnouncer";
+constexpr int kAnnouncerLifeMs = 5000;
+constexpr int kAfterMenuMs = 300;
 
 constexpr char kCaptionProperty[] = "desktopCaption";
 
@@ -86,18 +89,17 @@ void Announce(QWidget* window, const QString& text) {
     if (!QAccessible::isActive() || text.isEmpty())
         return;
     InstallAccessibility();
-    auto* announcer = window->findChild<QWidget*>(QLatin1String(kAnnouncerName),
-                                                  Qt::FindDirectChildrenOnly);
-    if (!announcer) {
-        announcer = new QWidget(window);
-        announcer->setObjectName(QLatin1String(kAnnouncerName));
-        announcer->setFocusPolicy(Qt::NoFocus);
-        announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
-        announcer->setGeometry(0, 0, 1, 1);
-    }
-    announcer->hide();
+    // A new one each time: a notification shown again right after it was
+    // hidden is not told as shown. Each goes a while after it came, once the
+    // screen reader has read it.
+    auto* announcer = new QWidget(window);
+    announcer->setObjectName(QLatin1String(kAnnouncerName));
+    announcer->setFocusPolicy(Qt::NoFocus);
+    announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    announcer->setGeometry(0, 0, 1, 1);
     announcer->setAccessibleName(text);
     announcer->show();
+    QTimer::singleShot(kAnnouncerLifeMs, announcer, &QObject::deleteLater);
 }
 
 } // namespace desktop
@@ -149,7 +151,10 @@ void ShowSortMenu(QTableView* table, QPoint at) {
         return;
     const QVariantList what = chosen->data().toList();
     table->sortByColumn(what[0].toInt(), static_cast<Qt::SortOrder>(what[1].toInt()));
-    Announce(table->window(), what[2].toString());
+    // Once the menu has gone and the focus is back in the table.
+    QTimer::singleShot(kAfterMenuMs, table, [table, said = what[2].toString()] {
+        Announce(table->window(), said);
+    });
 }
 
 class TableKeys : public QObject {

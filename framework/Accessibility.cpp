@@ -26,6 +26,7 @@ namespace {
 constexpr char kLiveProperty[] = "afxLive";
 constexpr char kAnnouncePendingProperty[] = "afxAnnouncePending";
 constexpr char kAnnouncerName[] = "afxAnnouncer";
+constexpr int kAnnouncerLifeMs = 5000;
 
 // The description the resource table gives a field, kept for when the
 // program takes its own tooltip away again.
@@ -161,18 +162,17 @@ QColor FrameColour(const QPalette& palette) {
 void Announce(QWidget* window, const QString& text) {
     if (!QAccessible::isActive() || text.isEmpty())
         return;
-    auto* announcer = window->findChild<QWidget*>(QLatin1String(kAnnouncerName),
-                                                  Qt::FindDirectChildrenOnly);
-    if (!announcer) {
-        announcer = new QWidget(window);
-        announcer->setObjectName(QLatin1String(kAnnouncerName));
-        announcer->setFocusPolicy(Qt::NoFocus);
-        announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
-        announcer->setGeometry(0, 0, 1, 1);
-    }
-    announcer->hide();
+    // A new one each time: a notification shown again right after it was
+    // hidden is not told as shown. Each goes a while after it came, once the
+    // screen reader has read it.
+    auto* announcer = new QWidget(window);
+    announcer->setObjectName(QLatin1String(kAnnouncerName));
+    announcer->setFocusPolicy(Qt::NoFocus);
+    announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    announcer->setGeometry(0, 0, 1, 1);
     announcer->setAccessibleName(text);
     announcer->show();
+    QTimer::singleShot(kAnnouncerLifeMs, announcer, &QObject::deleteLater);
 }
 
 // A screen reader drops a notification that comes among a flood of events,

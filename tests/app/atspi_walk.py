@@ -327,15 +327,25 @@ def chooser_round(app, main_window, keys, caption, path, completion):
     key_focus_moves(app, main_window, caption)
 
 
+def alive(pred):
+    """pred(node), false for a node that has gone (a notification does)."""
+    def check(node):
+        try:
+            return node is not None and pred(node)
+        except Exception:
+            return False
+    return check
+
+
 def notification(containing):
+    shown = alive(lambda n: role(n) == "notification" and containing in n.name)
     return next((e.source for e in events if e.type.startswith("object:state-changed:showing")
-                 and e.detail1 == 1 and e.source is not None
-                 and role(e.source) == "notification" and containing in e.source.name), None)
+                 and e.detail1 == 1 and shown(e.source)), None)
 
 
 def focused_event(pred):
     return next((e.source for e in events if e.type.startswith("object:state-changed:focused")
-                 and e.detail1 == 1 and e.source is not None and pred(e.source)), None)
+                 and e.detail1 == 1 and alive(pred)(e.source)), None)
 
 
 def class_window_walk(env):
