@@ -135,8 +135,7 @@ void ShowSortMenu(QTableView* table, QPoint at) {
     for (int column = 0; column < model->columnCount(); ++column) {
         const QString heading = model->headerData(column, Qt::Horizontal).toString();
         for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-            const QString word =
-                QString::fromUtf8(order == Qt::AscendingOrder ? "升序" : "降序");
+            const QString word = QString::fromUtf8(order == Qt::AscendingOrder ? "升序" : "降序");
             QAction* action =
                 menu.addAction(QString::fromUtf8("按 %1 排序（%2）").arg(heading, word));
             action->setData(QVariantList{column, static_cast<int>(order),
@@ -152,9 +151,8 @@ void ShowSortMenu(QTableView* table, QPoint at) {
     const QVariantList what = chosen->data().toList();
     table->sortByColumn(what[0].toInt(), static_cast<Qt::SortOrder>(what[1].toInt()));
     // Once the menu has gone and the focus is back in the table.
-    QTimer::singleShot(kAfterMenuMs, table, [table, said = what[2].toString()] {
-        Announce(table->window(), said);
-    });
+    QTimer::singleShot(kAfterMenuMs, table,
+                       [table, said = what[2].toString()] { Announce(table->window(), said); });
 }
 
 class TableKeys : public QObject {

@@ -51,8 +51,7 @@ std::unique_ptr<QMenu> BuildSystemMenu(CWnd* wnd) {
         // read by a screen reader as the entry's shortcut, not as part of
         // its name.
         const std::string& text = item.text.Str();
-        QAction* action =
-            popup->addAction(QString::fromUtf8(text.substr(0, text.find('\t'))));
+        QAction* action = popup->addAction(QString::fromUtf8(text.substr(0, text.find('\t'))));
         action->setShortcut(KeyOf(item));
         // The key is the window's (the dialog manager takes it there), not
         // the popup's.

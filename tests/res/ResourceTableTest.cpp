@@ -345,12 +345,14 @@ struct AccessibleRow {
 TEST(ResourceTable, AccessibleNamesByTheLabels) {
     const AccessibleRow rows[] = {
         {102, 1003, "教育学习 对 实践经历", nullptr, nullptr, false},
-        {102, 1002, "教育学习 对 教育学习", nullptr, nullptr, false}, // the diagonal: fixed, not computed
+        {102, 1002, "教育学习 对 教育学习", nullptr, nullptr,
+         false}, // the diagonal: fixed, not computed
         {102, 1006, "实践经历 对 教育学习", "由计算填写", nullptr, false},
         {102, 1013, "获得评价 权重", "由计算填写", nullptr, false},
         {102, 1014, "一致性检验结果", "由计算填写", "一致性检验结果", true},
         {130, 1004, "作业成绩 对 教育学历", nullptr, nullptr, false},
-        {131, 1026, "出错几率 对 实践次数", "由计算填写", nullptr, false}, // cell 18, after the id gap
+        {131, 1026, "出错几率 对 实践次数", "由计算填写", nullptr,
+         false}, // cell 18, after the id gap
         {131, 1037, "纠错能力 权重", "由计算填写", nullptr, false},
         {131, 1038, "一致性检验结果", "由计算填写", "一致性检验结果", true},
         {132, 1027, "获得奖励 权重", "由计算填写", nullptr, false},
