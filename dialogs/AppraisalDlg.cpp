@@ -9,6 +9,7 @@
 BEGIN_MESSAGE_MAP(CAppraisalDlg, CDialog)
 ON_WM_SYSCOMMAND()
 ON_WM_INITMENU()
+ON_WM_CONTEXTMENU()
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
 ON_CONTROL_RANGE(EN_CHANGE, IDC_CELL_FIRST, LastCellControlId(4), OnCellEdited)
 END_MESSAGE_MAP()
@@ -26,14 +27,14 @@ void CAppraisalDlg::OnCompute() {
     RunComputeCycle<Node::Appraisal>(*this, m_cells, m_status, m_result, IDOK);
 }
 
-void CAppraisalDlg::OnCellEdited(UINT) {
-    ForgetComputeResult(*this, m_status, StatusControlId(4), IDOK);
+void CAppraisalDlg::OnCellEdited(UINT id) {
+    CellEdited<Node::Appraisal>(*this, id, m_status, IDOK);
 }
 
 BOOL CAppraisalDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AppendJudgementsMenu(*this, PageIndexOf(Node::Appraisal));
-    return TRUE;
+    return FocusFirstCell<Node::Appraisal>(*this);
 }
 
 void CAppraisalDlg::OnSysCommand(UINT nID, LPARAM) {
@@ -43,4 +44,9 @@ void CAppraisalDlg::OnSysCommand(UINT nID, LPARAM) {
 
 void CAppraisalDlg::OnInitMenu(CMenu* pMenu) {
     RefreshJudgementsMenu(pMenu);
+}
+
+void CAppraisalDlg::OnContextMenu(CWnd* pWnd, CPoint point) {
+    if (!TrackCellMenu<Node::Appraisal>(pWnd, point))
+        Default();
 }

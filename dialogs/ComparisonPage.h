@@ -20,8 +20,10 @@
 #include "engine/Hierarchy.h"
 #include "engine/NumberText.h"
 #include "engine/ResultText.h"
+#include "engine/VerbalScale.h"
 #include "framework/DataExchange.h"
 #include "framework/Dialog.h"
+#include "framework/Wnd.h"
 #include "res/resource.h"
 
 #include <string>
@@ -136,6 +138,114 @@ inline void ForgetComputeResult(CDialog& page, CString& status, int statusId, in
 }
 
 // ---------------------------------------------------------------------------
+// What the cells say beside their numbers.
+
+// What a weight says while it is not the weight of the judgements shown.
+inline constexpr const char* kStaleWeightDescription = "已过期，请重新计算";
+
+// The row and column of grid field `id` of an order-n page; false for an id
+// that is no cell of it.
+inline bool CellOfControl(int order, int id, int& row, int& col) {
+    for (int i = 0; i < order; ++i)
+        for (int j = 0; j <= order; ++j)
+            if (CellControlId(order, i, j) == id) {
+                row = i;
+                col = j;
+                return true;
+            }
+    return false;
+}
+
+// An upper cell's tooltip, which a screen reader reads as its description:
+// what its value means for its pair, in words.
+template <Node kNode> void DescribeCell(CWnd& page, int i, int j) {
+    CWnd* cell = page.GetDlgItem(CellControlId(kOrderOf<kNode>, i, j));
+    if (!cell)
+        return;
+    CString text;
+    cell->GetWindowText(text);
+    cell->SetToolTip(JudgementDescription(kNode, i, j, AfxNumberFieldText(text)).c_str());
+}
+
+// The weights as shown stand for the last Compute (`stale` false) or no
+// longer do: greyed, and saying so to a screen reader. Their text stays a
+// number, so the next Compute reads them as it reads every field.
+template <Node kNode> void MarkWeightsStale(CWnd& page, bool stale) {
+    constexpr int n = kOrderOf<kNode>;
+    for (int i = 0; i < n; ++i)
+        if (CWnd* weight = page.GetDlgItem(CellControlId(n, i, n))) {
+            weight->SetGrayText(stale ? TRUE : FALSE);
+            weight->SetAccessibleDescription(stale ? kStaleWeightDescription : "");
+        }
+}
+
+// The user's own edit of cell `id` (typed, pasted, chosen from its menu):
+// the last Compute's status goes, the cell says what its new value means,
+// its mirror shows the reciprocal a Compute would put there (when the text
+// reads as a judgement; otherwise the mirror keeps its text) and the
+// weights are marked as stale until the next Compute.
+template <Node kNode> void CellEdited(CDialog& page, UINT id, CString& status, int nextId) {
+    constexpr int n = kOrderOf<kNode>;
+    ForgetComputeResult(page, status, StatusControlId(n), nextId);
+    int i = 0, j = 0;
+    if (!CellOfControl(n, static_cast<int>(id), i, j) || j <= i || j == n)
+        return;
+    DescribeCell<kNode>(page, i, j);
+    CWnd* cell = page.GetDlgItem(static_cast<int>(id));
+    CWnd* mirror = page.GetDlgItem(CellControlId(n, j, i));
+    if (cell && mirror) {
+        CString text;
+        cell->GetWindowText(text);
+        const NumberReading value = ReadNumberOrFraction(AfxNumberFieldText(text));
+        if (value.status == NumberStatus::Number && value.value >= kCellMin &&
+            value.value <= kCellMax)
+            mirror->SetWindowText(FormatNumber(1.0 / value.value).c_str());
+    }
+    MarkWeightsStale<kNode>(page, true);
+}
+
+// The context menu of an upper cell: the seventeen values of the scale with
+// their words for the cell's pair, above the field's own entries. A value
+// chosen is typed into the cell, as the user would type it. False for any
+// other field, whose menu is its own.
+template <Node kNode> bool TrackCellMenu(CWnd* field, CPoint at) {
+    constexpr int n = kOrderOf<kNode>;
+    int i = 0, j = 0;
+    if (!field || !CellOfControl(n, field->GetDlgCtrlID(), i, j) || j <= i || j == n)
+        return false;
+    const auto labels = NodeElementLabels(kNode);
+    CString text;
+    field->GetWindowText(text);
+    const NumberReading current = ReadNumberOrFraction(AfxNumberFieldText(text));
+    CMenu menu;
+    menu.CreatePopupMenu();
+    for (std::size_t k = 0; k < kScaleSteps.size(); ++k) {
+        const int step = kScaleSteps[k];
+        const bool shown =
+            current.status == NumberStatus::Number && current.value == ScaleStepValue(step);
+        // The words, and at the right, where a menu shows an entry's key,
+        // the value they type.
+        const std::string entry =
+            ScaleStepWords(labels[i], labels[j], step) + "\t" + ScaleStepText(step);
+        menu.AppendMenu(MF_STRING | (shown ? MF_CHECKED : 0), k + 1, entry.c_str());
+    }
+    const UINT chosen = menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD, at.x, at.y, field);
+    if (chosen == 0 || chosen > kScaleSteps.size())
+        return true;
+    field->SetFocus();
+    field->SetSel(0, -1);
+    field->ReplaceSel(ScaleStepText(kScaleSteps[chosen - 1]).c_str());
+    return true;
+}
+
+// The focus a page opens with: its first cell that takes input, so that
+// the first thing typed is a judgement. For a page's OnInitDialog to return.
+template <Node kNode> BOOL FocusFirstCell(CDialog& page) {
+    page.GotoDlgCtrl(page.GetDlgItem(CellControlId(kOrderOf<kNode>, 0, 1)));
+    return FALSE;
+}
+
+// ---------------------------------------------------------------------------
 // Judgements from a file.
 
 // The grid a page opens with from the judgements `upper` (its strict upper
@@ -234,6 +344,14 @@ void ExchangeComparisonFields(CDataExchange* pDX,
             DDV_MinMaxDouble(pDX, cells[i][j], kCellMin, kCellMax);
         }
     DDX_Text(pDX, StatusControlId(n), status);
+    // Every field now shows a member: the words follow the judgements, and
+    // the weights are those the members hold.
+    if (!pDX->m_bSaveAndValidate && pDX->m_pDlgWnd) {
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j)
+                DescribeCell<kNode>(*pDX->m_pDlgWnd, i, j);
+        MarkWeightsStale<kNode>(*pDX->m_pDlgWnd, false);
+    }
 }
 
 // The Compute cycle on the node's matrix and weights in the application's

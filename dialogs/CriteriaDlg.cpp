@@ -19,6 +19,7 @@
 BEGIN_MESSAGE_MAP(CCriteriaDlg, CDialog)
 ON_WM_SYSCOMMAND()
 ON_WM_INITMENU()
+ON_WM_CONTEXTMENU()
 ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_NEXT, OnNext)
@@ -88,7 +89,7 @@ BOOL CCriteriaDlg::OnInitDialog() {
 
     SetWindowTextA(APP_TITLE + APP_VERSION);
 
-    return TRUE;
+    return FocusFirstCell<Node::Criteria>(*this);
 }
 
 void CCriteriaDlg::OnSysCommand(UINT nID, LPARAM) {
@@ -107,6 +108,11 @@ void CCriteriaDlg::OnSysCommand(UINT nID, LPARAM) {
 
 void CCriteriaDlg::OnInitMenu(CMenu* pMenu) {
     RefreshJudgementsMenu(pMenu);
+}
+
+void CCriteriaDlg::OnContextMenu(CWnd* pWnd, CPoint point) {
+    if (!TrackCellMenu<Node::Criteria>(pWnd, point))
+        Default();
 }
 
 void CCriteriaDlg::OnPaint() {
@@ -141,8 +147,8 @@ void CCriteriaDlg::OnCompute() {
     RunComputeCycle<Node::Criteria>(*this, m_cells, m_status, m_result, IDC_NEXT, &ResetWholeModel);
 }
 
-void CCriteriaDlg::OnCellEdited(UINT) {
-    ForgetComputeResult(*this, m_status, IDC_STATUS_CRITERIA, IDC_NEXT);
+void CCriteriaDlg::OnCellEdited(UINT id) {
+    CellEdited<Node::Criteria>(*this, id, m_status, IDC_NEXT);
 }
 
 // The window has no IDOK button, so IDOK comes only from Enter. Reading every

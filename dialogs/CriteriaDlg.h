@@ -36,6 +36,7 @@ protected:
     afx_msg void OnCompute();
     afx_msg void OnCellEdited(UINT id);
     afx_msg void OnInitMenu(CMenu* pMenu);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     // Enter in a field: Next when it is enabled, as on the other pages.
     void OnOK() override;
 

@@ -9,6 +9,7 @@
 BEGIN_MESSAGE_MAP(CEducationDlg, CDialog)
 ON_WM_SYSCOMMAND()
 ON_WM_INITMENU()
+ON_WM_CONTEXTMENU()
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
 ON_CONTROL_RANGE(EN_CHANGE, IDC_CELL_FIRST, LastCellControlId(3), OnCellEdited)
 END_MESSAGE_MAP()
@@ -26,14 +27,14 @@ void CEducationDlg::OnCompute() {
     RunComputeCycle<Node::Education>(*this, m_cells, m_status, m_result, IDOK);
 }
 
-void CEducationDlg::OnCellEdited(UINT) {
-    ForgetComputeResult(*this, m_status, StatusControlId(3), IDOK);
+void CEducationDlg::OnCellEdited(UINT id) {
+    CellEdited<Node::Education>(*this, id, m_status, IDOK);
 }
 
 BOOL CEducationDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AppendJudgementsMenu(*this, PageIndexOf(Node::Education));
-    return TRUE;
+    return FocusFirstCell<Node::Education>(*this);
 }
 
 void CEducationDlg::OnSysCommand(UINT nID, LPARAM) {
@@ -43,4 +44,9 @@ void CEducationDlg::OnSysCommand(UINT nID, LPARAM) {
 
 void CEducationDlg::OnInitMenu(CMenu* pMenu) {
     RefreshJudgementsMenu(pMenu);
+}
+
+void CEducationDlg::OnContextMenu(CWnd* pWnd, CPoint point) {
+    if (!TrackCellMenu<Node::Education>(pWnd, point))
+        Default();
 }

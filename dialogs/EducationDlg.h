@@ -25,6 +25,7 @@ protected:
     afx_msg void OnCellEdited(UINT id);
     afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
     afx_msg void OnInitMenu(CMenu* pMenu);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -9,6 +9,7 @@
 BEGIN_MESSAGE_MAP(CPracticeDlg, CDialog)
 ON_WM_SYSCOMMAND()
 ON_WM_INITMENU()
+ON_WM_CONTEXTMENU()
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
 ON_CONTROL_RANGE(EN_CHANGE, IDC_CELL_FIRST, LastCellControlId(5), OnCellEdited)
 END_MESSAGE_MAP()
@@ -26,14 +27,14 @@ void CPracticeDlg::OnCompute() {
     RunComputeCycle<Node::Practice>(*this, m_cells, m_status, m_result, IDOK);
 }
 
-void CPracticeDlg::OnCellEdited(UINT) {
-    ForgetComputeResult(*this, m_status, StatusControlId(5), IDOK);
+void CPracticeDlg::OnCellEdited(UINT id) {
+    CellEdited<Node::Practice>(*this, id, m_status, IDOK);
 }
 
 BOOL CPracticeDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AppendJudgementsMenu(*this, PageIndexOf(Node::Practice));
-    return TRUE;
+    return FocusFirstCell<Node::Practice>(*this);
 }
 
 void CPracticeDlg::OnSysCommand(UINT nID, LPARAM) {
@@ -43,4 +44,9 @@ void CPracticeDlg::OnSysCommand(UINT nID, LPARAM) {
 
 void CPracticeDlg::OnInitMenu(CMenu* pMenu) {
     RefreshJudgementsMenu(pMenu);
+}
+
+void CPracticeDlg::OnContextMenu(CWnd* pWnd, CPoint point) {
+    if (!TrackCellMenu<Node::Practice>(pWnd, point))
+        Default();
 }

@@ -11,6 +11,8 @@
 
 // End is the dialog's OK button: CDialog::OnOK reads every score and ends the
 // page only when they all pass; the close box and Esc end it without a read.
+// Enter anywhere but on End is Compute: typed scores and a grade not yet
+// seen are never thrown away by a key that means "done with this field".
 BEGIN_MESSAGE_MAP(CResultDlg, CDialog)
 ON_WM_SYSCOMMAND()
 ON_BN_CLICKED(IDC_COMPUTE, OnCompute)
@@ -54,7 +56,10 @@ void CResultDlg::OnCompute() {
 BOOL CResultDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     AppendJudgementsMenu(*this, kResultPage);
-    return TRUE;
+    SetDefID(IDC_COMPUTE);
+    // The first score takes the first digit typed.
+    GotoDlgCtrl(GetDlgItem(ScoreControlId(1)));
+    return FALSE;
 }
 
 // Every comparison page is passed by now: Save writes the four as their

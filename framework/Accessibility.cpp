@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,8 @@ constexpr int kAnnouncerLifeMs = 5000;
 // The description the resource table gives a field, kept for when the
 // program takes its own tooltip away again.
 constexpr char kTableDescriptionProperty[] = "afxTableDescription";
+// The description the program has set, which stands before both.
+constexpr char kProgramDescriptionProperty[] = "afxProgramDescription";
 
 // Every window the framework builds from a template is a plain QWidget (the
 // boxes are the toolkit's own, read as alerts). Without this the toolkit
@@ -51,11 +54,15 @@ QString ProgramToolTip(const QWidget* widget) {
     return widget->property(kProgramToolTipProperty).toString();
 }
 
-// The program's tooltip when it has set one, else the table's description.
+// The program's description when it has set one, else its tooltip, else the
+// table's description.
 void UpdateDescription(QWidget* widget) {
+    const QString own = widget->property(kProgramDescriptionProperty).toString();
     const QString tip = ProgramToolTip(widget);
     const QString description =
-        tip.isEmpty() ? widget->property(kTableDescriptionProperty).toString() : tip;
+        !own.isEmpty()
+            ? own
+            : (tip.isEmpty() ? widget->property(kTableDescriptionProperty).toString() : tip);
     if (widget->accessibleDescription() != description)
         widget->setAccessibleDescription(description);
 }
@@ -104,6 +111,11 @@ public:
             // consistency ratio and the best change live there. The toolkit
             // takes a tooltip away at the release of any key, so when Tab
             // brought the focus here it is shown again once Tab comes up.
+            // Not when the focus only comes back with its window's
+            // activation (a page opening, a box closing): the user has not
+            // moved to the field, and a tip would cover the row below it.
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+                break;
             edit->setProperty(kTipAfterReleaseProperty, true);
             ShowProgramToolTip(edit);
             break;
@@ -214,6 +226,11 @@ void FieldTextSet(QWidget* field) {
     AnnounceWhenActive(field, kAnnounceTries);
 }
 
+void SetProgramDescription(QWidget* widget, const QString& text) {
+    widget->setProperty(kProgramDescriptionProperty, text);
+    UpdateDescription(widget);
+}
+
 // Once the toolkit has started: its own widget factory, installed by the
 // application object, would otherwise answer first.
 void InstallAccessibility() {
@@ -276,3 +293,8 @@ void PaintFieldFrame(QLineEdit* edit) {
 }
 
 } // namespace afx
+
+void CWnd::SetAccessibleDescription(LPCSTR text) {
+    if (afx::WindowState* state = afx::StateOf(this))
+        afx::SetProgramDescription(state->widget, QString::fromUtf8(text ? text : ""));
+}

@@ -74,6 +74,10 @@ std::string AsciiNumberText(const CString& text) {
 
 } // namespace
 
+std::string AfxNumberFieldText(const CString& text) {
+    return AsciiNumberText(text);
+}
+
 void DDX_Text(CDataExchange* pDX, int id, double& value) {
     HWND h = pDX->PrepareEditCtrl(id);
     CWnd* field = CWnd::FromHandle(h);

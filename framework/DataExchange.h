@@ -7,6 +7,8 @@
 #include "framework/CString.h"
 #include "framework/Types.h"
 
+#include <string>
+
 class CWnd;
 
 class CDataExchange {
@@ -38,6 +40,9 @@ private:
 // message; a number beyond the double range (or over 0) is stored as an
 // infinity (NaN for 0/0), for the range test that follows to refuse.
 void DDX_Text(CDataExchange* pDX, int id, double& value);
+// A field's text as that exchange reads it: the full-width digits, point,
+// signs and slash of a Chinese input method as their ASCII forms.
+std::string AfxNumberFieldText(const CString& text);
 void DDX_Text(CDataExchange* pDX, int id, CString& value);
 // Fails the read when `value` lies outside [min, max] (or is not a number),
 // after a message that names both bounds.

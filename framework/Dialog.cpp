@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -82,6 +83,15 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         QLineEdit::paintEvent(event);
         PaintFieldFrame(this);
+    }
+    // A field that only shows a value shows its beginning whenever it does
+    // not have the focus: Tab leaves the cursor at the end of the text, and
+    // a long weight would then show only its last digits. Not for the
+    // field's own context menu, whose 复制 copies the selection.
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        if (isReadOnly() && event->reason() != Qt::PopupFocusReason)
+            setCursorPosition(0);
     }
 
 private:
@@ -467,6 +477,26 @@ void CDialog::EndDialog(int result) {
 BOOL CDialog::OnInitDialog() {
     UpdateData(FALSE);
     return TRUE;
+}
+
+void CDialog::SetDefID(UINT id) {
+    WindowState* state = afx::StateOf(this);
+    if (!state)
+        return;
+    state->defaultButtonId = static_cast<int>(id);
+    for (const auto& control : state->controls)
+        if (WindowState* cs = afx::StateOf(control.get()))
+            if (auto* button = qobject_cast<QPushButton*>(cs->widget))
+                button->setDefault(cs->id == static_cast<int>(id));
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control) {
+    WindowState* cs = afx::StateOf(control);
+    if (!cs)
+        return;
+    cs->widget->setFocus(Qt::TabFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(cs->widget))
+        edit->selectAll();
 }
 
 void CDialog::OnOK() {

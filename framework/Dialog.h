@@ -22,6 +22,12 @@ public:
 
     UINT GetTemplateId() const { return m_nIDTemplate; }
 
+    // The push button that Enter presses when the focus is on no push button.
+    void SetDefID(UINT id);
+    // Moves the focus to `control`, its whole text selected when it is an
+    // edit field, as Tab does; OnInitDialog then returns FALSE.
+    void GotoDlgCtrl(CWnd* control);
+
 protected:
     // Reads the fields and ends the run with IDOK only when they all pass.
     virtual void OnOK();

@@ -88,9 +88,10 @@ bool HandleDialogKey(WindowState* dialog, QWidget* receiver, QKeyEvent* key) {
         if (ChooseSystemMenuKey(dialog->wnd, sequence))
             return true;
     }
-    // Shift+F10 is the field's own context menu, as the Menu key is (which
-    // the toolkit turns into one by itself).
-    if (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+    // Shift+F10 and the Menu key ask for the field's context menu; the key
+    // is taken here, so the toolkit does not ask a second time.
+    if ((key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier) ||
+        (key->key() == Qt::Key_Menu && mods == Qt::NoModifier)) {
         if (auto* edit = qobject_cast<QLineEdit*>(receiver)) {
             const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
             QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, edit->mapToGlobal(at));
@@ -226,6 +227,17 @@ public:
         }
         if (type == QEvent::KeyPress)
             return HandleDialogKey(top, widget, static_cast<QKeyEvent*>(event));
+        // A field's context menu is its dialog's to give (WM_CONTEXTMENU),
+        // whatever asked for it: the pointer, Shift+F10 or the Menu key.
+        if (type == QEvent::ContextMenu && top->wnd && qobject_cast<QLineEdit*>(widget)) {
+            if (WindowState* field = StateOf(HandleOf(widget)); field && !field->topLevel) {
+                const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+                WindowState::Send(top->wnd, WM_CONTEXTMENU,
+                                  reinterpret_cast<WPARAM>(HandleOf(widget)),
+                                  MAKELPARAM(at.x(), at.y()));
+                return true;
+            }
+        }
         return false;
     }
 };

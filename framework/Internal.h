@@ -23,6 +23,7 @@ class QKeyEvent;
 
 class QKeySequence;
 class QLineEdit;
+class QAction;
 class QMenu;
 class QPushButton;
 
@@ -85,6 +86,8 @@ void DestroyWindowState(std::unique_ptr<WindowState> state);
 // edit fields do for the keyboard and under any palette.
 void InstallAccessibility();
 void ApplyAccessibility(WindowState& dialog, const DialogTemplate& t);
+// The description CWnd::SetAccessibleDescription gives `widget`.
+void SetProgramDescription(QWidget* widget, const QString& text);
 // Paints an edit field's frame over the style's: flat and dotted when the
 // field is read-only, solid when it takes input.
 void PaintFieldFrame(QLineEdit* edit);
@@ -136,10 +139,21 @@ public:
     // the observer ended the run).
     virtual void RunStarted(ModalRun& run) = 0;
     virtual void RunEnded(ModalRun& run) = 0;
+    // A popup menu (a context menu, the system menu) is shown and its loop
+    // is about to start, and it has closed.
+    virtual void MenuStarted(QMenu&) {}
+    virtual void MenuEnded(QMenu&) {}
 };
 void SetModalObserver(ModalObserver* observer);
 void NotifyRunStarted(ModalRun& run);
 void NotifyRunEnded(ModalRun& run);
+// Runs `menu` at `globalPos` as a popup, told to the observer, with
+// `highlight` (when given) highlighted, so the arrow keys move from there;
+// the entry chosen, or nullptr.
+QAction* ExecPopupMenu(QMenu& menu, QPoint globalPos, QAction* highlight = nullptr);
+
+// The context menu an edit field shows by itself, at `globalPos`.
+void ShowEditContextMenu(QLineEdit* edit, QPoint globalPos);
 
 // Timers. On the real clock each timer is a toolkit timer; on the test clock
 // time moves only with AdvanceClock.

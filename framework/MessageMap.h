@@ -139,5 +139,12 @@ constexpr UINT AfxControlRange(UINT first, UINT last) {
          return reinterpret_cast<LRESULT>(static_cast<ThisClass*>(t)->OnQueryDragIcon());          \
      }},
 
+#define ON_WM_CONTEXTMENU()                                                                        \
+    {WM_CONTEXTMENU, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                      \
+         static_cast<ThisClass*>(t)->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(w)),    \
+                                                   CPoint(GET_X_LPARAM(l), GET_Y_LPARAM(l)));      \
+         return 0;                                                                                 \
+     }},
+
 // Handlers are ordinary members; the marker only says what they are for.
 #define afx_msg

@@ -6,6 +6,8 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -34,6 +36,19 @@ void NotifyRunStarted(ModalRun& run) {
 void NotifyRunEnded(ModalRun& run) {
     if (g_observer)
         g_observer->RunEnded(run);
+}
+
+QAction* ExecPopupMenu(QMenu& menu, QPoint globalPos, QAction* highlight) {
+    QPointer<QMenu> guard(&menu);
+    if (highlight)
+        // Once the menu runs: it starts with no entry highlighted.
+        QTimer::singleShot(0, &menu, [&menu, highlight] { menu.setActiveAction(highlight); });
+    if (g_observer)
+        g_observer->MenuStarted(menu);
+    QAction* chosen = menu.exec(globalPos);
+    if (g_observer && guard)
+        g_observer->MenuEnded(menu);
+    return chosen;
 }
 
 QWidget* WindowToOpenOver() {

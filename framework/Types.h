@@ -67,6 +67,11 @@ inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
 inline constexpr UINT WM_QUERYDRAGICON = 0x0037;
 inline constexpr UINT WM_SETICON = 0x0080;
+// Sent to a dialog when the user asks for the context menu of one of its
+// edit fields (right click, Shift+F10, the Menu key); wParam: the field's
+// HWND, lParam: the screen point (MAKELPARAM(x, y)) where the menu belongs.
+// The default handling shows the field's own menu there.
+inline constexpr UINT WM_CONTEXTMENU = 0x007B;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 // Sent (wParam: the menu's HMENU) before the system menu is shown or one of
 // its entries is chosen by its key, so the window can grey what is not
@@ -99,6 +104,11 @@ inline constexpr UINT SC_RESTORE = 0xF120;
 inline constexpr UINT MF_STRING = 0x0000;
 inline constexpr UINT MF_GRAYED = 0x0001;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
+inline constexpr UINT MF_CHECKED = 0x0008;
+
+// CMenu::TrackPopupMenu
+inline constexpr UINT TPM_LEFTALIGN = 0x0000;
+inline constexpr UINT TPM_RETURNCMD = 0x0100;
 
 // Message boxes
 inline constexpr UINT MB_OK = 0x0000;

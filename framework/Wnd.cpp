@@ -10,10 +10,14 @@
 #include "framework/WinApp.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QWindow>
+
+#include <algorithm>
 
 using afx::StateOf;
 using afx::WindowState;
@@ -123,6 +127,52 @@ void CWnd::GetWindowText(CString& text) const {
             value = label->text();
     }
     text = value.toUtf8().toStdString();
+}
+
+void CWnd::SetSel(int start, int end) {
+    WindowState* state = StateOf(this);
+    auto* edit = state ? qobject_cast<QLineEdit*>(state->widget) : nullptr;
+    if (!edit)
+        return;
+    const int length = static_cast<int>(edit->text().size());
+    const int from = std::clamp(start, 0, length);
+    const int to = end < 0 ? length : std::clamp(end, 0, length);
+    edit->setSelection(from, to - from);
+}
+
+void CWnd::ReplaceSel(LPCSTR text) {
+    WindowState* state = StateOf(this);
+    auto* edit = state ? qobject_cast<QLineEdit*>(state->widget) : nullptr;
+    if (!edit || edit->isReadOnly())
+        return;
+    // The field's own insertion, as a keystroke makes it: it notifies as an
+    // edit and goes on the field's undo stack.
+    edit->insert(QString::fromUtf8(text ? text : ""));
+}
+
+void CWnd::SetGrayText(BOOL gray) {
+    WindowState* state = StateOf(this);
+    if (!state)
+        return;
+    QWidget* w = state->widget;
+    constexpr char kNormalText[] = "afxNormalTextColour";
+    const bool grayed = w->property(kNormalText).isValid();
+    if ((gray != FALSE) == grayed)
+        return;
+    QPalette palette = w->palette();
+    const QPalette::ColorRole role =
+        qobject_cast<QLineEdit*>(w) ? QPalette::Text : QPalette::WindowText;
+    if (gray) {
+        w->setProperty(kNormalText, palette.color(QPalette::Active, role));
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, role, palette.color(QPalette::Disabled, role));
+    } else {
+        const QColor normal = w->property(kNormalText).value<QColor>();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, role, normal);
+        w->setProperty(kNormalText, QVariant());
+    }
+    w->setPalette(palette);
 }
 
 void CWnd::GetClientRect(LPRECT rect) const {
@@ -280,6 +330,12 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 afx::RunPageCommand(this, static_cast<UINT>(wParam));
             break;
         }
+        return 0;
+    case WM_CONTEXTMENU:
+        // The field's own menu, when the dialog adds nothing to it.
+        if (WindowState* field = StateOf(reinterpret_cast<HWND>(wParam)))
+            if (auto* edit = qobject_cast<QLineEdit*>(field->widget))
+                afx::ShowEditContextMenu(edit, QPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         return 0;
     case WM_CLOSE:
         if (dynamic_cast<CDialog*>(this)) {

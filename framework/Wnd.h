@@ -15,8 +15,9 @@
 
 class CDataExchange;
 
-// A menu of our own: the system menu of a window. Items are kept as data and
-// shown as a popup when the user asks for the menu.
+// A menu of our own: the system menu of a window, or a popup the program
+// builds and tracks itself (a field's context menu). Items are kept as data
+// and shown as a popup when the user asks for the menu.
 class CMenu {
 public:
     struct Item {
@@ -32,6 +33,8 @@ public:
     static CMenu* FromHandle(HMENU menu);
     HMENU GetSafeHmenu() const { return m_hMenu; }
 
+    // Empties the menu for use as a popup.
+    BOOL CreatePopupMenu();
     BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr);
     BOOL AppendMenuA(UINT flags, UINT_PTR id = 0, LPCSTR text = nullptr) {
         return AppendMenu(flags, id, text);
@@ -45,6 +48,15 @@ public:
     // when there is none.
     UINT GetMenuState(UINT id) const;
     const std::vector<Item>& Items() const { return m_items; }
+
+    // Shows the menu at screen point (x, y) and waits for the user's choice.
+    // With TPM_RETURNCMD the chosen command is returned (0: none); without
+    // it, it goes to the dialog of `wnd` as WM_COMMAND. When `wnd` is an edit
+    // field, the field's own entries (undo, cut, copy, paste, delete, select
+    // all) follow below a separator and act on it, so that a program's menu
+    // never takes its editing commands away. An MF_CHECKED entry is shown
+    // checked and starts highlighted.
+    UINT TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd);
 
     HMENU m_hMenu;
 
@@ -80,6 +92,19 @@ public:
     // once this one is taken away.
     void SetToolTip(LPCSTR text);
     void GetWindowText(CString& text) const;
+    // Edit fields: selects characters start to end (0, -1: all); replaces the
+    // selection with `text` as typing it would, EN_CHANGE included, and so
+    // that the field's undo takes it back.
+    void SetSel(int start, int end);
+    void ReplaceSel(LPCSTR text);
+    // What a screen reader reads after the control's name, in place of its
+    // tooltip and of the description the resource table gives it; "" gives
+    // those back.
+    void SetAccessibleDescription(LPCSTR text);
+    // Shows the control's text in the greyed colour while the control stays
+    // enabled, readable and in the tab order: a value that no longer stands
+    // for what the window holds.
+    void SetGrayText(BOOL gray);
     void GetClientRect(LPRECT rect) const;
     BOOL IsIconic() const;
     CWnd* SetFocus();

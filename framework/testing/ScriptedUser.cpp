@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -37,6 +38,7 @@ struct Step {
     bool anyRun = false; // acts on a dialog and a box alike (a snapshot)
     std::function<void(ScriptedUser::Impl&)> act;
     bool answersChooser = false;
+    bool answersMenu = false; // acts on the popup menu that is open
 };
 
 struct ScriptedUser::Impl : afx::ModalObserver {
@@ -53,6 +55,7 @@ struct ScriptedUser::Impl : afx::ModalObserver {
     bool exhaustedTiming = false;
     QElapsedTimer waitClock; // runs while a Wait step holds the next one
     int waitMs = 0;
+    QPointer<QMenu> openMenu; // the popup menu shown now, if any
 
     Impl() {
         watchdog.setInterval(50);
@@ -127,6 +130,18 @@ struct ScriptedUser::Impl : afx::ModalObserver {
         Post();
     }
 
+    void MenuStarted(QMenu& menu) override {
+        openMenu = &menu;
+        sinceProgress.restart();
+        Post();
+    }
+
+    void MenuEnded(QMenu&) override {
+        openMenu = nullptr;
+        sinceProgress.restart();
+        Post();
+    }
+
     void RunEnded(ModalRun& run) override {
         boxIndex.erase(&run);
         sinceProgress.restart();
@@ -152,10 +167,24 @@ struct ScriptedUser::Impl : afx::ModalObserver {
             Post(); // the run is closing; the step goes to whatever is innermost then
             return;
         }
+        // A menu open (one a step or a check opened) holds the steps that
+        // are not about it; the idle limit ends the wait.
+        if (openMenu && !steps.front().answersMenu && !steps.front().anyRun)
+            return;
+        if (!openMenu && steps.front().answersMenu) {
+            // The menu a step before this one asked for has not come.
+            Step step = std::move(steps.front());
+            steps.pop_front();
+            Fail("step " + step.name + " but no popup menu is open");
+            Post();
+            return;
+        }
         Step step = std::move(steps.front());
         steps.pop_front();
         sinceProgress.restart();
-        if (step.anyRun) {
+        if (step.answersMenu) {
+            step.act(*this);
+        } else if (step.anyRun) {
             step.act(*this);
         } else if (run->kind == ModalRun::Kind::Chooser && !step.answersChooser) {
             Fail("step " + step.name + " while a file chooser is open");
@@ -174,6 +203,8 @@ struct ScriptedUser::Impl : afx::ModalObserver {
     }
 
     void EndAllRuns() {
+        if (openMenu)
+            openMenu->close();
         auto runs = afx::ModalRuns();
         for (auto it = runs.rbegin(); it != runs.rend(); ++it)
             if (!(*it)->ended)
@@ -399,8 +430,8 @@ ScriptedUser& ScriptedUser::Snapshot(std::string path) {
     return *this;
 }
 
-ScriptedUser& ScriptedUser::SnapshotContextMenu(int id, std::string path) {
-    const std::string name = "SnapshotContextMenu(" + std::to_string(id) + ", " + path + ")";
+ScriptedUser& ScriptedUser::OpenContextMenu(int id) {
+    const std::string name = "OpenContextMenu(" + std::to_string(id) + ")";
     AFXTEST_STEP(name, false, {
         auto* edit = qobject_cast<QLineEdit*>(self.Control(name, id));
         if (!edit) {
@@ -408,15 +439,90 @@ ScriptedUser& ScriptedUser::SnapshotContextMenu(int id, std::string path) {
             return;
         }
         edit->setFocus(Qt::MouseFocusReason);
-        edit->selectAll();
-        // The menu the field itself shows on a right click, with the
-        // toolkit's own entries in whatever language it has loaded.
-        std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
-        const QPoint at = edit->mapTo(edit->window(), edit->rect().center());
-        menu->popup(edit->window()->mapToGlobal(at));
-        QWidget* window = edit->window();
-        QPixmap picture = window->grab();
+        // A right click in the middle of the field: the menu it asks for
+        // stays open for the steps that follow.
+        const QPoint at = edit->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+        QApplication::sendEvent(edit, &event);
+    });
+}
+
+namespace {
+
+// An entry's text as the user reads it: no mnemonic marks, the part before
+// a tab (the key column) alone.
+std::string EntryText(const QAction* action) {
+    QString text = action->text();
+    text.remove(QLatin1Char('&'));
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    return (tab < 0 ? text : text.left(tab)).toStdString();
+}
+
+} // namespace
+
+#define AFXTEST_MENU_STEP(label, body)                                                             \
+    m_impl->steps.push_back(                                                                       \
+        Step{label, false, false, [=]([[maybe_unused]] Impl & self) body, false, true});           \
+    return *this
+
+ScriptedUser& ScriptedUser::ChooseMenuEntry(std::string text) {
+    const std::string name = "ChooseMenuEntry(\"" + text + "\")";
+    AFXTEST_MENU_STEP(name, {
+        QMenu* menu = self.openMenu;
+        QAction* found = nullptr;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && EntryText(action) == text)
+                found = action;
+        if (!found || !found->isEnabled()) {
+            self.Fail(name + ": the menu has no such entry, or it is greyed");
+            menu->close();
+            return;
+        }
+        // As the keyboard chooses it: the entry highlighted, then Enter.
+        menu->setActiveAction(found);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &press);
+    });
+}
+
+ScriptedUser& ScriptedUser::CheckMenu(std::function<void(const std::vector<MenuEntry>&)> check) {
+    AFXTEST_MENU_STEP("CheckMenu", {
+        std::vector<MenuEntry> entries;
+        for (QAction* action : self.openMenu->actions()) {
+            MenuEntry entry;
+            entry.separator = action->isSeparator();
+            if (!entry.separator) {
+                entry.text = EntryText(action);
+                const qsizetype tab = action->text().indexOf(QLatin1Char('\t'));
+                if (tab >= 0)
+                    entry.key = action->text().mid(tab + 1).toStdString();
+                entry.enabled = action->isEnabled();
+                entry.checked = action->isChecked();
+            }
+            entries.push_back(entry);
+        }
+        check(entries);
+    });
+}
+
+ScriptedUser& ScriptedUser::CloseMenu() {
+    AFXTEST_MENU_STEP("CloseMenu", { self.openMenu->close(); });
+}
+
+ScriptedUser& ScriptedUser::SnapshotMenu(std::string path) {
+    const std::string name = "SnapshotMenu(" + path + ")";
+    AFXTEST_MENU_STEP(name, {
+        QMenu* menu = self.openMenu;
+        ModalRun* run = Impl::Innermost();
+        QWidget* window = run ? run->window.data() : nullptr;
+        if (!window) {
+            self.Fail(name + ": no window is open");
+            menu->close();
+            return;
+        }
+        const QPixmap picture = window->grab();
         const QPixmap menuPicture = menu->grab();
+        const QPoint at = window->mapFromGlobal(menu->pos());
         // The window grows to the right and below where the menu runs past it.
         QPixmap canvas(std::max(picture.width(), at.x() + menuPicture.width()),
                        std::max(picture.height(), at.y() + menuPicture.height()));
@@ -430,6 +536,12 @@ ScriptedUser& ScriptedUser::SnapshotContextMenu(int id, std::string path) {
         if (!canvas.save(QString::fromUtf8(path), "PNG"))
             self.Fail(name + ": could not write the image");
     });
+}
+
+#undef AFXTEST_MENU_STEP
+
+ScriptedUser& ScriptedUser::SnapshotContextMenu(int id, std::string path) {
+    return OpenContextMenu(id).SnapshotMenu(std::move(path));
 }
 
 ScriptedUser& ScriptedUser::ChooseFile(std::string path) {
@@ -575,6 +687,22 @@ std::string SelectedText(CWnd& window, int id) {
 std::string ToolTipOf(CWnd& window, int id) {
     QWidget* w = AfxWidgetOf(window.GetDlgItem(id));
     return w ? w->toolTip().toUtf8().toStdString() : std::string();
+}
+
+int CursorPositionOf(CWnd& window, int id) {
+    auto* edit = qobject_cast<QLineEdit*>(AfxWidgetOf(window.GetDlgItem(id)));
+    return edit ? edit->cursorPosition() : -1;
+}
+
+bool TextIsGrayed(CWnd& window, int id) {
+    QWidget* w = AfxWidgetOf(window.GetDlgItem(id));
+    if (!w)
+        return false;
+    const QPalette& palette = w->palette();
+    return palette.color(QPalette::Active, QPalette::Text) ==
+               palette.color(QPalette::Disabled, QPalette::Text) &&
+           palette.color(QPalette::Active, QPalette::Text) !=
+               QApplication::palette().color(QPalette::Active, QPalette::Text);
 }
 
 std::string InnermostCaption() {

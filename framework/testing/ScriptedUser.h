@@ -101,6 +101,24 @@ public:
     // renders the field's window with the menu over it to a PNG file and
     // closes the menu again.
     ScriptedUser& SnapshotContextMenu(int id, std::string path);
+    // Asks for the context menu of edit field `id` with a right click in it;
+    // the menu stays open for the menu steps that follow.
+    ScriptedUser& OpenContextMenu(int id);
+    // Menu steps, on the popup menu open now (a context menu however it was
+    // opened, Shift+F10 included): choose the entry whose text (before its
+    // key column) is `text`, as the keyboard does; see its entries; close it
+    // unanswered; render the window with the menu over it and close it.
+    struct MenuEntry {
+        bool separator = false;
+        std::string text; // without mnemonic marks and key column
+        std::string key;  // the key column's text
+        bool enabled = true;
+        bool checked = false;
+    };
+    ScriptedUser& ChooseMenuEntry(std::string text);
+    ScriptedUser& CheckMenu(std::function<void(const std::vector<MenuEntry>&)> check);
+    ScriptedUser& CloseMenu();
+    ScriptedUser& SnapshotMenu(std::string path);
     // Opens the system menu of the innermost dialog at its top-left corner
     // (as Alt+Space does), renders the window with the menu over it to a
     // PNG file and closes the menu again.
@@ -152,6 +170,10 @@ CWnd* InnermostWindow();
 int FocusedControlId();
 std::string SelectedText(CWnd& window, int id);
 std::string ToolTipOf(CWnd& window, int id);
+// Where an edit field's cursor stands (0: at the start, so the field shows
+// its beginning), and whether its text is drawn in the greyed colour.
+int CursorPositionOf(CWnd& window, int id);
+bool TextIsGrayed(CWnd& window, int id);
 // The caption of the innermost open window, dialog or box.
 std::string InnermostCaption();
 // The innermost open window, dialog or box: the window the display system

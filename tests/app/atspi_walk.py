@@ -17,13 +17,15 @@ reader sees them, on a real X server with its own session bus:
   4. with consistent judgements, Next runs the measure pages and the result
      page: every page is a dialog, every text field has a name, the result
      page's score fields are labelled by their measures and say their range;
-  5. the system menu opened by F10 makes its first entry current (a focus
+  5. every judgement's description says what its value means in words, for
+     its own pair, also as real keys type a new value into the first cell;
+  6. the system menu opened by F10 makes its first entry current (a focus
      event), and its entries are named without their keys, which are their
      key bindings;
-  6. a file saved and opened again through the chooser by a typed name (with
+  7. a file saved and opened again through the chooser by a typed name (with
      the name completion still open at Return) gives the window back: it is
      activated, its focus is announced, and a Tab moves it;
-  7. the class window (ostrel --class with the examples): 评分 announces the
+  8. the class window (ostrel --class with the examples): 评分 announces the
      count graded as a notification; its labels are read by the text they
      show; its charts are charts, the histogram described bar by bar; a
      table entered gets a current cell in row 1, Tab leaves it, and its own
@@ -38,6 +40,7 @@ Usage: atspi_walk.py PROGRAM FOLDER EXAMPLES  (FOLDER holds st.jpg)
 Exit status 0 pass, 1 fail, 77 when AT-SPI cannot be reached (skipped).
 """
 
+import math
 import os
 import subprocess
 import sys
@@ -430,6 +433,58 @@ def class_window_walk(env):
             proc.wait()
 
 
+# The scale's words, written out here so that the walk checks the program's
+# table rather than reading it back.
+WORDS = ["", "同等重要", "介于 同等重要 与 稍微重要 之间", "稍微重要",
+         "介于 稍微重要 与 明显重要 之间", "明显重要", "介于 明显重要 与 强烈重要 之间",
+         "强烈重要", "介于 强烈重要 与 极端重要 之间", "极端重要"]
+HINT = "标度 1/9–9，可输入分数，如 1/3"
+
+
+def expected_words(name, text):
+    """What the cell named "A 对 B" holding `text` should say."""
+    row, column = name.split(" 对 ")
+    try:
+        top, _, bottom = text.partition("/")
+        value = float(top) / float(bottom) if bottom else float(top)
+    except (ValueError, ZeroDivisionError):
+        return HINT
+    if not 0.001 <= value <= 1000:
+        return HINT
+    steps = [(k, float(k)) for k in range(1, 10)] + [(-k, 1.0 / k) for k in range(2, 10)]
+    exact = [k for k, v in steps if v == value]
+
+    step = exact[0] if exact else min(steps, key=lambda s: abs(math.log(value) - math.log(s[1])))[0]
+    k = abs(step)
+    words = f"两者{WORDS[1]}" if k == 1 else (
+        f"{row} 比 {column} {WORDS[k]}" if step > 0 else f"{column} 比 {row} {WORDS[k]}")
+    said = f"{words}（{k}）。"
+    return (said if exact else f"不在 1–9 标度上，最接近 {said}") + HINT
+
+
+def check_words(window, what):
+    """Every judgement's description: its value in words, for its pair."""
+    # The judgements are the cells above the diagonal: their row comes
+    # before their column in the grid's order (the read-only cells are
+    # editable text to AT-SPI too).
+    grid = [f for f in texts(window) if " 对 " in f.name]
+    order = []
+    for f in grid:
+        row = f.name.split(" 对 ")[0]
+        if row not in order:
+            order.append(row)
+    cells = [f for f in grid
+             if order.index(f.name.split(" 对 ")[0]) < order.index(f.name.split(" 对 ")[1])]
+    if not cells:
+        fail(f"{what}: no judgement cells")
+    for f in cells:
+        expected = expected_words(f.name, text_of(f))
+        if f.description != expected:
+            fail(f"{what}: cell '{f.name}' holding '{text_of(f)}' is described as "
+                 f"{f.description!r}, not {expected!r}")
+    print(f"  {what}: {len(cells)} judgements described in words")
+
+
 def make_consistent(window, what):
     """Every judgement 1, then Compute: 验证成功。 and Next enabled."""
     for f in texts(window):
@@ -470,6 +525,7 @@ def main():
         if not main_window:
             return 1
         check_page(main_window, "the main window")
+        check_words(main_window, "the main window")
 
         # 2. The About box, from the system menu with real keys.
         xid = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid),
@@ -496,7 +552,31 @@ def main():
             press(about, "确定")
             wait_for("the About box to go", lambda: window_named(app, "关于") is None or None, 10)
 
-        # 6. The default judgements saved and opened again, typed into the
+        # 5. Real keys into the first cell, which has the focus: the words
+        #    follow the typing; then the default is typed back.
+        first = next((f for f in texts(main_window) if f.name == "教育学习 对 实践经历"), None)
+        if first is None:
+            fail("no cell named 教育学习 对 实践经历")
+        elif xid:
+            subprocess.run(["xdotool", "windowfocus", "--sync", xid[0]], check=False)
+            pump(0.5)
+            first.queryComponent().grabFocus()
+            pump(0.3)
+            subprocess.run(["xdotool", "key", "ctrl+a"], check=False)
+            subprocess.run(["xdotool", "type", "--delay", "30", "1/3"], check=False)
+            wanted = "实践经历 比 教育学习 稍微重要（3）。" + HINT
+            wait_for("the first cell's words for 1/3",
+                     lambda: first.description == wanted or None, 10)
+            if first.description != wanted:
+                fail(f"after typing 1/3 the first cell says {first.description!r}")
+            else:
+                print(f"  typed 1/3: {first.description!r}")
+            subprocess.run(["xdotool", "key", "ctrl+a"], check=False)
+            subprocess.run(["xdotool", "type", "--delay", "30", "2"], check=False)
+            wait_for("the first cell's words for 2",
+                     lambda: first.description == expected_words(first.name, "2") or None, 10)
+
+        # 7. The default judgements saved and opened again, typed into the
         # chooser (the name completion is open at Return when opening).
         saved = os.path.join(folder, "defaults.json")
         chooser_round(app, main_window, "ctrl+s", "保存判断文件", saved, False)
@@ -519,6 +599,7 @@ def main():
             if not page:
                 return 1
             check_page(page, f"the page {caption}")
+            check_words(page, f"the page {caption}")
             if caption == "教育学习":
                 check_inconsistent_compute(app, page, f"the page {caption}", notice=False,
                                            again=True)

@@ -101,11 +101,19 @@ step="Compute, inconsistent"
 start
 main=$(window "Kestrova") || { fail "no main window"; cat "$scratch/app.out"; exit 1; }
 xdotool windowfocus --sync "$main" 2>/dev/null || true
-heard 0 "关闭" 15 || fail "Orca did not speak the first focus (关闭)"
-at=$(mark)
-# Past 关闭 to 计算, then its notice.
-xdotool key Tab
-heard "$at" "计算" || fail "Tab did not reach 计算"
+heard 0 "push button\|text" 15 || fail "Orca did not speak the first focus"
+# Back over the fields (or on from 关闭) to 计算, then its notice.
+reached=
+for key in shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab; do
+    at=$(mark)
+    xdotool key "$key"
+    heard "$at" "push button\|text" 3 || true
+    if [ "$(spoken "$at" | grep -c "计算 push button")" -gt 0 ]; then
+        reached=yes
+        break
+    fi
+done
+[ -n "$reached" ] || fail "Shift+Tab did not reach 计算"
 at=$(mark)
 xdotool key space
 # The notice first (an inconsistent main window says so in a box), then the

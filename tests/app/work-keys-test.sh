@@ -97,9 +97,7 @@ fi
 wait_active "Kestrova" || fail "the main window is not active again"
 
 step="Enter, Next disabled"
-# The first focus is on 关闭; past 计算 and the diagonal to cell (0, 1).
-xdotool key Tab Tab Tab
-sleep 0.2
+# The first focus is in cell (0, 1).
 xdotool key Return
 sleep 1
 kill -0 "$app" 2>/dev/null || fail "Enter ended the program (status $(wait "$app"; echo $?))"

@@ -10,6 +10,7 @@
 #include "dialogs/PracticeDlg.h"
 #include "dialogs/ResultDlg.h"
 #include "engine/Hierarchy.h"
+#include "engine/VerbalScale.h"
 #include "framework/testing/ScriptedUser.h"
 #include "res/resource.h"
 
@@ -68,7 +69,8 @@ TEST_F(AccessibilityTest, StatusFieldCarriesTheConsistencyResult) {
 }
 
 // A cell is named by its row and column, a weight by its row; the cells the
-// program fills in say so, the ones the user types into do not.
+// program fills in say so, the ones the user types into say what their
+// judgement means.
 TEST_F(AccessibilityTest, GridCellsAreNamedByTheirRowAndColumn) {
     CPracticeDlg page;
     ScriptedUser user;
@@ -81,7 +83,12 @@ TEST_F(AccessibilityTest, GridCellsAreNamedByTheirRowAndColumn) {
                     const std::string name = j < 5 ? std::string(labels[i]) + " 对 " + labels[j]
                                                    : std::string(labels[i]) + " 权重";
                     EXPECT_EQ(AccessibleNameOf(w, id), name);
-                    EXPECT_EQ(AccessibleDescriptionOf(w, id), j < i || j == 5 ? "由计算填写" : "");
+                    // A judgement says what it means in words.
+                    EXPECT_EQ(AccessibleDescriptionOf(w, id),
+                              j < i || j == 5 ? "由计算填写"
+                              : i == j        ? ""
+                                              : JudgementDescription(Node::Practice, i, j,
+                                                                     dialogtest::FieldText(w, id)));
                     EXPECT_EQ(BuddyLabelOf(w, id), "");
                 }
         })

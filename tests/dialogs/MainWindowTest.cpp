@@ -96,7 +96,7 @@ TEST_F(MainWindowTest, OpensWithCaptionIconsAboutEntryAndDefaults) {
             EXPECT_EQ(FieldText(w, IDC_STATUS_CRITERIA), "");
             EXPECT_EQ(FieldText(w, Cell(0, 1)), "2");
             EXPECT_EQ(FieldText(w, Cell(1, 0)), "0.1");
-            EXPECT_EQ(afxtest::FocusedControlId(), IDCANCEL);
+            EXPECT_EQ(afxtest::FocusedControlId(), Cell(0, 1));
         })
         .Snapshot("main-window.png")
         .Click(IDCANCEL);

@@ -120,7 +120,9 @@ TYPED_TEST(MeasurePage, DefaultsOpenThenComputeAsInconsistentWithReciprocalsAndW
                 }
             EXPECT_EQ(FieldText(page, TestFixture::StatusId()), "");
             EXPECT_FALSE(NextEnabled(page));
-            EXPECT_EQ(afxtest::FocusedControlId(), IDCANCEL);
+            // The first judgement takes the first digit typed.
+            EXPECT_EQ(afxtest::FocusedControlId(), TestFixture::Id(0, 1));
+            EXPECT_EQ(afxtest::SelectedText(page, TestFixture::Id(0, 1)), "2");
         })
         .Click(IDC_COMPUTE)
         .Check([&](CWnd& page) {

@@ -36,7 +36,7 @@ TEST_F(ResultPageTest, FreshPageShowsZerosAndComputesTheLowestGrade) {
     ScriptedUser user;
     user.Check([](CWnd& w) {
             EXPECT_EQ(dialogtest::CaptionOf(w), "结果");
-            EXPECT_EQ(afxtest::FocusedControlId(), IDOK);
+            EXPECT_EQ(afxtest::FocusedControlId(), ScoreControlId(1));
             for (int n = 1; n <= kMeasureCount; ++n)
                 EXPECT_EQ(FieldText(w, ScoreControlId(n)), "0") << "score " << n;
             EXPECT_EQ(FieldText(w, IDC_RESULT), "");
@@ -125,14 +125,47 @@ TEST_F(ResultPageTest, EditAfterComputeEmptiesTheResult) {
 }
 
 // End is the default button and has the first focus.
-TEST_F(ResultPageTest, EnterRightAfterOpeningEnds) {
+TEST_F(ResultPageTest, EnterComputesAndOnlyEndEndsThePage) {
+    // Right after the page opens, in a score field, in the result field and
+    // on Compute, Enter computes and the page stays with what was typed.
     CResultDlg dlg;
     ScriptedUser user;
-    user.PressEnter();
+    auto computedAndOpen = [](std::string grade) {
+        return [grade](CWnd& w) {
+            EXPECT_EQ(afxtest::InnermostWindow(), &w);
+            EXPECT_EQ(FieldText(w, IDC_RESULT), grade);
+        };
+    };
+    // 1000 in the first score, each measure of 教育学习 weighing 1/3 of 1/3.
+    const std::string oneNinth = "优秀（111.11）";
+    user.PressEnter()
+        .Check(computedAndOpen("不及格（0.00）"))
+        .Type(ScoreControlId(1), "1000")
+        .Check(computedAndOpen(""))
+        .PressEnter()
+        .Check(computedAndOpen(oneNinth))
+        .Check([](CWnd& w) { EXPECT_EQ(FieldText(w, ScoreControlId(1)), "1000"); });
+    // A bad score: the read reports it and nothing ends.
+    user.Type(ScoreControlId(2), "abc")
+        .PressEnter()
+        .AnswerBox()
+        .Check(computedAndOpen(""))
+        .Type(ScoreControlId(2), "0");
+    // Tab to the result field and to Compute, Enter on each.
+    for (int n = 3; n <= kMeasureCount + 1; ++n)
+        user.PressTab();
+    user.PressEnter()
+        .Check(computedAndOpen(oneNinth))
+        .Check([](CWnd& w) { w.GetDlgItem(IDC_COMPUTE)->SetFocus(); })
+        .PressEnter()
+        .Check(computedAndOpen(oneNinth))
+        // End still ends the page, by Enter or Space on it as by a click.
+        .Check([](CWnd& w) { w.GetDlgItem(IDOK)->SetFocus(); })
+        .PressEnter();
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_TRUE(user.Boxes().empty());
-    for (double score : dlg.m_scores)
-        EXPECT_EQ(score, 0.0);
+    EXPECT_EQ(dlg.m_scores[0], 1000.0);
+    ASSERT_EQ(user.Boxes().size(), 1u);
+    EXPECT_EQ(user.Boxes()[0].text, "请输入一个数字。");
 }
 
 // The close box and Esc leave without reading, bad fields or not.

@@ -160,6 +160,22 @@ TEST_F(ScreenshotsTest, ResultPageComputedAndOutOfRange) {
     ExpectShot("field-out-of-range");
 }
 
+// A judgement's tooltip: what it means in words, for its own pair.
+TEST_F(ScreenshotsTest, JudgementToolTip) {
+    CCriteriaDlg dlg;
+    ScriptedUser user;
+    user.Type(CellControlId(3, 0, 2), "1/5")
+        .Check([](CWnd& page) {
+            EXPECT_TRUE(AfxSaveWindowImageWithToolTip(&page, CellControlId(3, 0, 2),
+                                                      ShotPath("judgement-tooltip").c_str()));
+        })
+        .Click(IDCANCEL);
+    dlg.DoModal();
+    ExpectShot("judgement-tooltip");
+}
+
+// A judgement's context menu: the scale's values with their words above the
+// field's own entries.
 TEST_F(ScreenshotsTest, ContextMenuOfAField) {
     CEducationDlg page;
     ScriptedUser user;
