@@ -233,14 +233,12 @@ def check_inconsistent_compute(app, window, what, notice, again=False):
     print(f"  {what}: status '{text_of(status)}', description {status.description!r}")
     pump(0.5)
     status_announced(what)
-    # (Checked on a page without the notice box; the main window's, after
-    # its box, is checked by the screen reader's own run.)
-    notified = notice or wait_for(f"{what}: the result shown as a notification", lambda: next(
-        (e for e in events if e.type.startswith("object:state-changed:showing")
-         and e.detail1 == 1 and e.source is not None and role(e.source) == "notification"
-         and "不满足一致性" in e.source.name and "CR =" in e.source.name), None), 16)
-    if notified and not notice:
-        print(f"  {what}: notification {notified.source.name.splitlines()[0]!r}, active {[w.name for w in children(app) if w is not None and pyatspi.STATE_ACTIVE in states(w)]}")
+    notified = wait_for(f"{what}: the result shown as a notification",
+                        lambda: notification("不满足一致性"), 16)
+    if notified:
+        if "CR =" not in notified.name:
+            fail(f"{what}: the notification has no ratio: {notified.name!r}")
+        print(f"  {what}: notification {notified.name.splitlines()[0]!r}")
     # The keyboard's way to the tooltip: Tab from the field before it brings
     # the focus to the status field, which shows it as a resting pointer does.
     fields = texts(window)

@@ -69,7 +69,7 @@ for _ in $(seq 100); do grep -q "SPEECH DISPATCHER\|speechserver" "$log" 2>/dev/
 # What Orca has spoken since mark $1 (a line count of its log).
 mark() { wc -l <"$log"; }
 # (A text of several lines shows its first one.)
-spoken() { tail -n "+$(($1 + 1))" "$log" | sed -n "s/^.* - SPEECH OUTPUT: '//; T; s/'{.*$//; p"; }
+spoken() { tail -n "+$(($1 + 1))" "$log" | sed -n "s/^.* - SPEECH OUTPUT: '//; T; s/' *{.*$//; p"; }
 # Waits up to $3 s for Orca to speak a line that matches $2 after mark $1.
 heard() {
     for _ in $(seq $((${3:-10} * 10))); do
