@@ -26,19 +26,49 @@ constexpr int kAfterMenuMs = 300;
 
 constexpr char kCaptionProperty[] = "desktopCaption";
 
-// A label read by the text it shows, its caption as the description.
-class TextLabelAccessible : public QAccessibleWidget {
+// A label read by the text it shows, its caption as the description, and
+// its text to be read through as a screen reader reads a field's.
+class TextLabelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit TextLabelAccessible(QLabel* label)
         : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
     QString text(QAccessible::Text t) const override {
-        const auto* label = static_cast<const QLabel*>(object());
         if (t == QAccessible::Name)
-            return label->text();
+            return Shown();
         if (t == QAccessible::Description)
-            return label->property(kCaptionProperty).toString();
+            return object()->property(kCaptionProperty).toString();
         return QAccessibleWidget::text(t);
     }
+
+    // The text interface over the label's plain text; nothing to select.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override {
+        return Shown().mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(Shown().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+
+private:
+    QString Shown() const { return static_cast<const QLabel*>(object())->text(); }
 };
 
 QAccessibleInterface* ClassWindowFactory(const QString& className, QObject* object) {

@@ -368,6 +368,8 @@ def class_window_walk(env):
         if figures is None or "平均分" not in figures.name:
             fail(f"the figures label is not read by its text: "
                  f"{figures.name if figures else None!r}")
+        elif "平均分" not in text_of(figures):
+            fail(f"the figures label's text interface reads {text_of(figures)!r}")
         for name in ("各等级人数", "总分分布"):
             chart = next((n for n in nodes if n.name == name), None)
             if chart is None or role(chart) != "chart":
