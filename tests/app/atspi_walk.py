@@ -25,6 +25,7 @@ reader sees them, on a real X server with its own session bus:
   7. a file saved and opened again through the chooser by a typed name (with
      the name completion still open at Return) gives the window back: it is
      activated, its focus is announced, and a Tab moves it;
+     The same with the GTK platform theme's chooser, where it is installed;
   8. the class window (ostrel --class with the examples): 评分 announces the
      count graded as a notification; its labels are read by the text they
      show; its charts are charts, the histogram described bar by bar; a
@@ -349,6 +350,58 @@ def focused_event(pred):
                  and e.detail1 == 1 and alive(pred)(e.source)), None)
 
 
+def gtk_chooser_walk(env, path):
+    """The GTK platform theme's chooser: a typed name, Return, and the window
+    is back (activated, a focus, a Tab that moves it)."""
+    if not os.path.exists("/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqgtk3.so"):
+        print("  (no GTK platform theme here: its chooser is not walked)")
+        return
+    proc = subprocess.Popen([program], cwd=folder, env=dict(env, QT_QPA_PLATFORMTHEME="gtk3"))
+    try:
+        # (GTK puts the process on the bus a second time, as an application
+        # of its own: the toolkit's is the one with the window.)
+        def qt_window():
+            for a in children(pyatspi.Registry.getDesktop(0)):
+                try:
+                    if a is not None and a.get_process_id() == proc.pid:
+                        w = window_named(a, "Kestrova")
+                        if w is not None:
+                            return a, w
+                except Exception:
+                    continue
+            return None
+        found = wait_for("the main window with the GTK theme", qt_window, 30)
+        if not found:
+            return
+        app, main_window = found
+        xid = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid),
+                              "--name", "^Kestrova"], capture_output=True, text=True).stdout.split()
+        if xid:
+            subprocess.run(["xdotool", "windowfocus", "--sync", xid[0]], check=False)
+        pump(0.5)
+        subprocess.run(["xdotool", "key", "ctrl+o"], check=False)
+        shown = lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name",
+             "打开判断文件"], capture_output=True, text=True).stdout.split() or None
+        if not wait_for("the GTK chooser", shown, 15):
+            return
+        pump(1.0)
+        subprocess.run(["xdotool", "type", "--delay", "20", path], check=False)
+        pump(0.8)
+        events.clear()
+        subprocess.run(["xdotool", "key", "Return"], check=False)
+        wait_for("GTK chooser: the window activated again", lambda: next(
+            (e for e in events if e.type.startswith("window:activate")
+             and alive(lambda n: n.name == main_window.name)(e.source)), None), 10)
+        wait_for("GTK chooser: a focus announced in the window",
+                 lambda: focused_event(lambda n: True), 10)
+        key_focus_moves(app, main_window, "the GTK chooser")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
 def class_window_walk(env):
     proc = subprocess.Popen([program, "--class", "--judgements",
                              os.path.join(examples, "judgements.json"),
@@ -623,6 +676,7 @@ def main():
                 fail(f"result page field '{f.name}' is labelled by "
                      f"{[l.name for l in labels]}, not by its own label")
         press(result, "结束")
+        gtk_chooser_walk(env, os.path.join(folder, "defaults.json"))
         class_window_walk(env)
         try:
             status = proc.wait(15)
