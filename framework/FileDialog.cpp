@@ -32,7 +32,7 @@ void UseNativeChoosers(bool native) {
 // every key back, none reliably does. The window stays shown, takes no key
 // and announces no focus. So the popups go first, and the owner is activated
 // here, the control that had its focus taking it again.
-void GiveBackAfterChooser(QWidget* owner) {
+void GiveBackOwner(QWidget* owner) {
     for (int guard = 0; guard < 8; ++guard) {
         QWidget* popup = QApplication::activePopupWidget();
         if (!popup)
@@ -152,7 +152,7 @@ int CFileDialog::DoModal() {
     if (afx::WindowState* state = afx::StateOf(ownerWindow); state && ownerWasEnabled)
         afx::SetInputEnabled(state, true);
     if (afx::WindowState* state = afx::StateOf(ownerWindow))
-        afx::GiveBackAfterChooser(state->widget);
+        afx::GiveBackOwner(state->widget);
 
     const QStringList chosen = chooser.selectedFiles();
     if (result != IDOK || chosen.isEmpty())

@@ -181,7 +181,7 @@ void UseNativeChoosers(bool native);
 // After a file chooser (or a box) over `owner` has ended: the chooser's
 // popups (its name completion) closed, and `owner` activated again with the
 // focus back on the control that had it.
-void GiveBackAfterChooser(QWidget* owner);
+void GiveBackOwner(QWidget* owner);
 
 // The program's page commands (PageCommands.h): their entries in a new
 // system menu, the opener of a command that reaches a page's default

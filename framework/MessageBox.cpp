@@ -145,7 +145,7 @@ int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD langu
     // Where no window manager does it, nothing else activates the owner
     // again once its box has gone.
     if (afx::WindowState* state = afx::StateOf(ownerWindow))
-        afx::GiveBackAfterChooser(state->widget);
+        afx::GiveBackOwner(state->widget);
     return IDOK;
 }
 
