@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/ClassCharts.h"
 
+#include "desktop/Accessible.h"
+
 #include "engine/NumberText.h"
 #include "engine/Score.h"
 
@@ -82,6 +84,7 @@ QColor ProblemTextColour(const QPalette& palette) {
 }
 
 CBandChart::CBandChart(QWidget* parent) : QWidget(parent) {
+    desktop::InstallAccessibility();
     setAccessibleName(QString::fromUtf8("各等级人数"));
 }
 
@@ -142,12 +145,23 @@ void CBandChart::paintEvent(QPaintEvent*) {
 }
 
 CHistogramChart::CHistogramChart(QWidget* parent) : QWidget(parent) {
+    desktop::InstallAccessibility();
     setAccessibleName(QString::fromUtf8("总分分布"));
 }
 
 void CHistogramChart::SetHistogram(TotalsHistogram histogram, GradeScheme scheme) {
     m_histogram = std::move(histogram);
     m_scheme = scheme;
+    // Each bar as the screen reader reads it: "总分 4–5：3 人；".
+    QString description;
+    for (std::size_t b = 0; b < m_histogram.counts.size(); ++b) {
+        const double from = static_cast<double>(b) * m_histogram.width;
+        description += QString::fromUtf8("总分 %1–%2：%3 人；")
+                           .arg(QString::fromStdString(FormatNumber(from)),
+                                QString::fromStdString(FormatNumber(from + m_histogram.width)))
+                           .arg(m_histogram.counts[b]);
+    }
+    setAccessibleDescription(description);
     update();
 }
 

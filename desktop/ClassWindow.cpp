@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "desktop/ClassWindow.h"
 
+#include "desktop/Accessible.h"
 #include "desktop/ClassCharts.h"
 #include "desktop/ClassTables.h"
 #include "desktop/ClassWindowStart.h"
@@ -120,6 +121,7 @@ QTableView* NewTable(QSortFilterProxyModel* proxy, const char* name, QWidget* pa
     table->verticalHeader()->hide();
     table->horizontalHeader()->setStretchLastSection(true);
     table->setAccessibleName(QString::fromUtf8(name));
+    desktop::MakeTableKeyboardFriendly(table);
     return table;
 }
 
@@ -177,12 +179,14 @@ void CClassWindow::BuildLayout() {
     m_judgementsLabel->setWordWrap(true);
     m_judgementsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_judgementsLabel->setAccessibleName(QString::fromUtf8("判断"));
+    desktop::ReadByText(m_judgementsLabel, QString::fromUtf8("判断"));
     m_judgementsButton = new QPushButton(QString::fromUtf8("打开判断文件(&J)…"), this);
     m_judgementsButton->setAccessibleName(QString::fromUtf8("打开判断文件"));
     m_judgementsProblem = new QLabel(this);
     m_judgementsProblem->setWordWrap(true);
     m_judgementsProblem->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_judgementsProblem->setAccessibleName(QString::fromUtf8("判断的问题"));
+    desktop::ReadByText(m_judgementsProblem, QString::fromUtf8("判断的问题"));
     m_judgementsProblem->hide();
     auto* sheetCaption = new QLabel(QString::fromUtf8("成绩表(&B)："), this);
     m_sheetEdit = new QLineEdit(this);
@@ -272,6 +276,7 @@ void CClassWindow::BuildLayout() {
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status->setAccessibleName(QString::fromUtf8("评分结果"));
+    desktop::ReadByText(m_status, QString::fromUtf8("评分结果"));
     top->addWidget(m_status);
 
     // A four-band class whose totals look like 百分制, said with what
@@ -301,6 +306,7 @@ void CClassWindow::BuildLayout() {
     m_figures->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_figures->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_figures->setAccessibleName(QString::fromUtf8("统计"));
+    desktop::ReadByText(m_figures, QString::fromUtf8("统计"));
     m_bands = new CBandChart(summary);
     m_histogram = new CHistogramChart(summary);
     summaryLayout->addWidget(m_figures);
@@ -509,6 +515,7 @@ bool CClassWindow::UpdateTeam() {
         m_judgementsProblem->show();
         ShowTeam();
         UpdateButtons();
+        desktop::Announce(this, m_judgementsProblem->text());
         return false;
     }
     const QString name =
@@ -528,6 +535,8 @@ bool CClassWindow::UpdateTeam() {
     }
     ShowTeam();
     UpdateButtons();
+    desktop::Announce(this,
+                      problem.empty() ? m_judgementsLabel->text() : m_judgementsProblem->text());
     return m_judgements != nullptr;
 }
 
@@ -623,6 +632,7 @@ bool CClassWindow::SaveTeamJudgementsTo(const QString& path) {
     }
     m_status->setText(QString::fromUtf8("团队判断已保存到 ") + QDir::toNativeSeparators(path) +
                       QString::fromUtf8("。"));
+    desktop::Announce(this, m_status->text());
     return true;
 }
 
@@ -811,6 +821,7 @@ void CClassWindow::OnGradingEnded() {
         ShowResult();
     }
     UpdateButtons();
+    desktop::Announce(this, m_status->text());
     emit gradingEnded();
 }
 
@@ -1018,7 +1029,9 @@ QString CClassWindow::ChooseFile(FileRole role, const QString& suggested) {
         if (save)
             dialog.selectFile(start.fileName());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int answer = dialog.exec();
+    desktop::GiveBackAfterChooser(this);
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     QString chosen = dialog.selectedFiles().front();
     if (role == FileRole::GradedSheet && !NameEndsWith(Path(chosen), ".csv") &&
@@ -1109,6 +1122,7 @@ bool CClassWindow::SaveGradedSheetTo(const QString& path) {
     }
     m_status->setText(QString::fromUtf8("评分表已保存到 ") + QDir::toNativeSeparators(path) +
                       QString::fromUtf8("。"));
+    desktop::Announce(this, m_status->text());
     return true;
 }
 
@@ -1128,6 +1142,7 @@ bool CClassWindow::WriteReportTo(const QString& path) {
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath())))
         m_status->setText(m_status->text() +
                           QString::fromUtf8("没有找到可以打开它的浏览器，请自行打开。"));
+    desktop::Announce(this, m_status->text());
     return true;
 }
 

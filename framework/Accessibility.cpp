@@ -18,10 +18,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTimer>
 #include <QToolTip>
 
 namespace afx {
 namespace {
+
+constexpr char kLiveProperty[] = "afxLive";
+constexpr char kAnnouncePendingProperty[] = "afxAnnouncePending";
+constexpr char kAnnouncerName[] = "afxAnnouncer";
+constexpr int kAnnouncerLifeMs = 5000;
 
 // The description the resource table gives a field, kept for when the
 // program takes its own tooltip away again.
@@ -37,6 +43,8 @@ QAccessibleInterface* DialogRoleFactory(const QString& className, QObject* objec
     if (className != QLatin1String("QWidget") || !object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
+    if (widget->objectName() == QLatin1String(kAnnouncerName))
+        return new QAccessibleWidget(widget, QAccessible::Notification);
     if (widget->metaObject() != &QWidget::staticMetaObject || !widget->isWindow())
         return nullptr;
     return new QAccessibleWidget(widget, QAccessible::Dialog);
@@ -159,7 +167,64 @@ QColor FrameColour(const QPalette& palette) {
     return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
 }
 
+// A notification that a screen reader speaks as it appears, whatever has the
+// focus: the toolkit of this version has no announcement of its own, and a
+// text change of a field without the focus is not read. An empty child of
+// the window, shown (for a screen reader only) with the text as its name.
+void Announce(QWidget* window, const QString& text) {
+    if (!QAccessible::isActive() || text.isEmpty())
+        return;
+    // A new one each time: a notification shown again right after it was
+    // hidden is not told as shown. Each goes a while after it came, once the
+    // screen reader has read it.
+    auto* announcer = new QWidget(window);
+    announcer->setObjectName(QLatin1String(kAnnouncerName));
+    announcer->setFocusPolicy(Qt::NoFocus);
+    announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    announcer->setGeometry(0, 0, 1, 1);
+    announcer->setAccessibleName(text);
+    announcer->show();
+    QTimer::singleShot(kAnnouncerLifeMs, announcer, &QObject::deleteLater);
+}
+
+// A screen reader drops a notification that comes among a flood of events,
+// and a page's Compute floods it (every field's new text), so the notice
+// waits a little after the last text, and for the window to be active again
+// (a box may be over it), at most a few seconds.
+constexpr int kAnnounceDelayMs = 300;
+constexpr int kAnnounceTries = 40;
+
+void AnnounceWhenActive(QPointer<QWidget> field, int triesLeft) {
+    QTimer::singleShot(kAnnounceDelayMs, field, [field, triesLeft] {
+        if (!field)
+            return;
+        if (!field->isVisible()) {
+            field->setProperty(kAnnouncePendingProperty, false);
+            return;
+        }
+        if (!field->window()->isActiveWindow() && triesLeft > 0) {
+            AnnounceWhenActive(field, triesLeft - 1);
+            return;
+        }
+        field->setProperty(kAnnouncePendingProperty, false);
+        QString text;
+        if (auto* edit = qobject_cast<QLineEdit*>(field.data()))
+            text = edit->text();
+        if (const QString tip = ProgramToolTip(field); !tip.isEmpty())
+            text += QLatin1Char(' ') + tip;
+        Announce(field->window(), text);
+    });
+}
+
 } // namespace
+
+void FieldTextSet(QWidget* field) {
+    if (!field->property(kLiveProperty).toBool() || !QAccessible::isActive() ||
+        field->property(kAnnouncePendingProperty).toBool())
+        return;
+    field->setProperty(kAnnouncePendingProperty, true);
+    AnnounceWhenActive(field, kAnnounceTries);
+}
 
 void SetProgramDescription(QWidget* widget, const QString& text) {
     widget->setProperty(kProgramDescriptionProperty, text);
@@ -194,6 +259,7 @@ void ApplyAccessibility(WindowState& dialog, const DialogTemplate& t) {
             continue;
         if (a.name)
             w->setAccessibleName(QString::fromUtf8(a.name));
+        w->setProperty(kLiveProperty, a.live);
         w->setProperty(kTableDescriptionProperty,
                        QString::fromUtf8(a.description ? a.description : ""));
         UpdateDescription(w);

@@ -79,7 +79,7 @@ bool HandleDialogKey(WindowState* dialog, QWidget* receiver, QKeyEvent* key) {
     if ((key->key() == Qt::Key_Space && mods == Qt::AltModifier) ||
         (key->key() == Qt::Key_F10 && mods == Qt::NoModifier)) {
         QWidget* w = dialog->widget;
-        ShowSystemMenu(dialog->wnd, w->mapToGlobal(QPoint(0, 0)));
+        ShowSystemMenu(dialog->wnd, w->mapToGlobal(QPoint(0, 0)), true);
         return true;
     }
     // A key that an entry of the system menu names (Ctrl+O, say).

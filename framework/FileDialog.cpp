@@ -6,6 +6,7 @@
 #include "framework/QtBridge.h"
 #include "framework/WinApp.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -19,6 +20,30 @@ bool g_nativeChoosers = true;
 }
 void UseNativeChoosers(bool native) {
     g_nativeChoosers = native;
+}
+
+// Return in the name field goes to the name completion first, which hands it
+// on to the field, and the chooser accepts with the completion still on the
+// toolkit's popup stack. The toolkit then has no active window, and when the
+// popup goes with the chooser it gives the focus back to none: nothing
+// activates the window under it again unless a window manager does, and under
+// the accessibility bridge, whose round trip with the screen reader holds
+// every key back, none reliably does. The window stays shown, takes no key
+// and announces no focus. So the popups go first, and the owner is activated
+// here, the control that had its focus taking it again.
+void GiveBackOwner(QWidget* owner) {
+    for (int guard = 0; guard < 8; ++guard) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            break;
+        popup->close();
+    }
+    if (!owner || !owner->isVisible())
+        return;
+    QWidget* window = owner->window();
+    window->activateWindow();
+    if (QWidget* focus = window->focusWidget())
+        focus->setFocus(Qt::OtherFocusReason);
 }
 } // namespace afx
 
@@ -117,6 +142,8 @@ int CFileDialog::DoModal() {
     afx::NotifyRunEnded(run);
     if (afx::WindowState* state = afx::StateOf(ownerWindow); state && ownerWasEnabled)
         afx::SetInputEnabled(state, true);
+    if (afx::WindowState* state = afx::StateOf(ownerWindow))
+        afx::GiveBackOwner(state->widget);
 
     const QStringList chosen = chooser.selectedFiles();
     if (result != IDOK || chosen.isEmpty())

@@ -92,6 +92,11 @@ void SetProgramDescription(QWidget* widget, const QString& text);
 // field is read-only, solid when it takes input.
 void PaintFieldFrame(QLineEdit* edit);
 
+// A screen reader told the text the program has just given a field whose
+// resource entry marks it live, with the field's tooltip after it: once the
+// program is done with the field (its tooltip comes after its text).
+void FieldTextSet(QWidget* field);
+
 // Disables input to a top-level window without greying it, as an owner
 // under a modal run is; returns whether it was enabled before.
 bool SetInputEnabled(WindowState* topLevel, bool enabled);
@@ -156,8 +161,9 @@ void UseTestClock(bool test);
 void AdvanceTestClock(UINT ms);
 void KillWindowTimers(HWND hWnd);
 
-// The system menu as a popup at `globalPos` (right click, Alt+Space).
-void ShowSystemMenu(CWnd* wnd, QPoint globalPos);
+// The system menu as a popup at `globalPos` (right click, Alt+Space, F10);
+// opened from the keyboard, with its first entry current.
+void ShowSystemMenu(CWnd* wnd, QPoint globalPos, bool fromKeyboard = false);
 // That popup, its entries as they stand now, not yet shown; nullptr when the
 // window has no system menu.
 std::unique_ptr<QMenu> BuildSystemMenu(CWnd* wnd);
@@ -171,6 +177,11 @@ bool ChooseSystemMenuKey(CWnd* wnd, const QKeySequence& key);
 // Whether file choosers may be the desktop's own; the tests' scripted user
 // answers only the toolkit's.
 void UseNativeChoosers(bool native);
+
+// After a file chooser (or a box) over `owner` has ended: the chooser's
+// popups (its name completion) closed, and `owner` activated again with the
+// focus back on the control that had it.
+void GiveBackOwner(QWidget* owner);
 
 // The program's page commands (PageCommands.h): their entries in a new
 // system menu, the opener of a command that reaches a page's default

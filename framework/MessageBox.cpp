@@ -142,6 +142,10 @@ int MessageBoxExA(HWND owner, LPCSTR text, LPCSTR caption, UINT type, WORD langu
     afx::NotifyRunEnded(run);
     if (afx::WindowState* state = afx::StateOf(ownerWindow); state && ownerWasEnabled)
         afx::SetInputEnabled(state, true);
+    // Where no window manager does it, nothing else activates the owner
+    // again once its box has gone.
+    if (afx::WindowState* state = afx::StateOf(ownerWindow))
+        afx::GiveBackOwner(state->widget);
     return IDOK;
 }
 

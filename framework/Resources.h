@@ -60,6 +60,7 @@ struct AccessibleControl {
     LPCSTR name;                  // UTF-8
     LPCSTR description = nullptr; // UTF-8; nullptr for none
     int label = -1;               // template index of the label; -1 for none
+    bool live = false;            // the texts the program gives it are announced
 };
 
 // The accessible texts of one dialog template's controls, and a name for a

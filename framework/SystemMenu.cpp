@@ -47,18 +47,34 @@ std::unique_ptr<QMenu> BuildSystemMenu(CWnd* wnd) {
             popup->addSeparator();
             continue;
         }
-        // The text after a tab shows at the right, as the entry's key.
-        QAction* action = popup->addAction(QString::fromUtf8(item.text.Str()));
+        // The text after a tab is the entry's key: shown at the right, and
+        // read by a screen reader as the entry's shortcut, not as part of
+        // its name.
+        const std::string& text = item.text.Str();
+        QAction* action = popup->addAction(QString::fromUtf8(text.substr(0, text.find('\t'))));
+        action->setShortcut(KeyOf(item));
+        // The key is the window's (the dialog manager takes it there), not
+        // the popup's.
+        action->setShortcutContext(Qt::WidgetShortcut);
         action->setData(QVariant::fromValue<qulonglong>(item.id));
         action->setEnabled((item.flags & MF_GRAYED) == 0);
     }
     return popup;
 }
 
-void ShowSystemMenu(CWnd* wnd, QPoint globalPos) {
+void ShowSystemMenu(CWnd* wnd, QPoint globalPos, bool fromKeyboard) {
     std::unique_ptr<QMenu> popup = BuildSystemMenu(wnd);
     if (!popup)
         return;
+    // Opened from the keyboard: the first entry is the current one, so that
+    // a screen reader announces the menu and where it stands in it, as it
+    // does once an arrow key has moved.
+    if (fromKeyboard)
+        for (QAction* action : popup->actions())
+            if (!action->isSeparator() && action->isEnabled()) {
+                popup->setActiveAction(action);
+                break;
+            }
     QAction* chosen = popup->exec(globalPos);
     if (chosen)
         WindowState::Send(wnd, WM_SYSCOMMAND, static_cast<WPARAM>(chosen->data().toULongLong()), 0);

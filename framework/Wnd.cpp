@@ -104,6 +104,7 @@ void CWnd::SetWindowText(LPCSTR text) {
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(value);
         edit->setCursorPosition(0); // show the start of a long text, not its end
+        afx::FieldTextSet(edit);
     } else if (auto* button = qobject_cast<QPushButton*>(w)) {
         button->setText(value);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {

@@ -72,6 +72,9 @@ svg .band2 { fill: #5d9a55; } svg .band3 { fill: #2f6f9f; } svg .band4 { fill: #
 svg .axis { stroke: #333; stroke-width: 1; }
 svg line.limit { stroke: #a00; stroke-width: 1.5; stroke-dasharray: 4 3; }
 svg text.limit { fill: #a00; }
+/* Read by a screen reader, not shown: the numbers a chart draws. */
+.sr { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0);
+  white-space: nowrap; }
 section, figure { margin: 0; }
 figure { overflow-x: auto; }
 .figures th, .figures td { white-space: nowrap; }
@@ -310,6 +313,41 @@ struct Bar {
     std::string cssClass = "bar";
 };
 
+// A chart's words for a screen reader: its <title> and a <desc> of what it
+// draws ("LABEL TEXT；" each), the first children of its <svg>; and after the
+// figure a table of the same, for screen readers only (the chart shows the
+// numbers already).
+void AppendChartTitle(std::string& out, std::string_view name,
+                      const std::vector<std::pair<std::string, std::string>>& rows) {
+    out += "<title>";
+    AppendHtml(out, name);
+    out += "</title><desc>";
+    for (const auto& [label, value] : rows) {
+        AppendHtml(out, label);
+        out += " ";
+        AppendHtml(out, value);
+        out += "；";
+    }
+    out += "</desc>";
+}
+
+void AppendChartTable(std::string& out, std::string_view name, std::string_view heading,
+                      const std::vector<std::pair<std::string, std::string>>& rows) {
+    out += "<table class=\"sr\"><caption>";
+    AppendHtml(out, name);
+    out += "</caption><tr><th>";
+    AppendHtml(out, heading);
+    out += "</th><th></th></tr>";
+    for (const auto& [label, value] : rows) {
+        out += "<tr><th class=\"row\">";
+        AppendHtml(out, label);
+        out += "</th><td>";
+        AppendHtml(out, value);
+        out += "</td></tr>";
+    }
+    out += "</table>\n";
+}
+
 void AppendBarChart(std::string& out, const std::vector<Bar>& bars, std::string_view name) {
     constexpr double kWidth = 720;
     constexpr double kLabel = 96;
@@ -323,6 +361,10 @@ void AppendBarChart(std::string& out, const std::vector<Bar>& bars, std::string_
            "\" role=\"img\" aria-label=\"");
     AppendHtml(out, name);
     out += "\">";
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const Bar& bar : bars)
+        rows.emplace_back(bar.label, bar.text);
+    AppendChartTitle(out, name, rows);
     const double span = kWidth - kLabel - kText;
     for (std::size_t i = 0; i < bars.size(); ++i) {
         const Bar& bar = bars[i];
@@ -333,6 +375,7 @@ void AppendBarChart(std::string& out, const std::vector<Bar>& bars, std::string_
         AppendSvgText(out, kLabel + length + 6, y + 17, Html(bar.text), "small");
     }
     out += "</svg></figure>\n";
+    AppendChartTable(out, name, name, rows);
 }
 
 void AppendGlobalWeights(std::string& out, const std::array<double, kMeasureCount>& global) {
@@ -373,6 +416,11 @@ void AppendHistogram(std::string& out, const std::vector<double>& totals, double
     const auto xOf = [&](double value) { return kLeft + (kRight - kLeft) * value / hi; };
     Append(out, "<figure><svg viewBox=\"0 0 ", SvgLength(kWidth), " ", SvgLength(kHeight),
            "\" role=\"img\" aria-label=\"总分分布\">");
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (std::size_t b = 0; b < bins; ++b)
+        rows.emplace_back("总分 " + FormatNumber(b * width) + "–" + FormatNumber((b + 1) * width),
+                          std::to_string(counts[b]) + " 人");
+    AppendChartTitle(out, "总分分布", rows);
     for (std::size_t b = 0; b < bins; ++b) {
         const double h = most > 0 ? (kBottom - kTop) * counts[b] / most : 0;
         const double from = b * width;
@@ -399,6 +447,7 @@ void AppendHistogram(std::string& out, const std::vector<double>& totals, double
                       "small limit");
     }
     out += "</svg></figure>\n";
+    AppendChartTable(out, "总分分布", "总分", rows);
 }
 
 // The class list to print: rank, the sheet's ID and name, total and grade.

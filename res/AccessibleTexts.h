@@ -95,7 +95,7 @@ PageControls(const std::array<Name, static_cast<std::size_t>(N*(N + 1))>& names,
             ++at;
         }
     out[at] = {StatusControlId(N), statusLabel, kComputedDescription,
-               LabelIndex(controls, statusLabel)};
+               LabelIndex(controls, statusLabel), true};
     return out;
 }
 

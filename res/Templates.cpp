@@ -315,11 +315,13 @@ constexpr auto kPracticeAccessible =
 constexpr auto kAppraisalAccessible =
     accessible::PageControls<4>(kAppraisalCellNames, kStatusLabelText, kAppraisalControls);
 
+constexpr const char* kScoreDescription = "分数，0–1000";
+
 // Each score field is named by the measure label beside it, the grade text by
 // its own label.
 constexpr AccessibleControl ScoreAccessible(int scoreNumber) {
     const char* label = kMeasureLabels[scoreNumber - 1];
-    return {ScoreControlId(scoreNumber), label, nullptr,
+    return {ScoreControlId(scoreNumber), label, kScoreDescription,
             accessible::LabelIndex(kResultControls, label)};
 }
 
@@ -337,7 +339,7 @@ constexpr AccessibleControl kResultAccessible[] = {
     ScoreAccessible(11),
     ScoreAccessible(12),
     {IDC_RESULT, "结果", accessible::kComputedDescription,
-     accessible::LabelIndex(kResultControls, "结果")},
+     accessible::LabelIndex(kResultControls, "结果"), true},
 };
 
 // The splash has no caption and no text; it is read by the program's name.

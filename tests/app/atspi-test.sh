@@ -6,10 +6,10 @@
 # accessibility bus it starts), on a real X server (run under xvfb-run).
 # Skipped, with the reason, where no session bus can start or pyatspi is
 # missing.
-# Usage: atspi-test.sh PROGRAM ST_JPG
+# Usage: atspi-test.sh PROGRAM ST_JPG EXAMPLES
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-program=$1 picture=$2
+program=$1 picture=$2 examples=$3
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no display; run under xvfb-run"; exit 1; }
 command -v xdotool >/dev/null || { echo "FAIL: xdotool is not installed"; exit 1; }
 command -v dbus-run-session >/dev/null ||
@@ -31,6 +31,6 @@ cp "$picture" "$scratch/st.jpg"
 status=0
 # The bus daemons' notices (an fd limit they may not raise, services they
 # start) are theirs, not the test's.
-dbus-run-session -- "$python" "$here/atspi_walk.py" "$program" "$scratch" 2> >(
+dbus-run-session -- "$python" "$here/atspi_walk.py" "$program" "$scratch" "$examples" 2> >(
     grep -v -e '^dbus-daemon' -e 'SpiRegistry daemon' >&2) || status=$?
 exit $status

@@ -11,18 +11,33 @@ reader sees them, on a real X server with its own session bus:
      and sends the status field's new text as a text-changed event, from the
      field that carries its label's name, also when a Compute leaves the text
      as it was;
+     and announces the result (its text and the ratio) as a notification
+     shown once the window is active again, which a screen reader speaks
+     whatever has the focus;
   4. with consistent judgements, Next runs the measure pages and the result
      page: every page is a dialog, every text field has a name, the result
-     page's score fields are labelled by their measures;
+     page's score fields are labelled by their measures and say their range;
   5. every judgement's description says what its value means in words, for
-     its own pair, also as real keys type a new value into the first cell.
+     its own pair, also as real keys type a new value into the first cell;
+  6. the system menu opened by F10 makes its first entry current (a focus
+     event), and its entries are named without their keys, which are their
+     key bindings;
+  7. a file saved and opened again through the chooser by a typed name (with
+     the name completion still open at Return) gives the window back: it is
+     activated, its focus is announced, and a Tab moves it;
+     The same with the GTK platform theme's chooser, where it is installed;
+  8. the class window (ostrel --class with the examples): 评分 announces the
+     count graded as a notification; its labels are read by the text they
+     show; its charts are charts, the histogram described bar by bar; a
+     table entered gets a current cell in row 1, Tab leaves it, and its own
+     menu (Shift+F10) sorts it, the new order announced.
 
 Buttons are pressed through AT-SPI's own action (the toolkit animates the
 click, so the call returns before the handler runs), fields are typed into
 through its editable-text interface, and the system menu is opened with real
 keys (XTEST).
 
-Usage: atspi_walk.py PROGRAM FOLDER  (FOLDER holds st.jpg)
+Usage: atspi_walk.py PROGRAM FOLDER EXAMPLES  (FOLDER holds st.jpg)
 Exit status 0 pass, 1 fail, 77 when AT-SPI cannot be reached (skipped).
 """
 
@@ -39,7 +54,7 @@ except ImportError as error:
     print(f"SKIP: pyatspi is not installed ({error})")
     sys.exit(77)
 
-program, folder = sys.argv[1], sys.argv[2]
+program, folder, examples = sys.argv[1], sys.argv[2], sys.argv[3]
 failures = []
 events = []
 
@@ -219,6 +234,12 @@ def check_inconsistent_compute(app, window, what, notice, again=False):
     print(f"  {what}: status '{text_of(status)}', description {status.description!r}")
     pump(0.5)
     status_announced(what)
+    notified = wait_for(f"{what}: the result shown as a notification",
+                        lambda: notification("不满足一致性"), 16)
+    if notified:
+        if "CR =" not in notified.name:
+            fail(f"{what}: the notification has no ratio: {notified.name!r}")
+        print(f"  {what}: notification {notified.name.splitlines()[0]!r}")
     # The keyboard's way to the tooltip: Tab from the field before it brings
     # the focus to the status field, which shows it as a resting pointer does.
     fields = texts(window)
@@ -244,6 +265,225 @@ def check_inconsistent_compute(app, window, what, notice, again=False):
     labels = relations(status).get(pyatspi.RELATION_LABELLED_BY, [])
     if not any(l.name == "一致性检验结果" for l in labels):
         fail(f"{what}: the status field is not labelled by 一致性检验结果")
+
+
+def check_system_menu(app):
+    item = wait_for("the system menu's first entry current", lambda: next(
+        (e.source for e in events if e.type.startswith("object:state-changed:focused")
+         and e.detail1 == 1 and e.source is not None and role(e.source) == "menu item"),
+        None), 10)
+    if item is None:
+        return
+    menu = item.parent
+    entries = [n for n in children(menu) if n is not None and role(n) == "menu item"]
+    names = [n.name for n in entries]
+    print(f"  system menu: first current '{item.name}', entries {names}")
+    if any("\t" in n for n in names):
+        fail(f"system menu entries name their keys: {names}")
+    keys = {}
+    for n in entries:
+        try:
+            action = n.queryAction()
+            keys[n.name] = action.getKeyBinding(0) if action.nActions else ""
+        except NotImplementedError:
+            keys[n.name] = ""
+    opening = next((k for name, k in keys.items() if name.startswith("打开判断文件")), None)
+    if opening is None or "O" not in opening.upper():
+        fail(f"打开判断文件… has no key binding with O: {keys}")
+
+
+def key_focus_moves(app, main_window, what):
+    """A Tab in the window moves the focus (a focus event follows)."""
+    events.clear()
+    subprocess.run(["xdotool", "key", "Tab"], check=False)
+    moved = wait_for(f"{what}: a focus event after Tab", lambda: next(
+        (e for e in events if e.type.startswith("object:state-changed:focused")
+         and e.detail1 == 1), None), 10)
+    if moved:
+        print(f"  {what}: Tab moved the focus to '{moved.source.name}'")
+
+
+def chooser_round(app, main_window, keys, caption, path, completion):
+    """The chooser by its key, a typed name, Return: the window comes back."""
+    events.clear()
+    subprocess.run(["xdotool", "key", keys], check=False)
+    chooser = wait_for(f"the chooser {caption}", lambda: window_named(app, caption), 15)
+    if chooser is None:
+        return
+    pump(0.5)
+    subprocess.run(["xdotool", "type", "--delay", "20", path], check=False)
+    pump(0.8)
+    if completion:
+        popup = [w for w in children(app) if w is not None and pyatspi.STATE_SHOWING in states(w)
+                 and role(w) in ("window", "list", "tree table", "table", "popup menu")
+                 and w.name != main_window.name]
+        print(f"  {caption}: {len(popup)} popup windows shown at Return")
+    events.clear()
+    subprocess.run(["xdotool", "key", "Return"], check=False)
+    wait_for(f"{caption}: the window activated again", lambda: next(
+        (e for e in events if e.type.startswith("window:activate")
+         and e.source is not None and e.source.name == main_window.name), None), 10)
+    wait_for(f"{caption}: a focus announced in the window", lambda: next(
+        (e for e in events if e.type.startswith("object:state-changed:focused")
+         and e.detail1 == 1), None), 10)
+    key_focus_moves(app, main_window, caption)
+
+
+def alive(pred):
+    """pred(node), false for a node that has gone (a notification does)."""
+    def check(node):
+        try:
+            return node is not None and pred(node)
+        except Exception:
+            return False
+    return check
+
+
+def notification(containing):
+    shown = alive(lambda n: role(n) == "notification" and containing in n.name)
+    return next((e.source for e in events if e.type.startswith("object:state-changed:showing")
+                 and e.detail1 == 1 and shown(e.source)), None)
+
+
+def focused_event(pred):
+    return next((e.source for e in events if e.type.startswith("object:state-changed:focused")
+                 and e.detail1 == 1 and alive(pred)(e.source)), None)
+
+
+def gtk_chooser_walk(env, path):
+    """The GTK platform theme's chooser: a typed name, Return, and the window
+    is back (activated, a focus, a Tab that moves it)."""
+    if not os.path.exists("/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqgtk3.so"):
+        print("  (no GTK platform theme here: its chooser is not walked)")
+        return
+    proc = subprocess.Popen([program], cwd=folder, env=dict(env, QT_QPA_PLATFORMTHEME="gtk3"))
+    try:
+        # (GTK puts the process on the bus a second time, as an application
+        # of its own: the toolkit's is the one with the window.)
+        def qt_window():
+            for a in children(pyatspi.Registry.getDesktop(0)):
+                try:
+                    if a is not None and a.get_process_id() == proc.pid:
+                        w = window_named(a, "Kestrova")
+                        if w is not None:
+                            return a, w
+                except Exception:
+                    continue
+            return None
+        found = wait_for("the main window with the GTK theme", qt_window, 30)
+        if not found:
+            return
+        app, main_window = found
+        xid = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid),
+                              "--name", "^Kestrova"], capture_output=True, text=True).stdout.split()
+        if xid:
+            subprocess.run(["xdotool", "windowfocus", "--sync", xid[0]], check=False)
+        pump(0.5)
+        subprocess.run(["xdotool", "key", "ctrl+o"], check=False)
+        shown = lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid), "--name",
+             "打开判断文件"], capture_output=True, text=True).stdout.split() or None
+        if not wait_for("the GTK chooser", shown, 15):
+            return
+        pump(1.0)
+        subprocess.run(["xdotool", "type", "--delay", "20", path], check=False)
+        pump(0.8)
+        events.clear()
+        subprocess.run(["xdotool", "key", "Return"], check=False)
+        wait_for("GTK chooser: the window activated again", lambda: next(
+            (e for e in events if e.type.startswith("window:activate")
+             and alive(lambda n: n.name == main_window.name)(e.source)), None), 10)
+        wait_for("GTK chooser: a focus announced in the window",
+                 lambda: focused_event(lambda n: True), 10)
+        key_focus_moves(app, main_window, "the GTK chooser")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def class_window_walk(env):
+    proc = subprocess.Popen([program, "--class", "--judgements",
+                             os.path.join(examples, "judgements.json"),
+                             os.path.join(examples, "class.csv")], cwd=folder, env=env)
+    try:
+        app = wait_for("the class program on the bus", lambda: the_app(proc.pid), 30)
+        window = app and wait_for("the class window", lambda: window_named(app, "班级评分"), 30)
+        if not window:
+            return
+        events.clear()
+        press(window, "评分")
+        said = wait_for("评分 announced", lambda: notification("已评分"), 30)
+        if said:
+            print(f"  class window: notification {said.name!r}")
+        nodes = list(walk(window))
+        figures = next((n for n in nodes if n.description == "统计"), None)
+        if figures is None or "平均分" not in figures.name:
+            fail(f"the figures label is not read by its text: "
+                 f"{figures.name if figures else None!r}")
+        elif "平均分" not in text_of(figures):
+            fail(f"the figures label's text interface reads {text_of(figures)!r}")
+        for name in ("各等级人数", "总分分布"):
+            chart = next((n for n in nodes if n.name == name), None)
+            if chart is None or role(chart) != "chart":
+                fail(f"the chart {name} is a '{role(chart) if chart else None}', not a chart")
+            elif name == "总分分布" and not ("总分 " in chart.description and
+                                            "人；" in chart.description):
+                fail(f"the histogram's description lists no bars: {chart.description!r}")
+        table = next((n for n in nodes if role(n) == "table" and n.name == "学生"), None)
+        if table is None:
+            fail("no table 学生 in the class window")
+            return
+        xid = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid),
+                              "--name", "."], capture_output=True, text=True).stdout.split()
+        for x in xid:
+            subprocess.run(["xdotool", "windowfocus", "--sync", x], check=False)
+        pump(0.5)
+        # Into the table with Tab, from 评分.
+        button(window, "评分").queryComponent().grabFocus()
+        pump(0.5)
+        cell = None
+        for _ in range(12):
+            events.clear()
+            subprocess.run(["xdotool", "key", "Tab"], check=False)
+            pump(0.4)
+            cell = focused_event(lambda n: role(n) == "table cell")
+            if cell is not None:
+                break
+        if cell is None:
+            fail("Tab from 评分 never entered the table 学生")
+        if cell is not None:
+            print(f"  the table 学生 entered: cell {cell.name!r}")
+            if cell.name != "20260001":
+                fail(f"the cell current on entry is {cell.name!r}, not row 1's 20260001")
+        events.clear()
+        subprocess.run(["xdotool", "key", "shift+F10"], check=False)
+        entry = wait_for("the table's sort menu", lambda: focused_event(
+            lambda n: role(n) == "menu item"), 10)
+        if entry is None:
+            # The toolkit's menu makes no entry current by itself.
+            pump(0.5)
+            subprocess.run(["xdotool", "key", "Down"], check=False)
+            entry = wait_for("the table's sort menu entry", lambda: focused_event(
+                lambda n: role(n) == "menu item"), 10)
+        if entry is not None:
+            print(f"  sort menu: {entry.name!r}")
+            subprocess.run(["xdotool", "key", "Return"], check=False)
+            said = wait_for("the new order announced", lambda: notification("排序"), 10)
+            if said:
+                print(f"  sorted: notification {said.name!r}")
+        pump(0.5)
+        events.clear()
+        subprocess.run(["xdotool", "key", "Tab"], check=False)
+        left = wait_for("Tab out of the table", lambda: focused_event(lambda n: True), 10)
+        if left is not None and role(left) == "table cell":
+            fail(f"Tab stayed in the table: {left.name!r}")
+        elif left is not None:
+            print(f"  Tab left the table for {role(left)} '{left.name}'")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
 
 
 # The scale's words, written out here so that the walk checks the program's
@@ -316,7 +556,8 @@ def main():
 
     pyatspi.Registry.registerEventListener(
         lambda e: events.append(e), "object:text-changed",
-        "object:property-change:accessible-description")
+        "object:property-change:accessible-description", "object:state-changed:showing",
+        "object:state-changed:focused", "window:activate")
 
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     proc = subprocess.Popen([program], cwd=folder, env=env)
@@ -346,8 +587,9 @@ def main():
         if xid:
             subprocess.run(["xdotool", "windowfocus", "--sync", xid[0]], check=False)
             pump(0.5)
+            events.clear()
             subprocess.run(["xdotool", "key", "F10"], check=False)
-            pump(0.5)
+            check_system_menu(app)
             subprocess.run(["xdotool", "key", "Up", "Return"], check=False)
         else:
             fail("xdotool finds no main window")
@@ -387,6 +629,13 @@ def main():
             wait_for("the first cell's words for 2",
                      lambda: first.description == expected_words(first.name, "2") or None, 10)
 
+        # 7. The default judgements saved and opened again, typed into the
+        # chooser (the name completion is open at Return when opening).
+        saved = os.path.join(folder, "defaults.json")
+        chooser_round(app, main_window, "ctrl+s", "保存判断文件", saved, False)
+        if wait_for("the judgements file saved", lambda: os.path.exists(saved) or None, 10):
+            chooser_round(app, main_window, "ctrl+o", "打开判断文件", saved, True)
+
         # 3. The default judgements fail the test.
         check_inconsistent_compute(app, main_window, "the main window", notice=True)
 
@@ -420,11 +669,15 @@ def main():
         if len(fields) != 13:
             fail(f"the result page has {len(fields)} text fields, not 13")
         for f in fields:
+            if f.name != "结果" and "0–1000" not in f.description:
+                fail(f"result page field '{f.name}' does not say its range: {f.description!r}")
             labels = relations(f).get(pyatspi.RELATION_LABELLED_BY, [])
             if [l.name for l in labels] != [f.name]:
                 fail(f"result page field '{f.name}' is labelled by "
                      f"{[l.name for l in labels]}, not by its own label")
         press(result, "结束")
+        gtk_chooser_walk(env, os.path.join(folder, "defaults.json"))
+        class_window_walk(env)
         try:
             status = proc.wait(15)
             if status != 0:

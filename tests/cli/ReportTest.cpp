@@ -279,6 +279,15 @@ TEST(Report, ClassListRanksTheStudents) {
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string text = CheckedText(page);
     EXPECT_TRUE(Contains(text, "未评分（免评或无成绩）\n1\n")) << text;
+    // Each chart says what it draws to a screen reader: a title, a desc of
+    // its numbers, and a table of them after it. The totals 1, 5, 5 and 9
+    // in bins of 0.25 from 0; the bands 不及格 1, 良好 2, 优秀 1.
+    const std::string html = Slurp(page);
+    EXPECT_TRUE(Contains(html, "<title>总分分布</title><desc>总分 0–0.25 0 人；")) << html;
+    EXPECT_TRUE(Contains(html, "总分 1–1.25 1 人；")) << html;
+    EXPECT_TRUE(Contains(html, "总分 9–9.25 1 人；</desc>")) << html;
+    EXPECT_TRUE(Contains(html, "<table class=\"sr\"><caption>总分分布</caption>")) << html;
+    EXPECT_TRUE(Contains(html, "<title>等级人数</title><desc>不及格 1 人")) << html;
     EXPECT_TRUE(Contains(text, "名次\nSIS User ID\nStudent\n总分\n等级\n"
                                "1\n3\n王芳\n9.00\n优秀（9.00）\n"
                                "2\n7\n李伟\n5.00\n良好（5.00）\n"

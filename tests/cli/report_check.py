@@ -21,7 +21,7 @@ ALLOWED = {
     "html", "head", "meta", "title", "style", "body", "header", "section", "figure", "div",
     "h1", "h2", "h3", "h4", "p", "br", "code", "span", "bdi", "ul", "ol", "li",
     "table", "caption", "thead", "tbody", "tr", "th", "td",
-    "svg", "g", "rect", "line", "text",
+    "svg", "g", "rect", "line", "text", "desc",
 }
 # Attributes that can name another resource.
 REFERENCES = {"src", "href", "srcset", "action", "data", "poster", "background", "formaction",

@@ -339,25 +339,28 @@ struct AccessibleRow {
     const char* name;
     const char* description; // nullptr: none
     const char* label;       // the buddy's text; nullptr: none
+    bool live;               // its new texts announced
 };
 
 TEST(ResourceTable, AccessibleNamesByTheLabels) {
     const AccessibleRow rows[] = {
-        {102, 1003, "教育学习 对 实践经历", nullptr, nullptr},
-        {102, 1002, "教育学习 对 教育学习", nullptr, nullptr}, // the diagonal: fixed, not computed
-        {102, 1006, "实践经历 对 教育学习", "由计算填写", nullptr},
-        {102, 1013, "获得评价 权重", "由计算填写", nullptr},
-        {102, 1014, "一致性检验结果", "由计算填写", "一致性检验结果"},
-        {130, 1004, "作业成绩 对 教育学历", nullptr, nullptr},
-        {131, 1026, "出错几率 对 实践次数", "由计算填写", nullptr}, // cell 18, after the id gap
-        {131, 1037, "纠错能力 权重", "由计算填写", nullptr},
-        {131, 1038, "一致性检验结果", "由计算填写", "一致性检验结果"},
-        {132, 1027, "获得奖励 权重", "由计算填写", nullptr},
-        {132, 1028, "一致性检验结果", "由计算填写", "一致性检验结果"},
-        {133, 1002, "作业成绩", nullptr, "作业成绩"},
-        {133, 1004, "教育学历", nullptr, "教育学历"},
-        {133, 1013, "获得奖励", nullptr, "获得奖励"},
-        {133, 1014, "结果", "由计算填写", "结果"},
+        {102, 1003, "教育学习 对 实践经历", nullptr, nullptr, false},
+        {102, 1002, "教育学习 对 教育学习", nullptr, nullptr,
+         false}, // the diagonal: fixed, not computed
+        {102, 1006, "实践经历 对 教育学习", "由计算填写", nullptr, false},
+        {102, 1013, "获得评价 权重", "由计算填写", nullptr, false},
+        {102, 1014, "一致性检验结果", "由计算填写", "一致性检验结果", true},
+        {130, 1004, "作业成绩 对 教育学历", nullptr, nullptr, false},
+        {131, 1026, "出错几率 对 实践次数", "由计算填写", nullptr,
+         false}, // cell 18, after the id gap
+        {131, 1037, "纠错能力 权重", "由计算填写", nullptr, false},
+        {131, 1038, "一致性检验结果", "由计算填写", "一致性检验结果", true},
+        {132, 1027, "获得奖励 权重", "由计算填写", nullptr, false},
+        {132, 1028, "一致性检验结果", "由计算填写", "一致性检验结果", true},
+        {133, 1002, "作业成绩", "分数，0–1000", "作业成绩", false},
+        {133, 1004, "教育学历", "分数，0–1000", "教育学历", false},
+        {133, 1013, "获得奖励", "分数，0–1000", "获得奖励", false},
+        {133, 1014, "结果", "由计算填写", "结果", true},
     };
     for (const AccessibleRow& r : rows) {
         SCOPED_TRACE(std::to_string(r.dialog) + "/" + std::to_string(r.control));
@@ -373,6 +376,7 @@ TEST(ResourceTable, AccessibleNamesByTheLabels) {
                          r.label);
         else
             EXPECT_EQ(a->label, -1);
+        EXPECT_EQ(a->live, r.live);
     }
     // The splash, which has no caption, is read by the program's name.
     ASSERT_NE(AfxFindAccessibleDialog(IDD_SPLASH), nullptr);
