@@ -76,7 +76,8 @@ QAccessibleInterface* ClassWindowFactory(const QString& className, QObject* obje
     if (className == QLatin1String("QWidget") &&
         object->objectName() == QLatin1String(kAnnouncerName))
         return new QAccessibleWidget(widget, QAccessible::Notification);
-    if (className == QLatin1String("CBandChart") || className == QLatin1String("CHistogramChart"))
+    if (className == QLatin1String("CBandChart") || className == QLatin1String("CHistogramChart") ||
+        className == QLatin1String("CMarginChart") || className == QLatin1String("CIntervalChart"))
         return new QAccessibleWidget(widget, QAccessible::Chart);
     if (className == QLatin1String("QLabel") && object->property(kCaptionProperty).isValid())
         return new TextLabelAccessible(static_cast<QLabel*>(widget));

@@ -240,6 +240,7 @@ void CHistogramChart::paintEvent(QPaintEvent*) {
 }
 
 CMarginChart::CMarginChart(QWidget* parent) : QWidget(parent) {
+    desktop::InstallAccessibility();
     setAccessibleName(QString::fromUtf8("余量分布"));
 }
 
@@ -316,6 +317,7 @@ void CMarginChart::paintEvent(QPaintEvent*) {
 }
 
 CIntervalChart::CIntervalChart(QWidget* parent) : QWidget(parent) {
+    desktop::InstallAccessibility();
     setAccessibleName(QString::fromUtf8("权重区间"));
 }
 

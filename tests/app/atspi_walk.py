@@ -423,13 +423,15 @@ def class_window_walk(env):
                  f"{figures.name if figures else None!r}")
         elif "平均分" not in text_of(figures):
             fail(f"the figures label's text interface reads {text_of(figures)!r}")
-        for name in ("各等级人数", "总分分布"):
+        for name in ("各等级人数", "总分分布", "余量分布"):
             chart = next((n for n in nodes if n.name == name), None)
             if chart is None or role(chart) != "chart":
                 fail(f"the chart {name} is a '{role(chart) if chart else None}', not a chart")
             elif name == "总分分布" and not ("总分 " in chart.description and
                                             "人；" in chart.description):
                 fail(f"the histogram's description lists no bars: {chart.description!r}")
+            elif name == "余量分布" and "人；" not in chart.description:
+                fail(f"the margins' chart lists no bins: {chart.description!r}")
         table = next((n for n in nodes if role(n) == "table" and n.name == "学生"), None)
         if table is None:
             fail("no table 学生 in the class window")
