@@ -48,7 +48,11 @@ class ClassWindowShots : public QObject {
     // `hold` runs once the pending events are in, just before the picture.
     void Shot(QWidget& window, const QString& name, const std::function<void()>& hold = {}) {
         const QString file = name + Suffix();
-        // The layout as the event loop would have it by the next paint.
+        // The layout as the event loop leaves it: a selection lays the
+        // student's panel out on a later turn of the loop (only the picture
+        // held during the work is taken at once).
+        if (!hold)
+            QTest::qWait(100);
         QCoreApplication::sendPostedEvents();
         if (hold)
             hold();
