@@ -755,13 +755,13 @@ struct ZipCloser {
     void operator()(zip_t* zip) const { zip_discard(zip); }
 };
 
-class CWorkbookSheet : public CSheetReader {
+class CWorkbookSheet : public CWorkbookSheetReader {
 public:
     CWorkbookSheet(std::unique_ptr<zip_t, ZipCloser> zip, std::string source,
                    const SheetOptions& options, std::uint64_t fileSize,
                    std::size_t sharedStringsBudget)
-        : CSheetReader(std::move(source)), m_zip(std::move(zip)), m_fileSize(fileSize),
-          m_strings(sharedStringsBudget, m_source) {
+        : CWorkbookSheetReader(std::move(source), "an Excel workbook"), m_zip(std::move(zip)),
+          m_fileSize(fileSize), m_strings(sharedStringsBudget, m_source) {
         RefuseDuplicateParts(m_zip.get(), m_source);
         std::vector<SheetEntry> sheets;
         {
@@ -819,26 +819,8 @@ public:
     }
     std::uint64_t BytesRead() const override {
         // The sheet's part inflated so far, as a share of the file.
-        if (m_part->Size() == 0)
-            return m_fileSize;
-        return static_cast<std::uint64_t>(static_cast<double>(m_fileSize) *
-                                          static_cast<double>(m_part->Done()) /
-                                          static_cast<double>(m_part->Size()));
+        return ShareOfFile(m_fileSize, m_part->Done(), m_part->Size());
     }
-    std::string Where(const CsvRow& row, std::size_t column) const override {
-        return m_source + ":" + EchoText(m_sheetName) + "!" +
-               ColumnName(column == std::string_view::npos ? 0 : column) + std::to_string(row.line);
-    }
-    std::string WhereRow(std::size_t line) const override {
-        return m_source + ":" + EchoText(m_sheetName) + "!" + std::to_string(line);
-    }
-    void HeaderFound(const CsvRow& header) override { m_headerWidth = header.fields.size(); }
-    std::string HowRead() const override {
-        return "an Excel workbook, sheet " + Quoted(m_sheetName);
-    }
-    bool WantsBom() const override { return true; }
-    std::string_view LineEnd() const override { return "\r\n"; }
-    bool IsWorkbook() const override { return true; }
 
 private:
     const SheetEntry& Choose(const std::vector<SheetEntry>& sheets, const std::string& wanted) {
@@ -867,10 +849,8 @@ private:
     std::unique_ptr<zip_t, ZipCloser> m_zip;
     std::uint64_t m_fileSize;
     CSharedStrings m_strings;
-    std::string m_sheetName;
     std::unique_ptr<CZipPart> m_part;
     std::unique_ptr<CSheetPart> m_sheet;
-    std::size_t m_headerWidth = 0;
 };
 
 // An OpenDocument spreadsheet's content.xml, every table in it one after
@@ -1121,11 +1101,12 @@ private:
     std::vector<CellKind> m_kinds;
 };
 
-class COdsSheet : public CSheetReader {
+class COdsSheet : public CWorkbookSheetReader {
 public:
     COdsSheet(std::unique_ptr<zip_t, ZipCloser> zip, std::string source,
               const SheetOptions& options, std::uint64_t fileSize)
-        : CSheetReader(std::move(source)), m_zip(std::move(zip)), m_fileSize(fileSize) {
+        : CWorkbookSheetReader(std::move(source), "an OpenDocument spreadsheet"),
+          m_zip(std::move(zip)), m_fileSize(fileSize) {
         if (zip_name_locate(m_zip.get(), "content.xml", 0) < 0)
             throw CInputError(
                 m_source + ": not an OpenDocument spreadsheet (it has no content.xml)",
@@ -1171,34 +1152,14 @@ public:
         return true;
     }
     std::uint64_t BytesRead() const override {
-        if (m_part->Size() == 0)
-            return m_fileSize;
-        return static_cast<std::uint64_t>(static_cast<double>(m_fileSize) *
-                                          static_cast<double>(m_part->Done()) /
-                                          static_cast<double>(m_part->Size()));
+        return ShareOfFile(m_fileSize, m_part->Done(), m_part->Size());
     }
-    std::string Where(const CsvRow& row, std::size_t column) const override {
-        return m_source + ":" + EchoText(m_sheetName) + "!" +
-               ColumnName(column == std::string_view::npos ? 0 : column) + std::to_string(row.line);
-    }
-    std::string WhereRow(std::size_t line) const override {
-        return m_source + ":" + EchoText(m_sheetName) + "!" + std::to_string(line);
-    }
-    void HeaderFound(const CsvRow& header) override { m_headerWidth = header.fields.size(); }
-    std::string HowRead() const override {
-        return "an OpenDocument spreadsheet, sheet " + Quoted(m_sheetName);
-    }
-    bool WantsBom() const override { return true; }
-    std::string_view LineEnd() const override { return "\r\n"; }
-    bool IsWorkbook() const override { return true; }
 
 private:
     std::unique_ptr<zip_t, ZipCloser> m_zip;
     std::uint64_t m_fileSize;
-    std::string m_sheetName;
     std::unique_ptr<CZipPart> m_part;
     std::unique_ptr<COdsContent> m_content;
-    std::size_t m_headerWidth = 0;
 };
 
 std::string ZipErrorText(int code) {

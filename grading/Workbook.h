@@ -7,6 +7,7 @@
 // budget and go to a temporary file past it.
 #pragma once
 
+#include "grading/Echo.h"
 #include "grading/Sheet.h"
 #include "grading/SheetOptions.h"
 
@@ -50,3 +51,43 @@ std::uint64_t ReadFileOnce(const std::string& path, const std::string& source,
 
 // "A" for column 0, "Z", "AA", ... as Excel names columns.
 std::string ColumnName(std::size_t column);
+
+// What the sheets of the three workbook formats (.xlsx, .ods, .xls) share:
+// they are named in messages by sheet and cell ("class.xlsx:成绩!D7"), their
+// rows below the header are as wide as it is, and a graded CSV of one has a
+// byte-order mark and CRLF line ends, as Excel writes them.
+class CWorkbookSheetReader : public CSheetReader {
+public:
+    std::string Where(const CsvRow& row, std::size_t column) const override {
+        return m_source + ":" + EchoText(m_sheetName) + "!" +
+               ColumnName(column == std::string_view::npos ? 0 : column) + std::to_string(row.line);
+    }
+    std::string WhereRow(std::size_t line) const override {
+        return m_source + ":" + EchoText(m_sheetName) + "!" + std::to_string(line);
+    }
+    void HeaderFound(const CsvRow& header) override { m_headerWidth = header.fields.size(); }
+    std::string HowRead() const override { return m_kind + ", sheet " + Quoted(m_sheetName); }
+    bool WantsBom() const override { return true; }
+    std::string_view LineEnd() const override { return "\r\n"; }
+    bool IsWorkbook() const override { return true; }
+
+protected:
+    // `kind` says what was read: "an Excel workbook".
+    CWorkbookSheetReader(std::string source, std::string kind)
+        : CSheetReader(std::move(source)), m_kind(std::move(kind)) {}
+    // The bytes of a file of `fileSize` read so far, when `done` of the
+    // `total` bytes its sheet unpacks to are read.
+    static std::uint64_t ShareOfFile(std::uint64_t fileSize, std::uint64_t done,
+                                     std::uint64_t total) {
+        if (total == 0)
+            return fileSize;
+        return static_cast<std::uint64_t>(static_cast<double>(fileSize) *
+                                          static_cast<double>(done) / static_cast<double>(total));
+    }
+
+    std::string m_sheetName;
+    std::size_t m_headerWidth = 0;
+
+private:
+    std::string m_kind;
+};

@@ -326,12 +326,13 @@ GsfOpened OpenStream(GPtr<GsfInput> input, const std::string& source) {
     return opened;
 }
 
-class CXlsSheet : public CSheetReader {
+class CXlsSheet : public CWorkbookSheetReader {
 public:
     CXlsSheet(GsfOpened opened, std::string source, const SheetOptions& options,
               std::uint64_t fileSize)
-        : CSheetReader(std::move(source)), m_opened(std::move(opened)),
-          m_records(m_opened.stream.get(), m_source), m_fileSize(fileSize) {
+        : CWorkbookSheetReader(std::move(source), "an Excel 97-2003 workbook"),
+          m_opened(std::move(opened)), m_records(m_opened.stream.get(), m_source),
+          m_fileSize(fileSize) {
         ReadGlobals();
         const XlsSheetEntry& chosen = Choose(options.sheet);
         m_sheetName = chosen.name;
@@ -359,26 +360,10 @@ public:
     }
     std::uint64_t BytesRead() const override {
         const gsf_off_t size = gsf_input_size(m_opened.stream.get());
-        if (size <= 0)
-            return m_fileSize;
-        return static_cast<std::uint64_t>(
-            static_cast<double>(m_fileSize) *
-            static_cast<double>(gsf_input_tell(m_opened.stream.get())) / static_cast<double>(size));
+        return ShareOfFile(m_fileSize,
+                           static_cast<std::uint64_t>(gsf_input_tell(m_opened.stream.get())),
+                           size > 0 ? static_cast<std::uint64_t>(size) : 0);
     }
-    std::string Where(const CsvRow& row, std::size_t column) const override {
-        return m_source + ":" + EchoText(m_sheetName) + "!" +
-               ColumnName(column == std::string_view::npos ? 0 : column) + std::to_string(row.line);
-    }
-    std::string WhereRow(std::size_t line) const override {
-        return m_source + ":" + EchoText(m_sheetName) + "!" + std::to_string(line);
-    }
-    void HeaderFound(const CsvRow& header) override { m_headerWidth = header.fields.size(); }
-    std::string HowRead() const override {
-        return "an Excel 97-2003 workbook, sheet " + Quoted(m_sheetName);
-    }
-    bool WantsBom() const override { return true; }
-    std::string_view LineEnd() const override { return "\r\n"; }
-    bool IsWorkbook() const override { return true; }
 
 private:
     void ReadGlobals() {
@@ -617,7 +602,6 @@ private:
     std::uint64_t m_fileSize;
     std::vector<XlsSheetEntry> m_sheets;
     std::vector<std::string> m_shared;
-    std::string m_sheetName;
     bool m_sheetEnded = false;
     // The row being built from its cells, and the row returned.
     bool m_inRow = false;
@@ -630,7 +614,6 @@ private:
     std::size_t m_width = 0;
     std::vector<std::string> m_cells;
     std::vector<CellKind> m_kinds;
-    std::size_t m_headerWidth = 0;
 };
 
 } // namespace
