@@ -34,8 +34,11 @@ std::string CScaleCheck::Warning(GradeScheme scheme, OutputLanguage language) co
     if (!Wrong(scheme))
         return {};
     std::string limits;
-    for (std::size_t b = 1; b < kPercentBands.size(); ++b)
-        limits += (b > 1 ? "/" : "") + FormatNumber(kPercentBands[b].from);
+    for (std::size_t b = 1; b < kPercentBands.size(); ++b) {
+        if (b > 1)
+            limits += '/';
+        limits += FormatNumber(kPercentBands[b].from);
+    }
     if (language == OutputLanguage::Zh)
         return "注意：" + std::to_string(m_graded) + " 个总分中有 " + std::to_string(m_over) +
                " 个超过 " + FormatNumber(kLargestFourBandTotal) + "（平均 " +

@@ -488,8 +488,11 @@ void AppendClassList(std::string& out, const ClassStats& stats) {
 std::string SchemeText(GradeScheme scheme) {
     std::string text = scheme == GradeScheme::Percent ? "百分制（" : "四档（";
     const std::span<const GradeBand> bands = GradeBandsOf(scheme);
-    for (std::size_t b = 1; b < bands.size(); ++b)
-        text += (b > 1 ? "/" : "") + FormatNumber(bands[b].from);
+    for (std::size_t b = 1; b < bands.size(); ++b) {
+        if (b > 1)
+            text += '/';
+        text += FormatNumber(bands[b].from);
+    }
     return text + "）";
 }
 
