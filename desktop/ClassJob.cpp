@@ -152,11 +152,15 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
                             if (studentColumns[k] < row.fields.size())
                                 student.cells[k] = row.fields[studentColumns[k]];
                         student.total = grade.total;
-                        student.band = grade.band;
-                        student.grade = grade.grade;
+                        student.band = static_cast<std::uint8_t>(grade.band);
                         student.excused = grade.excused;
-                        for (const RowProblem& problem : grade.details)
-                            student.reason += (student.reason.empty() ? "" : "、") + problem.value;
+                        if (grade.excused) {
+                            std::string reason;
+                            for (const RowProblem& problem : grade.details)
+                                reason += (reason.empty() ? "" : "、") + problem.value;
+                            student.reason = static_cast<std::uint32_t>(result->reasons.size());
+                            result->reasons.push_back(std::move(reason));
+                        }
                         // An excused student has no total, so nothing to be firm about.
                         if (grade.graded) {
                             const RowStability& firm = run.LastRowStability();

@@ -54,14 +54,16 @@ struct ClassStudentStability {
 // One graded student: the cells of the sheet's student columns, then the
 // total, its band and how firm it is; or one left ungraded on purpose
 // (excused), with the reason its cells give.
+// Kept small, since a school's export lists up to 200,000 of them: the
+// grade's text is made from the total when shown, and an excused student's
+// reason lies in the result's list of reasons.
 struct ClassStudentRow {
     std::size_t line = 0;
     std::array<std::string, 2> cells;
     double total = 0;
-    std::size_t band = 0;
-    std::string grade; // the grade text: "良好（4.39）", 未评分 when excused
+    std::uint8_t band = 0;
     bool excused = false;
-    std::string reason; // excused: the markers, "EX", "缺考"
+    std::uint32_t reason = 0; // excused: its index in ClassJobResult::reasons
     ClassStudentStability stability;
 };
 
@@ -107,6 +109,7 @@ struct ClassJobResult {
     static constexpr std::size_t kMaxStudents = 200000;
     static constexpr std::size_t kMaxErrors = ClassStats::kMaxProblemLines;
     std::vector<ClassStudentRow> students; // graded and excused, in sheet order
+    std::vector<std::string> reasons;      // why each excused student is: "EX", "缺考"
     std::vector<ClassErrorRow> errors;
     std::size_t errorCount = 0;
 

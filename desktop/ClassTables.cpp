@@ -100,7 +100,7 @@ QVariant CStudentTableModel::data(const QModelIndex& index, int role) const {
                 .arg(QString::fromUtf8(kCriterionLabels[firm.marginWeight]),
                      firm.marginDelta > 0 ? QString("+") : QString(),
                      Text(FormatFixed(firm.marginDelta, 4)),
-                     QString::fromUtf8(kGradeBands[firm.marginBand].word));
+                     QString::fromUtf8(GradeBandsOf(m_result->stats.scheme)[firm.marginBand].word));
         return {};
     }
     // The total to two decimals, as the result page's grade shows it; its
@@ -120,14 +120,16 @@ QVariant CStudentTableModel::data(const QModelIndex& index, int role) const {
     if (row.excused) {
         if (role == kSortRole)
             return -std::numeric_limits<double>::infinity();
-        return column == identity ? QString() : Text(row.grade + "（" + row.reason + "）");
+        return column == identity
+                   ? QString()
+                   : Text(std::string(kUngradedText) + "（" + m_result->reasons[row.reason] + "）");
     }
     // Total and grade sort by the total: the grade's band follows it.
     if (role == kSortRole)
         return row.total;
     if (column == identity)
         return Text(FormatFixed(row.total, 2));
-    return Text(row.grade);
+    return Text(FormatGrade(row.total, m_result->stats.scheme));
 }
 
 QVariant CStudentTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -934,14 +934,15 @@ void CClassWindow::ShowSelectedStudent() {
     QStringList lines;
     lines << QString::fromUtf8("%1总分 %2，%3")
                  .arg(who, Fixed(student.total, 2),
-                      QString::fromUtf8(kGradeBands[student.band].word));
+                      QString::fromUtf8(GradeBandsOf(m_result->stats.scheme)[student.band].word));
     if (firm.hasMargin)
         lines << QString::fromUtf8("余量 %1：%2 的权重改动 %3%4 后变为%5")
                      .arg(Fixed(std::abs(firm.marginDelta), 4),
                           QString::fromUtf8(kCriterionLabels[firm.marginWeight]),
                           firm.marginDelta > 0 ? QString("+") : QString(),
                           Fixed(firm.marginDelta, 4),
-                          QString::fromUtf8(kGradeBands[firm.marginBand].word));
+                          QString::fromUtf8(
+                              GradeBandsOf(m_result->stats.scheme)[firm.marginBand].word));
     else
         lines << QString::fromUtf8("余量：任何一个准则权重在 0 到 1 之间改动，等级都不会改变");
     lines << QString::fromUtf8("等级不变的权重区间（竖线：现在的权重）：");
