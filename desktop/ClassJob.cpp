@@ -11,8 +11,10 @@
 #include "grading/Input.h"
 #include "grading/MeasureColumns.h"
 #include "grading/Output.h"
+#include "grading/ParallelPass.h"
 #include "grading/StudentColumns.h"
 
+#include <any>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -33,6 +35,43 @@ int NamelessTempFile(const std::string& folder) {
             EchoText(folder) + ": cannot create a file beside it: " + ErrorText(errno),
             InputErrorKind::CannotCreate, {.file = EchoText(folder), .systemError = errno});
     return fd;
+}
+
+// A graded or excused row as the tables show it, but for how firm its
+// grade is: the cells of the student `columns`, the total and the grade, or
+// the reasons of an excused one.
+ClassStudentRow StudentOf(const CsvRow& row, const RowGrade& grade,
+                          const std::vector<std::size_t>& columns) {
+    ClassStudentRow student;
+    student.line = row.line;
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        if (columns[k] < row.fields.size())
+            student.cells[k] = row.fields[columns[k]];
+    student.total = grade.total;
+    student.band = grade.band;
+    student.grade = grade.grade;
+    student.excused = grade.excused;
+    for (const RowProblem& problem : grade.details)
+        student.reason += (student.reason.empty() ? "" : "、") + problem.value;
+    return student;
+}
+
+void KeepStability(const RowStability& firm, ClassStudentStability& kept) {
+    for (std::size_t k = 0; k < kept.intervals.size(); ++k)
+        kept.intervals[k] = firm.intervals[k];
+    kept.hasMargin = firm.hasMargin;
+    kept.marginWeight = static_cast<std::uint8_t>(firm.marginWeight);
+    kept.marginBand = static_cast<std::uint8_t>(firm.marginBand);
+    kept.marginDelta = firm.marginDelta;
+}
+
+// A bad row's problems, counted and the first ones kept for the table.
+void AddErrors(ClassJobResult& result, std::size_t line, const RowGrade& grade) {
+    for (const RowProblem& problem : grade.details) {
+        ++result.errorCount;
+        if (result.errors.size() < ClassJobResult::kMaxErrors)
+            result.errors.push_back({line, problem.column, RowProblemMessage(problem)});
+    }
 }
 
 } // namespace
@@ -140,44 +179,66 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
                 result->studentColumns.push_back(header[*column]);
             }
 
-        const bool finished =
-            run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view) {
+        // A CSV sheet on every core, a workbook on this thread: the same
+        // graded sheet, rows and figures.
+        const unsigned jobs = input.jobs == 0 ? AvailableCores() : input.jobs;
+        bool finished = false;
+        if (!run.CanRunParallel(jobs)) {
+            finished = run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view) {
                 writer.Row(row, grade);
-                if (!grade.Bad()) {
-                    if ((grade.graded || grade.excused) &&
-                        result->students.size() < ClassJobResult::kMaxStudents) {
-                        ClassStudentRow& student = result->students.emplace_back();
-                        student.line = row.line;
-                        for (std::size_t k = 0; k < studentColumns.size(); ++k)
-                            if (studentColumns[k] < row.fields.size())
-                                student.cells[k] = row.fields[studentColumns[k]];
-                        student.total = grade.total;
-                        student.band = grade.band;
-                        student.grade = grade.grade;
-                        student.excused = grade.excused;
-                        for (const RowProblem& problem : grade.details)
-                            student.reason += (student.reason.empty() ? "" : "、") + problem.value;
-                        // An excused student has no total, so nothing to be firm about.
-                        if (grade.graded) {
-                            const RowStability& firm = run.LastRowStability();
-                            ClassStudentStability& kept = student.stability;
-                            for (std::size_t k = 0; k < kept.intervals.size(); ++k)
-                                kept.intervals[k] = firm.intervals[k];
-                            kept.hasMargin = firm.hasMargin;
-                            kept.marginWeight = static_cast<std::uint8_t>(firm.marginWeight);
-                            kept.marginBand = static_cast<std::uint8_t>(firm.marginBand);
-                            kept.marginDelta = firm.marginDelta;
-                        }
-                    }
+                if (grade.Bad()) {
+                    AddErrors(*result, row.line, grade);
                     return;
                 }
-                for (const RowProblem& problem : grade.details) {
-                    ++result->errorCount;
-                    if (result->errors.size() < ClassJobResult::kMaxErrors)
-                        result->errors.push_back(
-                            {row.line, problem.column, RowProblemMessage(problem)});
+                if ((grade.graded || grade.excused) &&
+                    result->students.size() < ClassJobResult::kMaxStudents) {
+                    ClassStudentRow& student =
+                        result->students.emplace_back(StudentOf(row, grade, studentColumns));
+                    // An excused student has no total, so nothing to be firm about.
+                    if (grade.graded)
+                        KeepStability(run.LastRowStability(), student.stability);
                 }
             });
+        } else {
+            // Each worker writes its chunk's rows of the graded sheet and
+            // keeps its students beside them; here they are taken in the
+            // sheet's order, with the firmness the report computed.
+            using Students = std::vector<ClassStudentRow>;
+            std::atomic<bool> full{false};
+            finished = run.RunParallel(
+                jobs,
+                [&](const CsvRow& row, const RowGrade& grade, PassChunk& chunk) {
+                    writer.AppendRow(chunk.text, row, grade);
+                    if (grade.Bad() || !(grade.graded || grade.excused) ||
+                        full.load(std::memory_order_relaxed))
+                        return;
+                    if (!chunk.extra.has_value())
+                        chunk.extra.emplace<Students>();
+                    std::any_cast<Students&>(chunk.extra)
+                        .push_back(StudentOf(row, grade, studentColumns));
+                },
+                [&](PassChunk& chunk) {
+                    out.Write(chunk.text);
+                    for (const PassChunk::BadRow& bad : chunk.bad)
+                        AddErrors(*result, bad.line, bad.grade);
+                    Students* students = std::any_cast<Students>(&chunk.extra);
+                    if (students == nullptr)
+                        return;
+                    const std::vector<const RowStability*>& firm = run.ChunkStability();
+                    std::size_t graded = 0;
+                    for (ClassStudentRow& student : *students) {
+                        if (result->students.size() >= ClassJobResult::kMaxStudents)
+                            break;
+                        student.line += chunk.firstLine - 1;
+                        if (!student.excused && graded < firm.size())
+                            KeepStability(*firm[graded++], student.stability);
+                        result->students.push_back(std::move(student));
+                    }
+                    students->clear();
+                    if (result->students.size() >= ClassJobResult::kMaxStudents)
+                        full.store(true, std::memory_order_relaxed);
+                });
+        }
         if (!finished) {
             // Nothing of a cancelled pass is kept: the graded sheet's file
             // has no name and goes with its descriptor.
