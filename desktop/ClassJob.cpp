@@ -11,8 +11,11 @@
 #include "grading/Input.h"
 #include "grading/MeasureColumns.h"
 #include "grading/Output.h"
+#include "grading/ParallelPass.h"
 #include "grading/StudentColumns.h"
 
+#include <algorithm>
+#include <any>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -33,6 +36,57 @@ int NamelessTempFile(const std::string& folder) {
             EchoText(folder) + ": cannot create a file beside it: " + ErrorText(errno),
             InputErrorKind::CannotCreate, {.file = EchoText(folder), .systemError = errno});
     return fd;
+}
+
+// A graded or excused row as the tables show it, but for how firm its
+// grade is: the cells of the student `columns`, the total and the grade, or
+// the reasons of an excused one.
+ClassStudentRow StudentOf(const CsvRow& row, const RowGrade& grade,
+                          const std::vector<std::size_t>& columns) {
+    ClassStudentRow student;
+    student.line = row.line;
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        if (columns[k] < row.fields.size())
+            student.cells[k] = row.fields[columns[k]];
+    student.total = grade.total;
+    student.band = static_cast<std::uint8_t>(grade.band);
+    student.excused = grade.excused;
+    return student;
+}
+
+// Why an excused student is: the markers of its cells, "EX", "缺考".
+std::string ExcuseOf(const RowGrade& grade) {
+    std::string reason;
+    for (const RowProblem& problem : grade.details)
+        reason += (reason.empty() ? "" : "、") + problem.value;
+    return reason;
+}
+
+// A student listed, an excused one with its reason beside the others'.
+void List(ClassJobResult& result, ClassStudentRow student, std::string reason) {
+    if (student.excused) {
+        student.reason = static_cast<std::uint32_t>(result.reasons.size());
+        result.reasons.push_back(std::move(reason));
+    }
+    result.students.push_back(std::move(student));
+}
+
+void KeepStability(const RowStability& firm, ClassStudentStability& kept) {
+    for (std::size_t k = 0; k < kept.intervals.size(); ++k)
+        kept.intervals[k] = firm.intervals[k];
+    kept.hasMargin = firm.hasMargin;
+    kept.marginWeight = static_cast<std::uint8_t>(firm.marginWeight);
+    kept.marginBand = static_cast<std::uint8_t>(firm.marginBand);
+    kept.marginDelta = firm.marginDelta;
+}
+
+// A bad row's problems, counted and the first ones kept for the table.
+void AddErrors(ClassJobResult& result, std::size_t line, const RowGrade& grade) {
+    for (const RowProblem& problem : grade.details) {
+        ++result.errorCount;
+        if (result.errors.size() < ClassJobResult::kMaxErrors)
+            result.errors.push_back({line, problem.column, RowProblemMessage(problem)});
+    }
 }
 
 } // namespace
@@ -140,48 +194,75 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
                 result->studentColumns.push_back(header[*column]);
             }
 
-        const bool finished =
-            run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view) {
+        // A CSV sheet on every core, a workbook on this thread: the same
+        // graded sheet, rows and figures.
+        // At most six workers: each costs the window about 0.7 MiB of its
+        // own allocations on top of the 200,000 students it may list, and
+        // six grade a class as fast as ostrel-cli on every core does.
+        const unsigned jobs = input.jobs == 0 ? std::min(AvailableCores(), 6u) : input.jobs;
+        bool finished = false;
+        if (!run.CanRunParallel(jobs)) {
+            finished = run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view) {
                 writer.Row(row, grade);
-                if (!grade.Bad()) {
-                    if ((grade.graded || grade.excused) &&
-                        result->students.size() < ClassJobResult::kMaxStudents) {
-                        ClassStudentRow& student = result->students.emplace_back();
-                        student.line = row.line;
-                        for (std::size_t k = 0; k < studentColumns.size(); ++k)
-                            if (studentColumns[k] < row.fields.size())
-                                student.cells[k] = row.fields[studentColumns[k]];
-                        student.total = grade.total;
-                        student.band = static_cast<std::uint8_t>(grade.band);
-                        student.excused = grade.excused;
-                        if (grade.excused) {
-                            std::string reason;
-                            for (const RowProblem& problem : grade.details)
-                                reason += (reason.empty() ? "" : "、") + problem.value;
-                            student.reason = static_cast<std::uint32_t>(result->reasons.size());
-                            result->reasons.push_back(std::move(reason));
-                        }
-                        // An excused student has no total, so nothing to be firm about.
-                        if (grade.graded) {
-                            const RowStability& firm = run.LastRowStability();
-                            ClassStudentStability& kept = student.stability;
-                            for (std::size_t k = 0; k < kept.intervals.size(); ++k)
-                                kept.intervals[k] = firm.intervals[k];
-                            kept.hasMargin = firm.hasMargin;
-                            kept.marginWeight = static_cast<std::uint8_t>(firm.marginWeight);
-                            kept.marginBand = static_cast<std::uint8_t>(firm.marginBand);
-                            kept.marginDelta = firm.marginDelta;
-                        }
-                    }
+                if (grade.Bad()) {
+                    AddErrors(*result, row.line, grade);
                     return;
                 }
-                for (const RowProblem& problem : grade.details) {
-                    ++result->errorCount;
-                    if (result->errors.size() < ClassJobResult::kMaxErrors)
-                        result->errors.push_back(
-                            {row.line, problem.column, RowProblemMessage(problem)});
+                if ((grade.graded || grade.excused) &&
+                    result->students.size() < ClassJobResult::kMaxStudents) {
+                    ClassStudentRow student = StudentOf(row, grade, studentColumns);
+                    // An excused student has no total, so nothing to be firm about.
+                    if (grade.graded)
+                        KeepStability(run.LastRowStability(), student.stability);
+                    List(*result, std::move(student), grade.excused ? ExcuseOf(grade) : "");
                 }
             });
+        } else {
+            // Each worker writes its chunk's rows of the graded sheet and
+            // keeps its students beside them; here they are taken in the
+            // sheet's order, with the firmness the report computed.
+            struct Kept {
+                ClassStudentRow student;
+                std::string reason;
+            };
+            using Students = std::vector<Kept>;
+            std::atomic<bool> full{false};
+            finished = run.RunParallel(
+                jobs,
+                [&](const CsvRow& row, const RowGrade& grade, PassChunk& chunk) {
+                    writer.AppendRow(chunk.text, row, grade);
+                    if (grade.Bad() || !(grade.graded || grade.excused) ||
+                        full.load(std::memory_order_relaxed))
+                        return;
+                    if (!chunk.extra.has_value())
+                        chunk.extra.emplace<Students>();
+                    std::any_cast<Students&>(chunk.extra)
+                        .push_back({StudentOf(row, grade, studentColumns),
+                                    grade.excused ? ExcuseOf(grade) : std::string()});
+                },
+                [&](PassChunk& chunk) {
+                    out.Write(chunk.text);
+                    for (const PassChunk::BadRow& bad : chunk.bad)
+                        AddErrors(*result, bad.line, bad.grade);
+                    Students* students = std::any_cast<Students>(&chunk.extra);
+                    if (students == nullptr)
+                        return;
+                    const std::vector<const RowStability*>& firm = run.ChunkStability();
+                    std::size_t graded = 0;
+                    for (Kept& kept : *students) {
+                        if (result->students.size() >= ClassJobResult::kMaxStudents)
+                            break;
+                        ClassStudentRow& student = kept.student;
+                        student.line += chunk.firstLine - 1;
+                        if (!student.excused && graded < firm.size())
+                            KeepStability(*firm[graded++], student.stability);
+                        List(*result, std::move(student), std::move(kept.reason));
+                    }
+                    students->clear();
+                    if (result->students.size() >= ClassJobResult::kMaxStudents)
+                        full.store(true, std::memory_order_relaxed);
+                });
+        }
         if (!finished) {
             // Nothing of a cancelled pass is kept: the graded sheet's file
             // has no name and goes with its descriptor.

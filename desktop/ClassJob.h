@@ -31,6 +31,8 @@ struct ClassJobInput {
     // The window's choices (scheme, full marks); its graded sheet is always
     // in Chinese, as `ostrel-cli grade --language zh` writes it.
     SheetOptions sheet;
+    // The threads a CSV sheet is graded on; 0: every core.
+    unsigned jobs = 0;
 };
 
 // One problem of a bad row, worded for the window.

@@ -76,7 +76,8 @@ public:
     }
 
     // On the calling thread, once the chunk is done: its rows, in order,
-    // then forgotten (the chunk is filled again).
+    // then forgotten (they stay where they are until the chunk is filled
+    // again).
     template <class F> void Each(const PassChunk& chunk, F&& f) {
         Rows* rows = nullptr;
         {
@@ -128,7 +129,12 @@ bool CClassRun::RunParallel(unsigned jobs, const CParallelPass::OnRow& onRow,
             },
             [&](PassChunk& chunk) {
                 std::size_t bad = 0;
+                m_chunkStability.clear();
                 taken.Each(chunk, [&](const CClassReportGatherer::Taken& facts) {
+                    // Kept with the chunk's rows until it is filled again,
+                    // after onChunk.
+                    if (facts.graded && m_options.stability)
+                        m_chunkStability.push_back(&facts.stability);
                     const bool isBad = !facts.graded && !facts.excused && !facts.copied;
                     m_lines.clear();
                     if (isBad && bad < chunk.bad.size()) {

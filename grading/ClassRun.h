@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // How a class is run. New settings go here, with the default that keeps
 // what the run did before them.
@@ -81,6 +82,9 @@ public:
     // Within the sink, the stability of the graded row it was given (with
     // `report` and `stability`).
     const RowStability& LastRowStability() const { return m_gatherer->LastRowStability(); }
+    // Within RunParallel's onChunk (with `report` and `stability`): the
+    // stability of each graded row of the chunk, in the chunk's order.
+    const std::vector<const RowStability*>& ChunkStability() const { return m_chunkStability; }
     // The checksum of the whole sheet; empty without `checksum`.
     const std::string& Sha256() const { return m_sha256; }
 
@@ -98,6 +102,7 @@ private:
     std::optional<CClassReportGatherer> m_gatherer;
     std::string m_lines;
     std::string m_pageLines;
+    std::vector<const RowStability*> m_chunkStability;
     std::string m_sha256;
 };
 

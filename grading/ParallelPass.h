@@ -12,6 +12,7 @@
 #include "grading/Csv.h"
 #include "grading/Grader.h"
 
+#include <any>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -58,6 +59,10 @@ struct PassChunk {
     std::vector<LineAt> lines;
     // The sheet's line of the chunk's first line, for OnChunk.
     std::size_t firstLine = 1;
+    // Whatever else a front keeps of each row, of its own type, made by the
+    // worker that first needs it. It stays as it is when the chunk is filled
+    // again: OnChunk empties it (and so keeps its memory for the next).
+    std::any extra;
 };
 
 // `chunk.text` with the line of each of its LineAt written in at its place.

@@ -5,6 +5,7 @@
 // what it writes held against what ostrel-cli writes for the same files.
 #include "desktop/ClassWindow.h"
 #include "desktop/ClassCharts.h"
+#include "desktop/ClassJob.h"
 #include "desktop/ClassTables.h"
 #include "desktop/ClassWindowStart.h"
 #include "grading/Messages.h"
@@ -13,6 +14,8 @@
 #include "engine/Hierarchy.h"
 #include "engine/NumberText.h"
 #include "grading/Judgements.h"
+#include "grading/JudgementsSource.h"
+#include "grading/ParallelPass.h"
 #include "grading/Team.h"
 
 #include <QAbstractItemModel>
@@ -959,6 +962,92 @@ private slots:
         QVERIFY(!cells.isEmpty());
         result->gradedSheet->SaveAs(Path(Temp("atonce.graded.csv")));
         QCOMPARE(ReadAll(Temp("atonce.graded.csv")), cells);
+    }
+
+    // A CSV sheet is graded on every core: the graded sheet the window
+    // saves, the students its tables show (with each grade's firmness), the
+    // errors and the report are those of one thread, row for row.
+    void everyCoreGradesAsOneThread() {
+        // The shapes of class-shapes.csv (quoted cells, a cell over two
+        // lines, bad and short rows) over and over, with excused students
+        // between them: many chunks, each with rows of every kind.
+        const QByteArray shapes = ReadAll(kCliData + "/class-shapes.csv");
+        const qsizetype body = shapes.indexOf('\n') + 1;
+        QByteArray sheet = shapes.left(body);
+        for (int r = 0; r < 400; ++r) {
+            sheet += shapes.mid(body) + "\r\n";
+            sheet += QByteArray::number(30000000 + r) + ",免考生,1,2,3," +
+                     (r % 2 == 0 ? "EX" : "缺考") + ",5,6,7,8,9,1,2,3,\r\n";
+        }
+        WriteFile(Temp("cores.csv"), sheet);
+        JudgementsRequest request;
+        request.files = {Path(m_judgements)};
+        ClassJobInput input;
+        input.judgements = std::make_shared<const JudgementsSource>(ReadJudgementsSource(request));
+        input.sheetPath = Path(Temp("cores.csv"));
+        input.program = "ostrel";
+        input.tempFolder = Path(Temp("tmp"));
+        const auto grade = [&](unsigned jobs) {
+            input.jobs = jobs;
+            ClassJobPromise promise;
+            QFuture<std::shared_ptr<ClassJobResult>> future = promise.future();
+            promise.start();
+            RunClassJob(promise, input);
+            promise.finish();
+            return future.result();
+        };
+        const std::shared_ptr<ClassJobResult> one = grade(1);
+        const std::shared_ptr<ClassJobResult> every = grade(std::max(AvailableCores(), 4u));
+        QCOMPARE(one->outcome, ClassJobResult::Outcome::Graded);
+        QCOMPARE(every->outcome, ClassJobResult::Outcome::Graded);
+
+        one->gradedSheet->SaveAs(Path(Temp("cores.one.csv")));
+        every->gradedSheet->SaveAs(Path(Temp("cores.every.csv")));
+        const QByteArray graded = ReadAll(Temp("cores.one.csv"));
+        QVERIFY(graded.size() > sheet.size());
+        QVERIFY(graded == ReadAll(Temp("cores.every.csv")));
+
+        QCOMPARE(every->studentColumns, one->studentColumns);
+        QCOMPARE(every->students.size(), one->students.size());
+        std::size_t excused = 0, borderline = 0;
+        for (std::size_t i = 0; i < one->students.size(); ++i) {
+            const ClassStudentRow& a = one->students[i];
+            const ClassStudentRow& b = every->students[i];
+            const QByteArray where = "student " + QByteArray::number(qulonglong(i)) + ", line " +
+                                     QByteArray::number(qulonglong(a.line));
+            QVERIFY2(b.line == a.line && b.cells == a.cells && b.total == a.total &&
+                         b.band == a.band && b.excused == a.excused &&
+                         (!a.excused || every->reasons[b.reason] == one->reasons[a.reason]),
+                     where.constData());
+            const ClassStudentStability& x = a.stability;
+            const ClassStudentStability& y = b.stability;
+            for (int k = 0; k < kCriterionCount; ++k)
+                QVERIFY2(y.intervals[k].low == x.intervals[k].low &&
+                             y.intervals[k].high == x.intervals[k].high,
+                         where.constData());
+            QVERIFY2(y.hasMargin == x.hasMargin && y.marginWeight == x.marginWeight &&
+                         y.marginBand == x.marginBand && y.marginDelta == x.marginDelta,
+                     where.constData());
+            excused += a.excused;
+            borderline += x.hasMargin;
+        }
+        // Every kind of row was there to compare.
+        QCOMPARE(excused, std::size_t(400));
+        QVERIFY(borderline > 0 && one->students.size() > 2000);
+
+        QCOMPARE(every->errorCount, one->errorCount);
+        QVERIFY(one->errorCount > ClassJobResult::kMaxErrors);
+        QCOMPARE(one->errors.size(), ClassJobResult::kMaxErrors);
+        QCOMPARE(every->errors.size(), one->errors.size());
+        for (std::size_t i = 0; i < one->errors.size(); ++i) {
+            const ClassErrorRow& a = one->errors[i];
+            const ClassErrorRow& b = every->errors[i];
+            QVERIFY2(b.line == a.line && b.column == a.column && b.message == a.message,
+                     QByteArray::number(qulonglong(i)).constData());
+        }
+        QCOMPARE(every->stats.graded, one->stats.graded);
+        QCOMPARE(every->sheetChecksum, one->sheetChecksum);
+        QVERIFY(every->reportPage == one->reportPage);
     }
 
     // A team of three, one of whom fails a node alone: the list shows each

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <any>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <fstream>
@@ -452,7 +454,8 @@ TEST(ParallelPass, DecodesOnTheWorkersAsOneThreadDoes) {
 
 // The report's figures gathered on the workers are one thread's: counts,
 // bands, every total in order, the sums to the bit, the class list, the
-// problem lines, the stability figures and the checksum.
+// problem lines, the stability figures and the checksum; and each graded
+// row's own stability, for the front, in the sheet's order.
 TEST(ParallelPass, GathersTheReportAsOneThreadDoes) {
     std::string text = Chinese(1500, "\r\n");
     text += "1,x" + Scores(1) + "\n\"2\"" + Scores(2) + ",extra\n";
@@ -464,6 +467,7 @@ TEST(ParallelPass, GathersTheReportAsOneThreadDoes) {
     }
     CMemoryFile file(text);
     const std::string path = "/proc/self/fd/" + std::to_string(file.Fd());
+    std::array<std::vector<RowStability>, 2> firmness; // of one thread, of three
     const auto gather = [&](unsigned jobs) {
         ::lseek(file.Fd(), 0, SEEK_SET);
         ClassRunOptions options;
@@ -471,11 +475,29 @@ TEST(ParallelPass, GathersTheReportAsOneThreadDoes) {
         options.report = true;
         options.checksum = true;
         auto run = std::make_unique<CClassRun>(options, Example().model);
+        std::vector<RowStability>& firm = firmness[jobs == 1 ? 0 : 1];
         if (jobs == 1)
-            EXPECT_TRUE(run->Run([](const CsvRow&, const RowGrade&, std::string_view) {}));
+            EXPECT_TRUE(run->Run([&](const CsvRow&, const RowGrade& grade, std::string_view) {
+                if (grade.graded)
+                    firm.push_back(run->LastRowStability());
+            }));
         else
             EXPECT_TRUE(run->RunParallel(
-                jobs, [](const CsvRow&, const RowGrade&, PassChunk&) {}, [](PassChunk&) {}, 1000));
+                jobs,
+                // The graded rows counted on the worker, beside the chunk.
+                [](const CsvRow&, const RowGrade& grade, PassChunk& chunk) {
+                    if (!chunk.extra.has_value())
+                        chunk.extra = std::size_t{0};
+                    std::any_cast<std::size_t&>(chunk.extra) += grade.graded ? 1 : 0;
+                },
+                [&](PassChunk& chunk) {
+                    const std::size_t* graded = std::any_cast<std::size_t>(&chunk.extra);
+                    EXPECT_EQ(run->ChunkStability().size(), graded ? *graded : 0);
+                    for (const RowStability* row : run->ChunkStability())
+                        firm.push_back(*row);
+                    chunk.extra.reset();
+                },
+                1000));
         return run;
     };
     const auto one = gather(1);
@@ -507,6 +529,19 @@ TEST(ParallelPass, GathersTheReportAsOneThreadDoes) {
     for (std::size_t i = 0; i < x.borderline.size(); ++i)
         EXPECT_EQ(std::tie(x.borderline[i].line, x.borderline[i].id, x.borderline[i].delta),
                   std::tie(y.borderline[i].line, y.borderline[i].id, y.borderline[i].delta));
+    ASSERT_EQ(firmness[0].size(), a.graded);
+    ASSERT_EQ(firmness[1].size(), a.graded);
+    for (std::size_t i = 0; i < a.graded; ++i) {
+        const RowStability& p = firmness[0][i];
+        const RowStability& q = firmness[1][i];
+        for (std::size_t k = 0; k < p.intervals.size(); ++k)
+            EXPECT_EQ(std::tie(p.intervals[k].low, p.intervals[k].high),
+                      std::tie(q.intervals[k].low, q.intervals[k].high))
+                << "graded row " << i << ", weight " << k;
+        EXPECT_EQ(std::tie(p.hasMargin, p.marginWeight, p.marginDelta, p.marginBand),
+                  std::tie(q.hasMargin, q.marginWeight, q.marginDelta, q.marginBand))
+            << "graded row " << i;
+    }
     EXPECT_EQ(one->Sha256().size(), 64u);
     EXPECT_EQ(three->Sha256(), one->Sha256());
 }
