@@ -10,65 +10,55 @@ CClassReportGatherer::CClassReportGatherer(const std::vector<std::string>& heade
     : m_columns(FindStudentColumns(header)), m_calculator(model, StabilityLevel::Criteria),
       m_withStability(stability), m_model(model) {
     m_stats.ListStudents(header);
-    // The taken rows' fields, where the ID and name columns are.
-    std::size_t fields = 0;
-    for (const std::optional<std::size_t>& at : {m_columns.id, m_columns.name})
-        if (at)
-            fields = std::max(fields, *at + 1);
-    m_row.fields.resize(fields);
 }
 
 CStabilityCalculator CClassReportGatherer::MakeCalculator() const {
     return CStabilityCalculator(m_model, StabilityLevel::Criteria);
 }
 
+void CClassReportGatherer::ChunkFacts::Clear() {
+    stats.Clear();
+    stability = {};
+    used = 0;
+}
+
 void CClassReportGatherer::Take(const CsvRow& row, const RowGrade& grade,
-                                CStabilityCalculator& calculator, Taken& taken) const {
-    taken.line = row.line;
-    taken.copied = grade.copied;
-    taken.graded = grade.graded;
-    taken.excused = grade.excused;
+                                CStabilityCalculator& calculator, ChunkFacts& facts) const {
+    facts.stats.Add(grade);
     if (!grade.graded)
         return;
+    if (facts.used == facts.graded.size())
+        facts.graded.emplace_back();
+    Taken& taken = facts.graded[facts.used++];
+    taken.line = row.line;
     taken.total = grade.total;
-    taken.band = grade.band;
     taken.scheme = grade.scheme;
-    taken.scores = grade.scores;
     const auto field = [&](std::optional<std::size_t> at) {
         return at && *at < row.fields.size() ? row.fields[*at] : std::string_view();
     };
     taken.id.assign(field(m_columns.id));
     taken.name.assign(field(m_columns.name));
-    if (m_withStability)
-        calculator.Compute(grade, taken.stability);
+    if (!m_withStability)
+        return;
+    calculator.Compute(grade, taken.stability);
+    facts.stability.Add(row.line, taken.id, taken.name, grade, taken.stability);
 }
 
-void CClassReportGatherer::Add(const Taken& taken, std::size_t lineOffset,
-                               std::string_view problemLines) {
-    m_grade.copied = taken.copied;
-    m_grade.graded = taken.graded;
-    m_grade.excused = taken.excused;
-    if (!taken.graded) {
-        m_stats.Add(m_grade, problemLines);
-        return;
-    }
-    m_grade.total = taken.total;
-    m_grade.band = taken.band;
-    m_grade.scheme = taken.scheme;
-    m_grade.scores = taken.scores;
-    if (taken.scheme != m_textsScheme) {
-        m_texts = CGradeTexts(taken.scheme);
-        m_textsScheme = taken.scheme;
-    }
-    m_grade.grade = m_texts.Text(taken.total);
-    m_row.line = taken.line + lineOffset;
-    if (m_columns.id)
-        m_row.fields[*m_columns.id] = taken.id;
-    if (m_columns.name)
-        m_row.fields[*m_columns.name] = taken.name;
-    m_stats.Add(m_grade, {}, &m_row);
+void CClassReportGatherer::Add(const ChunkFacts& facts, std::size_t lineOffset) {
+    // The class list, while the chunk leaves it kept.
+    if (m_stats.listing && m_stats.graded + facts.used <= ClassStats::kMaxListed)
+        for (std::size_t i = 0; i < facts.used; ++i) {
+            const Taken& taken = facts.graded[i];
+            if (taken.scheme != m_textsScheme) {
+                m_texts = CGradeTexts(taken.scheme);
+                m_textsScheme = taken.scheme;
+            }
+            m_stats.AddStudent({taken.id, taken.name, taken.total,
+                                std::string(m_texts.Text(taken.total)), taken.line + lineOffset});
+        }
+    m_stats.Add(facts.stats);
     if (m_withStability)
-        m_stability.Add(m_row.line, taken.id, taken.name, m_grade, taken.stability);
+        m_stability.Add(facts.stability, lineOffset);
 }
 
 void CClassReportGatherer::Add(const CsvRow& row, const RowGrade& grade,

@@ -33,24 +33,31 @@ public:
     // Once every row has been added.
     void Finish() { m_stability.Finish(); }
 
-    // For a pass on several threads: what Add needs of a row, taken on a
-    // worker with that worker's calculator (MakeCalculator), then added on
-    // the calling thread in the sheet's order, `lineOffset` placing the
-    // row's line of its chunk in the sheet. The same figures as Add.
-    struct Taken {
+    // For a pass on several threads: what the figures need of one chunk's
+    // rows, taken on a worker with that worker's calculator
+    // (MakeCalculator), then added on the calling thread in the sheet's
+    // order, `lineOffset` placing the chunk's lines in the sheet. The bad
+    // rows' problem lines are added apart (Stats().AddProblemLines). The
+    // same figures as Add.
+    struct Taken { // a graded row, for the class list and the front
         std::size_t line = 0;
-        bool copied = false, graded = false, excused = false;
         double total = 0;
-        std::size_t band = 0;
         GradeScheme scheme = GradeScheme::FourBand;
-        std::array<double, kMeasureCount> scores{};
         std::string id, name;
         RowStability stability;
     };
+    struct ChunkFacts {
+        ClassStatsPart stats;
+        StabilityStats stability;  // with the chunk's own lines
+        std::vector<Taken> graded; // the first `used`, in order
+        std::size_t used = 0;
+        // Empty again; the rows' memory is kept for the next chunk.
+        void Clear();
+    };
     CStabilityCalculator MakeCalculator() const;
     void Take(const CsvRow& row, const RowGrade& grade, CStabilityCalculator& calculator,
-              Taken& taken) const;
-    void Add(const Taken& taken, std::size_t lineOffset, std::string_view problemLines);
+              ChunkFacts& facts) const;
+    void Add(const ChunkFacts& facts, std::size_t lineOffset);
 
     ClassStats& Stats() { return m_stats; }
     StabilityStats& Stability() { return m_stability; }
@@ -65,9 +72,7 @@ private:
     RowStability m_rowStability;
     bool m_withStability;
     const CAhpModel& m_model;
-    // What Add(Taken) makes of a taken row.
-    RowGrade m_grade;
-    CsvRow m_row;
+    // The words of the taken rows' grades.
     CGradeTexts m_texts;
     GradeScheme m_textsScheme = GradeScheme::FourBand; // the scheme m_texts words
 };

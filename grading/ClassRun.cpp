@@ -44,19 +44,21 @@ bool CClassRun::CanRunParallel(unsigned jobs) {
 
 namespace {
 
-// What the workers take of each row for the report, kept beside each chunk
-// until the calling thread has added it, and a stability calculator for
-// each worker (each moves the weights of a scratch model of its own).
+// What the workers take of each chunk's rows for the report, kept beside
+// the chunk until the calling thread has added it, and a stability
+// calculator for each worker (each moves the weights of a scratch model of
+// its own).
 class CTakenRows {
 public:
+    using Facts = CClassReportGatherer::ChunkFacts;
     explicit CTakenRows(const CClassReportGatherer& gatherer)
         : m_gatherer(gatherer), m_serial(++s_serials) {}
 
-    // On a worker: the next row of `chunk`'s list to fill.
-    CClassReportGatherer::Taken& Next(const PassChunk& chunk, CStabilityCalculator*& calculator) {
+    // On a worker: the facts of `chunk` to add a row to, and its calculator.
+    Facts& Of(const PassChunk& chunk, CStabilityCalculator*& calculator) {
         thread_local std::uint64_t serial = 0;
         thread_local const PassChunk* last = nullptr;
-        thread_local Rows* rows = nullptr;
+        thread_local Facts* facts = nullptr;
         thread_local CStabilityCalculator* mine = nullptr;
         if (serial != m_serial || last != &chunk) {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -67,41 +69,27 @@ public:
                 serial = m_serial;
             }
             last = &chunk;
-            rows = &m_rows[&chunk];
+            facts = &m_facts[&chunk];
         }
         calculator = mine;
-        if (rows->used == rows->taken.size())
-            rows->taken.emplace_back();
-        return rows->taken[rows->used++];
+        return *facts;
     }
 
-    // On the calling thread, once the chunk is done: its rows, in order,
-    // then forgotten (they stay where they are until the chunk is filled
-    // again).
-    template <class F> void Each(const PassChunk& chunk, F&& f) {
-        Rows* rows = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            const auto found = m_rows.find(&chunk);
-            if (found == m_rows.end())
-                return;
-            rows = &found->second;
-        }
-        for (std::size_t i = 0; i < rows->used; ++i)
-            f(rows->taken[i]);
-        rows->used = 0;
+    // On the calling thread, once the chunk is done: its facts, null when
+    // none of its rows was taken. Clear them once added (the rows stay
+    // where they are until the chunk is filled again).
+    Facts* Done(const PassChunk& chunk) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_facts.find(&chunk);
+        return found == m_facts.end() ? nullptr : &found->second;
     }
 
 private:
-    struct Rows {
-        std::vector<CClassReportGatherer::Taken> taken;
-        std::size_t used = 0;
-    };
     static inline std::atomic<std::uint64_t> s_serials{0};
     const CClassReportGatherer& m_gatherer;
     std::uint64_t m_serial;
     std::mutex m_mutex;
-    std::map<const PassChunk*, Rows> m_rows;
+    std::map<const PassChunk*, Facts> m_facts;
     std::vector<std::unique_ptr<CStabilityCalculator>> m_calculators;
 };
 
@@ -124,28 +112,30 @@ bool CClassRun::RunParallel(unsigned jobs, const CParallelPass::OnRow& onRow,
             [&](const CsvRow& row, const RowGrade& grade, PassChunk& chunk) {
                 onRow(row, grade, chunk);
                 CStabilityCalculator* calculator = nullptr;
-                CClassReportGatherer::Taken& facts = taken.Next(chunk, calculator);
+                CTakenRows::Facts& facts = taken.Of(chunk, calculator);
                 m_gatherer->Take(row, grade, *calculator, facts);
             },
             [&](PassChunk& chunk) {
-                std::size_t bad = 0;
                 m_chunkStability.clear();
-                taken.Each(chunk, [&](const CClassReportGatherer::Taken& facts) {
+                CTakenRows::Facts* facts = taken.Done(chunk);
+                if (facts != nullptr) {
+                    m_gatherer->Add(*facts, chunk.firstLine - 1);
                     // Kept with the chunk's rows until it is filled again,
                     // after onChunk.
-                    if (facts.graded && m_options.stability)
-                        m_chunkStability.push_back(&facts.stability);
-                    const bool isBad = !facts.graded && !facts.excused && !facts.copied;
+                    if (m_options.stability)
+                        for (std::size_t i = 0; i < facts->used; ++i)
+                            m_chunkStability.push_back(&facts->graded[i].stability);
+                }
+                for (const PassChunk::BadRow& row : chunk.bad) {
+                    // The report's lines are Chinese, as its page is.
                     m_lines.clear();
-                    if (isBad && bad < chunk.bad.size()) {
-                        const PassChunk::BadRow& row = chunk.bad[bad++];
-                        // The report's lines are Chinese, as its page is.
-                        AppendProblemLines(m_lines, m_pass.Source(), row.line, row.grade,
-                                           OutputLanguage::Zh);
-                    }
-                    m_gatherer->Add(facts, chunk.firstLine - 1, m_lines);
-                });
+                    AppendProblemLines(m_lines, m_pass.Source(), row.line, row.grade,
+                                       OutputLanguage::Zh);
+                    m_gatherer->Stats().AddProblemLines(m_lines);
+                }
                 onChunk(chunk);
+                if (facts != nullptr)
+                    facts->Clear();
             },
             m_options.control);
     }

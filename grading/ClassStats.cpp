@@ -50,29 +50,31 @@ std::string CScaleCheck::Warning(GradeScheme scheme, OutputLanguage language) co
            "); if the sheet holds 百分制 scores, --scheme percent grades them on " + limits;
 }
 
-void ClassStats::Add(const RowGrade& grade, std::string_view lines, const CsvRow* row) {
+namespace {
+
+// Counts a row among `figures`' rows (a ClassStats or a ClassStatsPart): a
+// copied one not at all; true for a graded one.
+template <class Figures> bool Count(Figures& figures, const RowGrade& grade) {
     if (grade.copied)
-        return;
-    ++rows;
-    if (grade.excused) {
-        ++excused;
+        return false;
+    ++figures.rows;
+    if (grade.excused)
+        ++figures.excused;
+    else if (!grade.graded)
+        ++figures.bad;
+    else
+        ++figures.graded;
+    return grade.graded && !grade.excused;
+}
+
+} // namespace
+
+void ClassStats::Add(const RowGrade& grade, std::string_view lines, const CsvRow* row) {
+    if (!Count(*this, grade)) {
+        if (grade.Bad())
+            AddProblemLines(lines);
         return;
     }
-    if (!grade.graded) {
-        ++bad;
-        for (std::size_t at = 0; at < lines.size();) {
-            std::size_t end = lines.find('\n', at);
-            if (end == std::string_view::npos)
-                end = lines.size();
-            if (problemLines.size() < kMaxProblemLines)
-                problemLines.emplace_back(lines.substr(at, end - at));
-            else
-                ++problemLinesLeftOut;
-            at = end + 1;
-        }
-        return;
-    }
-    ++graded;
     if (listing && row != nullptr) {
         if (graded > kMaxListed) {
             students.clear();
@@ -98,6 +100,61 @@ void ClassStats::Add(const RowGrade& grade, std::string_view lines, const CsvRow
     totalSum.Add(grade.total);
     for (std::size_t m = 0; m < kMeasureCount; ++m)
         measureSums[m].Add(grade.scores[m]);
+}
+
+void ClassStats::AddProblemLines(std::string_view lines) {
+    for (std::size_t at = 0; at < lines.size();) {
+        std::size_t end = lines.find('\n', at);
+        if (end == std::string_view::npos)
+            end = lines.size();
+        if (problemLines.size() < kMaxProblemLines)
+            problemLines.emplace_back(lines.substr(at, end - at));
+        else
+            ++problemLinesLeftOut;
+        at = end + 1;
+    }
+}
+
+void ClassStatsPart::Add(const RowGrade& grade) {
+    if (!Count(*this, grade))
+        return;
+    scheme = grade.scheme;
+    ++bands[grade.band];
+    totals.push_back(grade.total);
+    scores.insert(scores.end(), grade.scores.begin(), grade.scores.end());
+}
+
+void ClassStatsPart::Clear() {
+    rows = graded = bad = excused = 0;
+    bands = {};
+    totals.clear();
+    scores.clear();
+}
+
+void ClassStats::Add(const ClassStatsPart& part) {
+    rows += part.rows;
+    bad += part.bad;
+    excused += part.excused;
+    if (part.graded == 0)
+        return;
+    graded += part.graded;
+    if (listing && graded > kMaxListed) {
+        students.clear();
+        students.shrink_to_fit();
+    }
+    scheme = part.scheme;
+    for (std::size_t b = 0; b < bands.size(); ++b)
+        bands[b] += part.bands[b];
+    // The sums in the sheet's order, to the bit what Add gives.
+    const double* scores = part.scores.data();
+    for (const double total : part.totals) {
+        scale.Add(total);
+        totalSum.Add(total);
+        for (std::size_t m = 0; m < kMeasureCount; ++m)
+            measureSums[m].Add(scores[m]);
+        scores += kMeasureCount;
+    }
+    totals.insert(totals.end(), part.totals.begin(), part.totals.end());
 }
 
 double ClassStats::Mean() const {

@@ -74,6 +74,26 @@ private:
     CSum m_sum;
 };
 
+// The figures of one part of a class (a parallel pass's chunk, gathered on
+// a worker) that ClassStats adds in the sheet's order: the counts, the bands
+// and each graded row's total and scores, in the part's order. The class
+// list and the problem lines are kept apart.
+struct ClassStatsPart {
+    std::size_t rows = 0;
+    std::size_t graded = 0;
+    std::size_t bad = 0;
+    std::size_t excused = 0;
+    GradeScheme scheme = GradeScheme::FourBand;
+    std::array<std::size_t, kMaxGradeBands> bands{};
+    std::vector<double> totals;
+    std::vector<double> scores; // kMeasureCount for each graded row
+
+    // One row, counted as ClassStats::Add counts it.
+    void Add(const RowGrade& grade);
+    // Empty again, keeping its memory.
+    void Clear();
+};
+
 // Every total is kept (8 bytes a row) for the exact median and a histogram
 // whose range is known only at the end; everything else is a running figure.
 // A bad row's problem lines are kept up to kMaxProblemLines and counted past
@@ -124,6 +144,13 @@ struct ClassStats {
     // class list.
     void Add(const RowGrade& grade, std::string_view problemLines = {},
              const CsvRow* row = nullptr);
+    // A later part of the class: the figures Add gives its rows one by one,
+    // but for the class list, which the caller adds to first (AddStudent)
+    // while the part leaves the class within kMaxListed, and the bad rows'
+    // problem lines (AddProblemLines).
+    void Add(const ClassStatsPart& part);
+    void AddStudent(Student student) { students.push_back(std::move(student)); }
+    void AddProblemLines(std::string_view lines);
     // The class list in rank order: highest total first, equal totals
     // sharing a rank and kept in sheet order; each with its rank.
     std::vector<std::pair<std::size_t, const Student*>> Ranked() const;

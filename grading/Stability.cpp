@@ -401,16 +401,46 @@ void StabilityStats::Add(std::size_t line, std::string_view id, std::string_view
                           stability.marginWeight, stability.marginDelta, stability.marginBand});
     // Kept to the closest few as the rows stream by.
     if (borderline.size() >= 2 * kMaxBorderline)
-        Finish();
+        Trim();
+}
+
+void StabilityStats::Add(const StabilityStats& part, std::size_t lineOffset) {
+    if (part.students == 0)
+        return;
+    students += part.students;
+    scheme = part.scheme;
+    for (std::size_t i = 0; i < changing.size(); ++i)
+        changing[i] += part.changing[i];
+    for (std::size_t b = 0; b < kBins; ++b)
+        bins[b] += part.bins[b];
+    borderlineCount += part.borderlineCount;
+    for (const Borderline& b : part.borderline) {
+        borderline.push_back(b);
+        borderline.back().line += lineOffset;
+    }
+    if (borderline.size() >= 2 * kMaxBorderline)
+        Trim();
+}
+
+namespace {
+
+bool Closer(const StabilityStats::Borderline& a, const StabilityStats::Borderline& b) {
+    const double da = std::fabs(a.delta);
+    const double db = std::fabs(b.delta);
+    return da != db ? da < db : a.line < b.line;
+}
+
+} // namespace
+
+void StabilityStats::Trim() {
+    if (borderline.size() <= kMaxBorderline)
+        return;
+    const auto last = borderline.begin() + static_cast<std::ptrdiff_t>(kMaxBorderline);
+    std::nth_element(borderline.begin(), last, borderline.end(), Closer);
+    borderline.erase(last, borderline.end());
 }
 
 void StabilityStats::Finish() {
-    std::stable_sort(borderline.begin(), borderline.end(),
-                     [](const Borderline& a, const Borderline& b) {
-                         const double da = std::fabs(a.delta);
-                         const double db = std::fabs(b.delta);
-                         return da != db ? da < db : a.line < b.line;
-                     });
-    if (borderline.size() > kMaxBorderline)
-        borderline.resize(kMaxBorderline);
+    Trim();
+    std::sort(borderline.begin(), borderline.end(), Closer);
 }

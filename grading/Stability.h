@@ -114,6 +114,16 @@ struct StabilityStats {
 
     void Add(std::size_t line, std::string_view id, std::string_view name, const RowGrade& grade,
              const RowStability& stability);
+    // Adds the figures of a later part of the same class (a parallel pass's
+    // chunk, gathered with lines of its own), its lines moved by
+    // `lineOffset`: the figures Add would have given row by row.
+    void Add(const StabilityStats& part, std::size_t lineOffset);
     // Sorts the borderline students, closest first (then by line).
     void Finish();
+
+private:
+    // Keeps the closest kMaxBorderline, in no order: closeness then line is
+    // a strict order, so the closest few of a class are the closest few of
+    // its parts' closest few.
+    void Trim();
 };

@@ -546,4 +546,33 @@ TEST(ParallelPass, GathersTheReportAsOneThreadDoes) {
     EXPECT_EQ(three->Sha256(), one->Sha256());
 }
 
+// The class list is kept for up to 2000 graded students and dropped past
+// them, on any number of threads, wherever the limit falls among the chunks.
+TEST(ParallelPass, KeepsTheClassListToItsLimitAsOneThreadDoes) {
+    for (const std::size_t rows : {ClassStats::kMaxListed, ClassStats::kMaxListed + 1}) {
+        CMemoryFile file(Chinese(static_cast<int>(rows), "\n"));
+        const std::string path = "/proc/self/fd/" + std::to_string(file.Fd());
+        std::vector<std::vector<std::pair<std::size_t, std::string>>> lists;
+        for (const unsigned jobs : {1u, 3u}) {
+            ::lseek(file.Fd(), 0, SEEK_SET);
+            ClassRunOptions options;
+            options.path = path;
+            options.report = true;
+            CClassRun run(options, Example().model);
+            if (jobs == 1)
+                EXPECT_TRUE(run.Run([](const CsvRow&, const RowGrade&, std::string_view) {}));
+            else
+                EXPECT_TRUE(run.RunParallel(
+                    jobs, [](const CsvRow&, const RowGrade&, PassChunk&) {}, [](PassChunk&) {},
+                    1000));
+            EXPECT_EQ(run.Stats().graded, rows);
+            auto& list = lists.emplace_back();
+            for (const ClassStats::Student& student : run.Stats().students)
+                list.emplace_back(student.line, student.name + " " + student.grade);
+        }
+        EXPECT_EQ(lists[0].size(), rows <= ClassStats::kMaxListed ? rows : 0u);
+        EXPECT_EQ(lists[1], lists[0]) << rows << " students";
+    }
+}
+
 } // namespace
