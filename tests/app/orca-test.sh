@@ -125,8 +125,13 @@ heard "$at" "CR = " 5 || fail "the consistency ratio was not spoken"
 spoken "$at" | grep -- "不满足一致性" | sed 's/^/  said: /' | head -3
 
 step="a typed name in the chooser"
+at=$(mark)
 xdotool key ctrl+o
-window "打开判断文件" >/dev/null || fail "Ctrl+O showed no chooser"
+chooser=$(window "打开判断文件") || fail "Ctrl+O showed no chooser"
+# Typed only once the chooser has the focus (a busy machine is slow to
+# give it, and the keys would go elsewhere).
+[ -n "$chooser" ] && { xdotool windowfocus --sync "$chooser" 2>/dev/null || true; }
+heard "$at" "push button\|text" 10 || true
 sleep 0.5
 xdotool type --delay 20 "$scratch/other.json"
 sleep 0.5 # the name completion opens
