@@ -281,8 +281,8 @@ private:
     const double* m_original = nullptr;
     double* m_target = nullptr;
     double m_others = 0;
-    double m_lastOther = 0;      // the total of the last InBand that was false
-    double m_lastTotal = 0;      // the total of the last InBand
+    double m_lastOther = 0; // the total of the last InBand that was false
+    double m_lastTotal = 0; // the total of the last InBand
 };
 
 // Where the total, total + (x - weight) * slope, leaves the band on the way
@@ -293,8 +293,7 @@ struct Crossing {
     double bound;
 };
 
-Crossing Estimate(double total, double weight, double slope, const BandLimits& band,
-                  double limit) {
+Crossing Estimate(double total, double weight, double slope, const BandLimits& band, double limit) {
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     const bool up = limit > weight;
     const double rise = up ? slope : -slope; // the total's change per unit of move
@@ -410,8 +409,7 @@ void CStabilityCalculator::ComputeWith(const RowGrade& grade, RowStability& out,
         // by the grade's arithmetic too, which is all End would try: the
         // line crosses no band limit short of the limit, by far more than
         // Estimate's rounding, so Estimate gives the limit itself.
-        const double noise =
-            1e-12 * (1 + largest) + 2 * largest * std::fabs(others - (1 - weight));
+        const double noise = 1e-12 * (1 + largest) + 2 * largest * std::fabs(others - (1 - weight));
         for (std::size_t side = 0; side < 2; ++side) {
             const double limit = side == 0 ? 0 : 1;
             double& end = side == 0 ? interval.low : interval.high;

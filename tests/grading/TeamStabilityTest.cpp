@@ -497,7 +497,8 @@ TEST(Stability, ShortcutsGiveTheUnabridgedEnds) {
     std::uniform_int_distribution<int> pick(0, 2);
     for (int trial = 0; trial < 4000; ++trial) {
         Row row{trial % 4 == 0 ? fixed[static_cast<std::size_t>(pick(random))] : ModelWith(random),
-                {}, trial % 5 == 0 ? GradeScheme::Percent : GradeScheme::FourBand};
+                {},
+                trial % 5 == 0 ? GradeScheme::Percent : GradeScheme::FourBand};
         const double scale = row.scheme == GradeScheme::Percent ? 10 : 1;
         for (double& s : row.scores)
             s = (trial % 2 == 0 ? real(random) : tenths(random) / 10.0) * scale;
@@ -506,8 +507,8 @@ TEST(Stability, ShortcutsGiveTheUnabridgedEnds) {
     // Totals on a band limit or on the lowest total that reaches it (where
     // the rounding of a move decides), a hair either side, and every score
     // the same (no move changes the band: no margin).
-    std::pair<GradeScheme, std::vector<double>> limits[] = {
-        {GradeScheme::FourBand, {0, 5, 10}}, {GradeScheme::Percent, {75}}};
+    std::pair<GradeScheme, std::vector<double>> limits[] = {{GradeScheme::FourBand, {0, 5, 10}},
+                                                            {GradeScheme::Percent, {75}}};
     for (auto& [scheme, values] : limits)
         for (std::size_t band = 1; band < GradeBandsOf(scheme).size(); ++band)
             values.insert(values.end(),
@@ -516,7 +517,8 @@ TEST(Stability, ShortcutsGiveTheUnabridgedEnds) {
         for (const double limit : values)
             for (const double hair : {0.0, 1e-9, -1e-9, 1e-13, -1e-13})
                 for (std::size_t k = 0; k < kMeasureCount; ++k)
-                    for (const CAhpModel& model : {fixed[0], fixed[1], fixed[2], ModelWith(random)}) {
+                    for (const CAhpModel& model :
+                         {fixed[0], fixed[1], fixed[2], ModelWith(random)}) {
                         Row row{model, {}, scheme};
                         row.scores.fill(limit);
                         row.scores[k] = limit + hair;
