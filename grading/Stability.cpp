@@ -62,15 +62,35 @@ void Move(const double* original, int order, int index, double others, double x,
         target[j] = j == index ? x : original[j] * factor;
 }
 
+// A row's band and its limits.
+struct BandLimits {
+    explicit BandLimits(const RowGrade& grade)
+        : band(grade.band), scheme(grade.scheme),
+          top(grade.band + 1 == GradeBandsOf(scheme).size()),
+          from(GradeBandReach(grade.band, scheme)),
+          below(top ? 0 : GradeBandReach(grade.band + 1, scheme)) {}
+
+    // GradeBandOf(total) == band, told by the band's own two limits (the
+    // lowest band's lower one is none: it takes not-a-number too).
+    bool Holds(double total) const {
+        return (band == 0 || total >= from) && (top || !(total >= below));
+    }
+
+    std::size_t band;
+    GradeScheme scheme;
+    bool top;     // the band is the highest
+    double from;  // the band's lower limit (unused for the lowest)
+    double below; // the next band's (unused for the highest)
+};
+
 // One weight of one row moved and graded with the grade's arithmetic.
 class CMover {
 public:
     // `scratch` holds the model's weights and gets them back at the end.
-    CMover(const CAhpModel& model, CAhpModel& scratch, const RowGrade& grade)
-        : m_model(model), m_scratch(scratch), m_scores(grade.scores.data()), m_band(grade.band),
-          m_scheme(grade.scheme), m_top(grade.band + 1 == GradeBandsOf(m_scheme).size()),
-          m_from(GradeBandReach(grade.band, m_scheme)),
-          m_below(m_top ? 0 : GradeBandReach(grade.band + 1, m_scheme)) {}
+    CMover(const CAhpModel& model, CAhpModel& scratch, const RowGrade& grade,
+           const BandLimits& limits)
+        : m_model(model), m_scratch(scratch), m_scores(grade.scores.data()), m_band(limits.band),
+          m_top(limits.top), m_from(limits.from), m_below(limits.below), m_limits(limits) {}
     ~CMover() {
         if (m_target != nullptr)
             std::copy(m_original, m_original + m_slot.order, m_target);
@@ -93,11 +113,10 @@ public:
         Move(m_original, m_slot.order, m_slot.index, m_others, x, m_target);
         const double total = ComputeTotalScore(m_scratch, m_scores);
         m_lastTotal = total;
-        // GradeBandOf(total) == m_band, told by the band's own two limits
-        // (the lowest band's lower one is none: it takes not-a-number too).
-        if ((m_band == 0 || total >= m_from) && (m_top || !(total >= m_below)))
+        if (m_limits.Holds(total))
             return true;
-        m_lastOther = GradeBandOf(total, m_scheme);
+        // Its band is found only for the one past the end.
+        m_lastOther = total;
         return false;
     }
 
@@ -121,7 +140,7 @@ public:
         std::uint64_t at = bits(estimate);
         std::uint64_t in = 0;
         std::uint64_t past = 0;
-        std::size_t pastBand = 0;
+        double pastTotal = 0; // the total at `past`
         const auto toward = [&](std::uint64_t b, std::uint64_t step, bool out) {
             // `step` doubles from b, outward (to the limit) or inward (to the
             // weight), held between the two.
@@ -131,7 +150,7 @@ public:
             return b - end < step ? end : b - step;
         };
         bool atIn = InBand(estimate);
-        std::size_t atBand = m_lastOther;
+        double atTotal = m_lastOther;
         // The linear model is exact but for rounding; one step of Newton's
         // on the total as computed lands within its rounding of the limit,
         // a few doubles from the end.
@@ -144,13 +163,13 @@ public:
                 if (gIn != atIn) {
                     in = gIn ? g : at;
                     past = gIn ? at : g;
-                    pastBand = gIn ? atBand : m_lastOther;
-                    return Bisect(in, past, pastBand, out, outBand);
+                    pastTotal = gIn ? atTotal : m_lastOther;
+                    return Bisect(in, past, pastTotal, out, outBand);
                 }
                 // Both on one side: keep the one nearer the end.
                 if (atIn ? outward(g, at) : outward(at, g)) {
                     at = g;
-                    atBand = m_lastOther;
+                    atTotal = m_lastOther;
                 }
             }
         }
@@ -162,14 +181,14 @@ public:
                 const std::uint64_t next = toward(in, step, true);
                 if (!InBand(value(next))) {
                     past = next;
-                    pastBand = m_lastOther;
+                    pastTotal = m_lastOther;
                     break;
                 }
                 in = next;
             }
         } else {
             past = at;
-            pastBand = atBand;
+            pastTotal = atTotal;
             for (std::uint64_t step = 1;; step *= 2) {
                 const std::uint64_t next = toward(past, step, false);
                 if (InBand(value(next))) {
@@ -177,10 +196,10 @@ public:
                     break;
                 }
                 past = next;
-                pastBand = m_lastOther;
+                pastTotal = m_lastOther;
             }
         }
-        return Bisect(in, past, pastBand, out, outBand);
+        return Bisect(in, past, pastTotal, out, outBand);
     }
 
     // The total as computed strays from the linear model by its rounding; a
@@ -190,7 +209,9 @@ public:
     // interval then stops where the stretch starts, the last weight the
     // rounding's bound confirms (`out`, past the end End found, keeps a
     // weight of another band).
-    double Confirm(double weight, double end, double total, double slope) {
+    // `quick`: the stretches too narrow to matter are told by the slope
+    // alone.
+    double Confirm(double weight, double end, double total, double slope, bool quick) {
         // Twelve products and sums of three factors, and the siblings'
         // rescaling: a few dozen roundings of the total at most.
         constexpr double kNoise = 64 * std::numeric_limits<double>::epsilon();
@@ -204,6 +225,11 @@ public:
                 continue;
             const double limit = side == 0 ? m_from : m_below;
             const double noise = kNoise * std::max(1.0, std::fabs(limit));
+            // Steeper than this the stretch is under half kWide wide: a and
+            // b below differ by less, and unless both are within [-2, 2]
+            // both are outside [0, 1].
+            if (quick && std::fabs(slope) > 4 * noise / kWide)
+                continue;
             double a = weight, b = end;
             if (slope != 0) {
                 a = weight + (limit - noise - total) / slope;
@@ -225,9 +251,9 @@ public:
     }
 
 private:
-    // Between `in` (in the band) and `past` (not, of band `pastBand`), the
-    // two neighbouring doubles where the band changes.
-    double Bisect(std::uint64_t in, std::uint64_t past, std::size_t pastBand, double& out,
+    // Between `in` (in the band) and `past` (not, its total `pastTotal`),
+    // the two neighbouring doubles where the band changes.
+    double Bisect(std::uint64_t in, std::uint64_t past, double pastTotal, double& out,
                   std::size_t& outBand) {
         while ((in > past ? in - past : past - in) > 1) {
             const std::uint64_t mid = in < past ? in + (past - in) / 2 : past + (in - past) / 2;
@@ -235,11 +261,11 @@ private:
                 in = mid;
             } else {
                 past = mid;
-                pastBand = m_lastOther;
+                pastTotal = m_lastOther;
             }
         }
         out = std::bit_cast<double>(past);
-        outBand = pastBand;
+        outBand = GradeBandOf(pastTotal, m_limits.scheme);
         return std::bit_cast<double>(in);
     }
 
@@ -247,16 +273,16 @@ private:
     CAhpModel& m_scratch;
     const double* m_scores;
     std::size_t m_band;
-    GradeScheme m_scheme;
     bool m_top;     // the band is the highest
     double m_from;  // the band's lower limit (unused for the lowest)
     double m_below; // the next band's (unused for the highest)
+    BandLimits m_limits;
     Slot m_slot{};
     const double* m_original = nullptr;
     double* m_target = nullptr;
     double m_others = 0;
-    std::size_t m_lastOther = 0; // the band of the last InBand that was false
-    double m_lastTotal = 0;      // the total of the last InBand
+    double m_lastOther = 0; // the total of the last InBand that was false
+    double m_lastTotal = 0; // the total of the last InBand
 };
 
 // Where the total, total + (x - weight) * slope, leaves the band on the way
@@ -267,16 +293,15 @@ struct Crossing {
     double bound;
 };
 
-Crossing Estimate(double total, double weight, double slope, std::size_t band, double limit,
-                  GradeScheme scheme) {
+Crossing Estimate(double total, double weight, double slope, const BandLimits& band, double limit) {
     constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
     const bool up = limit > weight;
     const double rise = up ? slope : -slope; // the total's change per unit of move
     double bound = 0;
-    if (rise > 0 && band + 1 < GradeBandsOf(scheme).size())
-        bound = GradeBandReach(band + 1, scheme);
-    else if (rise < 0 && band > 0)
-        bound = GradeBandReach(band, scheme);
+    if (rise > 0 && !band.top)
+        bound = band.below;
+    else if (rise < 0 && band.band > 0)
+        bound = band.from;
     else
         return {limit, kNone};
     const double x = weight + (bound - total) / slope;
@@ -318,6 +343,14 @@ CStabilityCalculator::CStabilityCalculator(const CAhpModel& model, StabilityLeve
 }
 
 void CStabilityCalculator::Compute(const RowGrade& grade, RowStability& out) {
+    ComputeWith(grade, out, true);
+}
+
+void CStabilityCalculator::ComputeUnabridged(const RowGrade& grade, RowStability& out) {
+    ComputeWith(grade, out, false);
+}
+
+void CStabilityCalculator::ComputeWith(const RowGrade& grade, RowStability& out, bool shortcuts) {
     const CAhpModel& model = m_model;
     const double* s = grade.scores.data();
     const double* criteria = model.m_criteriaWeights;
@@ -332,7 +365,13 @@ void CStabilityCalculator::Compute(const RowGrade& grade, RowStability& out) {
 
     out.count = StabilityWeightCount(m_level);
     out.hasMargin = false;
-    CMover mover(model, m_scratch, grade);
+    const BandLimits limits(grade);
+    CMover mover(model, m_scratch, grade, limits);
+    double largest = 0;
+    for (const double score : grade.scores)
+        largest = std::max(largest, std::fabs(score));
+    // Not a number or infinite: the straight line below tells nothing.
+    shortcuts = shortcuts && std::isfinite(largest) && std::isfinite(grade.total);
     double best = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < out.count; ++k) {
         const Weight& moved = m_weights[k];
@@ -361,12 +400,31 @@ void CStabilityCalculator::Compute(const RowGrade& grade, RowStability& out) {
         WeightInterval& interval = out.intervals[k];
         std::array<double, 2> past{};
         std::array<std::size_t, 2> pastBand{};
-        const Crossing low = Estimate(grade.total, weight, slope, grade.band, 0, grade.scheme);
-        const Crossing high = Estimate(grade.total, weight, slope, grade.band, 1, grade.scheme);
-        interval.low = mover.End(weight, 0, low.x, low.bound, slope, past[0], pastBand[0]);
-        interval.high = mover.End(weight, 1, high.x, high.bound, slope, past[1], pastBand[1]);
-        interval.low = mover.Confirm(weight, interval.low, grade.total, slope);
-        interval.high = mover.Confirm(weight, interval.high, grade.total, slope);
+        // Rounding moves the total as computed off the straight line
+        // total + (x - weight) * slope by a few dozen roundings of numbers
+        // no larger than the largest score (the weights sum to one), under
+        // 1e-14 of it, and by what the others' sum strays from 1 - weight
+        // times that score. Where the line at a limit is farther than a
+        // hundred times that from both band limits, the band holds there
+        // by the grade's arithmetic too, which is all End would try: the
+        // line crosses no band limit short of the limit, by far more than
+        // Estimate's rounding, so Estimate gives the limit itself.
+        const double noise = 1e-12 * (1 + largest) + 2 * largest * std::fabs(others - (1 - weight));
+        for (std::size_t side = 0; side < 2; ++side) {
+            const double limit = side == 0 ? 0 : 1;
+            double& end = side == 0 ? interval.low : interval.high;
+            const double line = grade.total + (limit - weight) * slope;
+            if (shortcuts && limits.Holds(line - noise) && limits.Holds(line + noise)) {
+                end = limit;
+                past[side] = std::numeric_limits<double>::quiet_NaN();
+                continue;
+            }
+            const Crossing crossing = Estimate(grade.total, weight, slope, limits, limit);
+            end = mover.End(weight, limit, crossing.x, crossing.bound, slope, past[side],
+                            pastBand[side]);
+        }
+        interval.low = mover.Confirm(weight, interval.low, grade.total, slope, shortcuts);
+        interval.high = mover.Confirm(weight, interval.high, grade.total, slope, shortcuts);
         for (std::size_t side = 0; side < 2; ++side) {
             const double x = past[side];
             if (std::isnan(x) || !(std::fabs(x - weight) < best))

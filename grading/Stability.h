@@ -65,8 +65,14 @@ class CStabilityCalculator {
 public:
     CStabilityCalculator(const CAhpModel& model, StabilityLevel level);
     void Compute(const RowGrade& grade, RowStability& out);
+    // The same with every end searched and every stretch near a band limit
+    // worked out, none told by the straight line alone: slower, and what
+    // Compute gives to the last bit.
+    void ComputeUnabridged(const RowGrade& grade, RowStability& out);
 
 private:
+    void ComputeWith(const RowGrade& grade, RowStability& out, bool shortcuts);
+
     // What each weight's place in the model is, found once.
     struct Weight {
         int vector = 0; // 0 the criteria, 1..3 a criterion's measures

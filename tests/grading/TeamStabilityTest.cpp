@@ -442,6 +442,110 @@ TEST(Stability, EdgesOfTheBands) {
     }
 }
 
+// Compute tells some ends and stretches from the straight line alone; each
+// must be the double ComputeUnabridged finds by trying weights, the
+// margin's band and move too.
+testing::AssertionResult SameBits(const RowStability& fast, const RowStability& full) {
+    const auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    if (fast.count != full.count || fast.hasMargin != full.hasMargin)
+        return testing::AssertionFailure() << "count or margin differs";
+    for (std::size_t k = 0; k < fast.count; ++k)
+        if (!same(fast.intervals[k].low, full.intervals[k].low) ||
+            !same(fast.intervals[k].high, full.intervals[k].high))
+            return testing::AssertionFailure()
+                   << "weight " << k << ": " << fast.intervals[k].low << ".."
+                   << fast.intervals[k].high << " against " << full.intervals[k].low << ".."
+                   << full.intervals[k].high;
+    if (fast.hasMargin &&
+        (fast.marginWeight != full.marginWeight || !same(fast.marginDelta, full.marginDelta) ||
+         !same(fast.marginValue, full.marginValue) || fast.marginBand != full.marginBand))
+        return testing::AssertionFailure() << "the margin differs";
+    return testing::AssertionSuccess();
+}
+
+TEST(Stability, ShortcutsGiveTheUnabridgedEnds) {
+    std::mt19937_64 random(3404);
+    const CAhpModel example =
+        Evaluate(ReadJudgementsFile(std::string(OSTREL_EXAMPLES) + "/judgements.json", 0)).model;
+    // Equal weights, and weights at 0 and 1: a criterion that is all of the
+    // goal, a measure that is all of its criterion, one that is none of it.
+    CAhpModel equal;
+    for (const NodeInfo& info : kNodes)
+        for (int k = 0; k < info.order; ++k)
+            NodeArraysOf(equal, info.node).weights[k] = 1.0 / info.order;
+    CAhpModel extreme = equal;
+    extreme.m_criteriaWeights[0] = 1;
+    extreme.m_criteriaWeights[1] = extreme.m_criteriaWeights[2] = 0;
+    extreme.m_practiceWeights[0] = 1;
+    for (int k = 1; k < 5; ++k)
+        extreme.m_practiceWeights[k] = 0;
+    extreme.m_appraisalWeights[0] = 0;
+    for (int k = 1; k < 4; ++k)
+        extreme.m_appraisalWeights[k] = 1.0 / 3;
+    const std::vector<CAhpModel> fixed = {example, equal, extreme};
+
+    struct Row {
+        CAhpModel model;
+        std::array<double, kMeasureCount> scores;
+        GradeScheme scheme;
+    };
+    std::vector<Row> rows;
+    std::uniform_real_distribution<double> real(0, 10);
+    std::uniform_int_distribution<int> tenths(0, 100);
+    std::uniform_int_distribution<int> pick(0, 2);
+    for (int trial = 0; trial < 4000; ++trial) {
+        Row row{trial % 4 == 0 ? fixed[static_cast<std::size_t>(pick(random))] : ModelWith(random),
+                {},
+                trial % 5 == 0 ? GradeScheme::Percent : GradeScheme::FourBand};
+        const double scale = row.scheme == GradeScheme::Percent ? 10 : 1;
+        for (double& s : row.scores)
+            s = (trial % 2 == 0 ? real(random) : tenths(random) / 10.0) * scale;
+        rows.push_back(row);
+    }
+    // Totals on a band limit or on the lowest total that reaches it (where
+    // the rounding of a move decides), a hair either side, and every score
+    // the same (no move changes the band: no margin).
+    std::pair<GradeScheme, std::vector<double>> limits[] = {{GradeScheme::FourBand, {0, 5, 10}},
+                                                            {GradeScheme::Percent, {75}}};
+    for (auto& [scheme, values] : limits)
+        for (std::size_t band = 1; band < GradeBandsOf(scheme).size(); ++band)
+            values.insert(values.end(),
+                          {GradeBandsOf(scheme)[band].from, GradeBandReach(band, scheme)});
+    for (const auto& [scheme, values] : limits)
+        for (const double limit : values)
+            for (const double hair : {0.0, 1e-9, -1e-9, 1e-13, -1e-13})
+                for (std::size_t k = 0; k < kMeasureCount; ++k)
+                    for (const CAhpModel& model :
+                         {fixed[0], fixed[1], fixed[2], ModelWith(random)}) {
+                        Row row{model, {}, scheme};
+                        row.scores.fill(limit);
+                        row.scores[k] = limit + hair;
+                        rows.push_back(row);
+                    }
+
+    std::size_t margins = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        RowGrade grade = GradeOf(row.model, row.scores);
+        grade.scheme = row.scheme;
+        grade.band = GradeBandOf(grade.total, row.scheme);
+        for (const StabilityLevel level : {StabilityLevel::Criteria, StabilityLevel::Measures}) {
+            CStabilityCalculator calculator(row.model, level);
+            RowStability fast;
+            RowStability full;
+            calculator.Compute(grade, fast);
+            calculator.ComputeUnabridged(grade, full);
+            ASSERT_TRUE(SameBits(fast, full)) << "row " << i << ", total " << grade.total;
+            margins += fast.hasMargin;
+        }
+    }
+    // Most rows have a margin somewhere, and the equal scores none.
+    EXPECT_GT(margins, rows.size());
+    EXPECT_LT(margins, 2 * rows.size());
+}
+
 TEST(Stability, ClassFiguresAndBorderline) {
     StabilityStats stats;
     RowGrade grade;
