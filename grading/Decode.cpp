@@ -77,8 +77,11 @@ std::size_t ValidUtf8Prefix(std::string_view data, bool& cutOff) {
         }
         while (end - p >= 16) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (_mm_movemask_epi8(chunk) != 0)
+            // The ASCII bytes before the first that is not are passed at once.
+            if (const int high = _mm_movemask_epi8(chunk); high != 0) {
+                p += __builtin_ctz(static_cast<unsigned>(high));
                 break;
+            }
             p += 16;
         }
         if (p == end)
