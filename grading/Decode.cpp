@@ -93,8 +93,9 @@ std::size_t ValidUtf8Prefix(std::string_view data, bool& cutOff) {
         }
         // The common characters of a Chinese sheet, three bytes whose lead
         // leaves no overlong form or surrogate (E1-EC, EE-EF), and two-byte
-        // ones, checked here at once.
-        if (end - p >= 3) {
+        // ones, checked here at once, a name's characters one after another.
+        const char* const run = p;
+        while (end - p >= 3) {
             const auto b0 = static_cast<unsigned char>(p[0]);
             const auto b1 = static_cast<unsigned char>(p[1]);
             const auto b2 = static_cast<unsigned char>(p[2]);
@@ -107,7 +108,10 @@ std::size_t ValidUtf8Prefix(std::string_view data, bool& cutOff) {
                 p += 2;
                 continue;
             }
+            break;
         }
+        if (p != run)
+            continue;
         char32_t code = 0;
         const std::size_t length =
             DecodeUtf8(std::string_view(p, static_cast<std::size_t>(end - p)), code);
