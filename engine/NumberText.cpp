@@ -200,8 +200,7 @@ bool WriteShortestFixed(char*& out, char* last, double v) {
     const auto fits = [&](int d) {
         const std::uint64_t rest = (m * kPowersOfTen[d]) & below;
         const std::uint64_t distance = std::min(rest, whole - rest);
-        return 2 * distance < kPowersOfTen[d] ||
-               (2 * distance == kPowersOfTen[d] && (m & 1) == 0);
+        return 2 * distance < kPowersOfTen[d] || (2 * distance == kPowersOfTen[d] && (m & 1) == 0);
     };
     // Seventeen significant digits always read back: as many decimals as
     // leave seventeen after v's first digit (10^decimal <= v, the estimate
@@ -227,8 +226,7 @@ bool WriteShortestFixed(char*& out, char* last, double v) {
     // the end. The copies are of a fixed length, into the room asked for.
     std::array<char, 48> text{};
     WriteFourDigits(text.data(), static_cast<std::uint32_t>(digits / 10000000000000000u));
-    WriteEightDigits(text.data() + 4,
-                     static_cast<std::uint32_t>(digits / 100000000u % 100000000u));
+    WriteEightDigits(text.data() + 4, static_cast<std::uint32_t>(digits / 100000000u % 100000000u));
     WriteEightDigits(text.data() + 12, static_cast<std::uint32_t>(digits % 100000000u));
     const int bitWidth = 64 - std::countl_zero(digits | 1);
     const int estimate = (bitWidth * 1233) >> 12;

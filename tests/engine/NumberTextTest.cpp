@@ -238,10 +238,10 @@ TEST(FormatNumber, WriteShortestIsToChars) {
     const double edges[] = {
         1e-3, 1e-2, 1e-1, 1e15, 1e14, 0x1p-10, 0x1p-9, 0.5, 1.0, 2.0, 0x1p49, 0x1p50,
         // Whole numbers and powers of two, which to_chars writes.
-        3.0, 10.0, 1000.0, 100000.0, 999999999999999.0, 4503599627370495.0, 4503599627370496.5,
+        3.0, 10.0, 1000.0, 100000.0, 999999999999999.0, 4503599627370495.0, 4503599627370495.5,
         // A tie between the two nearest one-decimal numbers (the gap is 1/8).
-        562949953421312.25, 562949953421312.75, 562949953421312.375, 999999999999999.875,
-        0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 0.0, 5e-324, 2.2250738585072014e-308,
+        562949953421312.25, 562949953421312.75, 562949953421312.375, 999999999999999.875, 0.1 + 0.2,
+        1.0 / 3.0, 2.0 / 3.0, 0.0, 5e-324, 2.2250738585072014e-308,
         std::numeric_limits<double>::max(), 1e300, 1e-300};
     for (const double edge : edges)
         ASSERT_TRUE(around(edge)) << std::hexfloat << edge;
