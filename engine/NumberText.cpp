@@ -179,10 +179,10 @@ constexpr std::ptrdiff_t kShortestRoom = 48;
 // N = m * 10^d, D is N / 2^s rounded, and D / 10^d lies that close exactly
 // when 2 * |D * 2^s - N| <= 10^d: the distance is the remainder of N by 2^s
 // or what it lacks of 2^s, which the low 64 bits of N hold. One decimal more
-// never hurts, so the fewest are those just before the first too few. False
-// where this does not
-// decide (a gap below v narrower than above it, a tie between two nearest
-// numbers, a buffer too short): to_chars writes it.
+// never hurts, so the fewest are those just before the first too few.
+// False where this does not decide (a gap below v narrower than above it, a
+// tie between the two nearest numbers, a buffer too short): to_chars writes
+// it then.
 bool WriteShortestFixed(char*& out, char* last, double v) {
     if (!(v >= 1e-3 && v < 1e15) || last - out < kShortestRoom)
         return false;
