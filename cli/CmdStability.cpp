@@ -18,6 +18,7 @@
 #include "grading/Stability.h"
 #include "grading/StudentColumns.h"
 
+#include "engine/NumberText.h"
 #include "engine/Score.h"
 
 #include <algorithm>
@@ -46,9 +47,8 @@ struct StabilityArgs {
 // A finite double in the shortest text that reads back to it (FormatNumber's
 // text, without a string of its own).
 void AppendNumber(std::string& out, double value) {
-    std::array<char, 32> text;
-    const auto written = std::to_chars(text.data(), text.data() + text.size(), value);
-    out.append(text.data(), written.ptr);
+    std::array<char, 64> text;
+    out.append(text.data(), WriteShortest(text.data(), text.data() + text.size(), value));
 }
 
 void AppendCount(std::string& out, std::size_t value) {

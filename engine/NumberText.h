@@ -14,6 +14,13 @@
 // Not-a-number and infinities come out as "NaN", "Infinity" and "-Infinity".
 std::string FormatNumber(double value);
 
+// FormatNumber's text of a finite `value` written at `first`, as
+// std::to_chars(first, last, value) writes it (the same bytes), without a
+// string; returns the end. A total or a weight between 0.001 and 10^15
+// that is not a whole number takes a short exact path of its own when
+// [first, last) has room for 48 characters.
+char* WriteShortest(char* first, char* last, double value);
+
 // A plain decimal number with optional leading/trailing blanks (space, tab):
 // optional sign, digits with an optional '.', optional exponent. Anything
 // else -- empty text, not-a-number, infinities, hexadecimal, group separators,

@@ -77,8 +77,11 @@ std::size_t ValidUtf8Prefix(std::string_view data, bool& cutOff) {
         }
         while (end - p >= 16) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            if (_mm_movemask_epi8(chunk) != 0)
+            // The ASCII bytes before the first that is not are passed at once.
+            if (const int high = _mm_movemask_epi8(chunk); high != 0) {
+                p += __builtin_ctz(static_cast<unsigned>(high));
                 break;
+            }
             p += 16;
         }
         if (p == end)
@@ -90,8 +93,9 @@ std::size_t ValidUtf8Prefix(std::string_view data, bool& cutOff) {
         }
         // The common characters of a Chinese sheet, three bytes whose lead
         // leaves no overlong form or surrogate (E1-EC, EE-EF), and two-byte
-        // ones, checked here at once.
-        if (end - p >= 3) {
+        // ones, checked here at once, a name's characters one after another.
+        const char* const run = p;
+        while (end - p >= 3) {
             const auto b0 = static_cast<unsigned char>(p[0]);
             const auto b1 = static_cast<unsigned char>(p[1]);
             const auto b2 = static_cast<unsigned char>(p[2]);
@@ -104,7 +108,10 @@ std::size_t ValidUtf8Prefix(std::string_view data, bool& cutOff) {
                 p += 2;
                 continue;
             }
+            break;
         }
+        if (p != run)
+            continue;
         char32_t code = 0;
         const std::size_t length =
             DecodeUtf8(std::string_view(p, static_cast<std::size_t>(end - p)), code);

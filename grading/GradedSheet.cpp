@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "grading/GradedSheet.h"
 
+#include "engine/NumberText.h"
+
 #include <array>
-#include <charconv>
 
 CGradedSheetWriter::CGradedSheetWriter(CBufferedOutput& out, const CClassGrader& grader,
                                        std::string_view lineEnd, bool bom, OutputLanguage language)
@@ -51,9 +52,8 @@ void CGradedSheetWriter::AppendRow(std::string& out, const CsvRow& row,
         out += ',';
     if (grade.graded) {
         // FormatNumber's text of a finite total, without its string.
-        std::array<char, 32> text;
-        const auto written = std::to_chars(text.data(), text.data() + text.size(), grade.total);
-        out.append(text.data(), written.ptr);
+        std::array<char, 64> text;
+        out.append(text.data(), WriteShortest(text.data(), text.data() + text.size(), grade.total));
         out += ',';
         out += grade.grade; // a word and a number: nothing to quote
         out += ',';

@@ -198,6 +198,13 @@ Marker MarkerOf(std::string_view cell) {
 // A learning platform's row of the points each column is out of, right
 // under the header: its first filled cell says so.
 bool IsPointsPossibleRow(const CsvRow& row) {
+    // A first field that starts with anything but a blank or the P decides
+    // at once: most start with a student number.
+    if (!row.fields.empty() && !row.fields[0].empty()) {
+        const char c = row.fields[0][0];
+        if (c != ' ' && c != '\t' && c != 'P')
+            return false;
+    }
     for (const std::string_view field : row.fields) {
         const std::string_view cell = TrimBlanks(field);
         if (!cell.empty())
@@ -338,21 +345,29 @@ std::optional<double> ParseScoreCell(std::string_view cell) {
 }
 
 std::string_view CGradeTexts::Text(double total) {
+    return Text(total, GradeBandOf(total, m_scheme));
+}
+
+std::string_view CGradeTexts::Text(double total, std::size_t band) {
     // FormatGrade's text is its band's word and the total to two decimals.
     // total x 100 is within 1e-11 of its exact value for any total up to
     // 1000, so away from a tie its nearest integer is the two-decimal
     // rounding FormatGrade makes, and with the band it fixes the text: the
     // texts are kept by that key. Ties and larger totals ask FormatGrade.
-    const double scaled = total * 100;
-    const double nearest = std::nearbyint(scaled);
-    if (!(total >= 0 && total <= 1000) || std::signbit(total) ||
-        std::fabs(std::fabs(scaled - nearest) - 0.5) < 1e-6) {
+    if (!(total >= 0 && total <= 1000) || std::signbit(total)) {
         m_uncached = FormatGrade(total, m_scheme);
         return m_uncached;
     }
-    const auto band = GradeBandOf(total, m_scheme);
+    // Below 2^52, adding and taking away 2^52 rounds to the nearest integer,
+    // ties to even, as nearbyint does, without a call.
+    const double scaled = total * 100;
+    const double nearest = (scaled + 0x1p52) - 0x1p52;
+    if (std::fabs(std::fabs(scaled - nearest) - 0.5) < 1e-6) {
+        m_uncached = FormatGrade(total, m_scheme);
+        return m_uncached;
+    }
     const auto key = static_cast<std::uint32_t>(nearest) * 8u + static_cast<std::uint32_t>(band);
-    Slot& slot = m_slots[key % m_slots.size()];
+    Slot& slot = m_slots[key & (kSlots - 1)];
     if (slot.key != key) {
         slot.key = key;
         slot.text = FormatGrade(total, m_scheme);
@@ -403,8 +418,20 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     }
 
     double* const scores = grade.scores.data();
+    // Most rows hold twelve plain scores in range and no full marks to read
+    // them against: a loop with nothing else in it takes them, and the
+    // first cell it does not take starts the full one below.
+    std::size_t first = 0;
+    if (!m_hasFullMarks) {
+        for (; first < kMeasureCount; ++first) {
+            const std::optional<double> value = ParseScoreCell(row.fields[m_columns[first]]);
+            if (!value || !(*value >= kScoreMin && *value <= kScoreMax))
+                break;
+            scores[first] = *value;
+        }
+    }
     std::size_t excused = 0;
-    for (std::size_t m = 0; m < kMeasureCount; ++m) {
+    for (std::size_t m = first; m < kMeasureCount; ++m) {
         const std::string_view cell = row.fields[m_columns[m]];
         const std::optional<double> value = ParseScoreCell(cell);
         const bool inRange = value && *value >= kScoreMin && *value <= kScoreMax;
@@ -475,7 +502,7 @@ void CClassGrader::Grade(const CsvRow& row, RowGrade& grade) {
     grade.graded = true;
     grade.total = total;
     grade.band = GradeBandOf(total, m_scheme);
-    grade.grade = m_gradeTexts.Text(total);
+    grade.grade = m_gradeTexts.Text(total, grade.band);
 }
 
 CClassPass::CClassPass(std::unique_ptr<CSheetReader> sheet, const SheetOptions& options,

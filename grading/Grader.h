@@ -90,6 +90,8 @@ class CGradeTexts {
 public:
     explicit CGradeTexts(GradeScheme scheme = GradeScheme::FourBand) : m_scheme(scheme) {}
     std::string_view Text(double total);
+    // The same for a total whose band, GradeBandOf(total, scheme), is known.
+    std::string_view Text(double total, std::size_t band);
 
 private:
     GradeScheme m_scheme;
@@ -97,7 +99,9 @@ private:
         std::uint32_t key = ~0u;
         std::string text;
     };
-    std::vector<Slot> m_slots = std::vector<Slot>(4096);
+    // A power of two, so that a key's slot is its low bits.
+    static constexpr std::size_t kSlots = 8192;
+    std::vector<Slot> m_slots = std::vector<Slot>(kSlots);
     std::string m_uncached;
 };
 

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -190,6 +194,61 @@ TEST(FormatNumber, RoundTripsThroughParseNumberBitForBit) {
         ++checked;
     }
     EXPECT_GT(checked, 19000);
+}
+
+// WriteShortest writes to_chars's bytes: on random bit patterns over the
+// range of its own path and beyond, on random totals, on short decimals
+// (where fewest digits matter most) and each double either side of them,
+// and at the edges where it hands over to to_chars.
+TEST(FormatNumber, WriteShortestIsToChars) {
+    const auto same = [](double value) {
+        std::array<char, 64> fast;
+        std::array<char, 64> slow;
+        const char* end = WriteShortest(fast.data(), fast.data() + fast.size(), value);
+        const auto written = std::to_chars(slow.data(), slow.data() + slow.size(), value);
+        return std::string_view(fast.data(), static_cast<std::size_t>(end - fast.data())) ==
+               std::string_view(slow.data(), static_cast<std::size_t>(written.ptr - slow.data()));
+    };
+    const auto around = [&](double value) {
+        return same(value) && same(std::nextafter(value, 0.0)) &&
+               same(std::nextafter(value, kInf)) && same(-value);
+    };
+    std::mt19937_64 random(2026);
+    // Bit patterns from 2^-12 to 2^52: every binade of the path and its ends.
+    const auto lowest = std::bit_cast<std::uint64_t>(0x1p-12);
+    const auto highest = std::bit_cast<std::uint64_t>(0x1p52);
+    std::uniform_int_distribution<std::uint64_t> pattern(lowest, highest);
+    for (int i = 0; i < 1000000; ++i) {
+        const double value = std::bit_cast<double>(pattern(random));
+        ASSERT_TRUE(same(value)) << std::hexfloat << value;
+    }
+    for (const double scale : {1.0, 10.0, 100.0, 1000.0}) {
+        std::uniform_real_distribution<double> total(0.0, scale);
+        for (int i = 0; i < 300000; ++i) {
+            const double value = total(random);
+            ASSERT_TRUE(same(value)) << std::hexfloat << value;
+        }
+    }
+    // n / 10^j for n up to 9999: 0.001, 0.005, 5.2, 123.4, 0.0999 and the rest.
+    for (int j = 0; j <= 7; ++j)
+        for (int n = 1; n < 10000; ++n) {
+            const double value = n / std::pow(10.0, j);
+            ASSERT_TRUE(around(value)) << n << "e-" << j;
+        }
+    const double edges[] = {
+        1e-3, 1e-2, 1e-1, 1e15, 1e14, 0x1p-10, 0x1p-9, 0.5, 1.0, 2.0, 0x1p49, 0x1p50,
+        // Whole numbers and powers of two, which to_chars writes.
+        3.0, 10.0, 1000.0, 100000.0, 999999999999999.0, 4503599627370495.0, 4503599627370495.5,
+        // A tie between the two nearest one-decimal numbers (the gap is 1/8).
+        562949953421312.25, 562949953421312.75, 562949953421312.375, 999999999999999.875, 0.1 + 0.2,
+        1.0 / 3.0, 2.0 / 3.0, 0.0, 5e-324, 2.2250738585072014e-308,
+        std::numeric_limits<double>::max(), 1e300, 1e-300};
+    for (const double edge : edges)
+        ASSERT_TRUE(around(edge)) << std::hexfloat << edge;
+    // A buffer that to_chars finds too short is its to write.
+    std::array<char, 8> small;
+    EXPECT_EQ(WriteShortest(small.data(), small.data() + small.size(), 5.2013770176744485),
+              std::to_chars(small.data(), small.data() + small.size(), 5.2013770176744485).ptr);
 }
 
 TEST(FormatFixed2, CorrectlyRoundedFromTheBinaryValue) {
