@@ -528,8 +528,9 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
 namespace {
 
 // A chunk of rows longer than this, for want of a row end, is not read by
-// the workers: the sheet's reader reads on from there a row at a time.
-constexpr std::size_t kMaxRowChunkBytes = std::size_t{16} << 20;
+// the workers: the sheet's reader reads on from there a row at a time. (A
+// class's row is a few KiB of XML; the chunks in flight stay small.)
+constexpr std::size_t kMaxRowChunkBytes = std::size_t{2} << 20;
 // The rows handed on at a time when the sheet's reader reads on.
 constexpr std::size_t kRowsReadOnAtATime = 1024;
 

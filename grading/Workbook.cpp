@@ -414,19 +414,33 @@ public:
     std::size_t Count() const { return m_count; }
     bool Spilled() const { return m_dataFd >= 0; }
 
-    // String `i` (< Count()), valid until the next call. Spilled strings are
-    // read back through caches of this one: only then may two threads not
-    // ask at once.
-    std::string_view Get(std::size_t i) const {
+    // Blocks of a spill file, a few kept: a sheet asks for its new strings
+    // in order and for its repeated ones (names, classes) from wherever they
+    // were first added, so one window would be read again and again.
+    struct BlockCache {
+        explicit BlockCache(std::size_t slots) : block(slots, ~std::uint64_t{0}), data(slots) {}
+        std::vector<std::uint64_t> block;
+        std::vector<std::string> data;
+    };
+    // What the spilled strings are read back through; each thread that
+    // reads them has its own (the files are only read once written).
+    struct Reader {
+        explicit Reader(std::size_t slots) : data(slots), index(slots) {}
+        BlockCache data, index;
+        std::string text;
+    };
+
+    // String `i` (< Count()), valid until the next call with `reader`.
+    std::string_view Get(std::size_t i, Reader& reader) const {
         if (!Spilled())
             return std::string_view(m_data).substr(m_offsets[i], m_offsets[i + 1] - m_offsets[i]);
         std::array<std::uint64_t, 2> bounds{};
-        Window(m_indexFd, m_indexCache, i * sizeof(std::uint64_t), sizeof(bounds),
-               reinterpret_cast<char*>(bounds.data()));
+        Window(m_indexFd, reader.index, i * sizeof(std::uint64_t), sizeof(bounds),
+               reinterpret_cast<char*>(bounds.data()), m_source);
         const auto length = static_cast<std::size_t>(bounds[1] - bounds[0]);
-        m_text.resize(length);
-        Window(m_dataFd, m_dataCache, bounds[0], length, m_text.data());
-        return m_text;
+        reader.text.resize(length);
+        Window(m_dataFd, reader.data, bounds[0], length, reader.text.data(), m_source);
+        return reader.text;
     }
 
 private:
@@ -449,19 +463,11 @@ private:
                 m_source + ": cannot write the shared strings' temporary file: " + ErrorText(error),
                 InputErrorKind::TemporaryFile, {.file = m_source, .systemError = error});
     }
-    // Blocks of a spill file, a few kept: a sheet asks for its new strings
-    // in order and for its repeated ones (names, classes) from wherever they
-    // were first added, so one window would be read again and again.
-    struct BlockCache {
-        static constexpr std::size_t kSlots = 16;
-        std::array<std::uint64_t, kSlots> block;
-        std::array<std::string, kSlots> data;
-        BlockCache() { block.fill(~std::uint64_t{0}); }
-    };
-    void Window(int fd, BlockCache& cache, std::uint64_t at, std::size_t length, char* out) const {
+    static void Window(int fd, BlockCache& cache, std::uint64_t at, std::size_t length, char* out,
+                       const std::string& source) {
         while (length > 0) {
             const std::uint64_t block = at / kReadBytes;
-            const std::size_t slot = block % BlockCache::kSlots;
+            const std::size_t slot = block % cache.block.size();
             std::string& data = cache.data[slot];
             if (cache.block[slot] != block) {
                 data.resize(kReadBytes);
@@ -480,8 +486,8 @@ private:
             }
             const auto offset = static_cast<std::size_t>(at - block * kReadBytes);
             if (offset >= data.size())
-                throw CInputError(m_source + ": the shared strings' temporary file is short",
-                                  InputErrorKind::TemporaryFile, {.file = m_source});
+                throw CInputError(source + ": the shared strings' temporary file is short",
+                                  InputErrorKind::TemporaryFile, {.file = source});
             const std::size_t part = std::min(length, data.size() - offset);
             std::memcpy(out, data.data() + offset, part);
             out += part;
@@ -498,8 +504,6 @@ private:
     std::size_t m_count = 0;
     int m_dataFd = -1;
     int m_indexFd = -1;
-    mutable BlockCache m_dataCache, m_indexCache;
-    mutable std::string m_text;
 };
 
 class CSharedStringsPart : public CXmlPart {
@@ -590,8 +594,11 @@ std::string RowAfterRow(std::size_t number, std::size_t before) {
 
 class CSheetPart : public CXmlPart {
 public:
-    CSheetPart(CPartSource& part, std::string source, const CSharedStrings& strings)
-        : CXmlPart(part, std::move(source)), m_strings(strings) {}
+    // The spilled strings are read through `reader`, of the thread that reads
+    // the part.
+    CSheetPart(CPartSource& part, std::string source, const CSharedStrings& strings,
+               CSharedStrings::Reader& reader)
+        : CXmlPart(part, std::move(source)), m_strings(strings), m_reader(reader) {}
 
     // The next row with a cell in it; false at the end of the sheet.
     bool NextRow() {
@@ -783,7 +790,7 @@ private:
                      {.value = EchoText(m_value), .limit = m_strings.Count()});
                 return;
             }
-            text.assign(m_strings.Get(index));
+            text.assign(m_strings.Get(index, m_reader));
         } else if (m_type == "b") {
             text.assign(m_value == "1" ? "TRUE" : "FALSE");
             kind = CellKind::Boolean;
@@ -802,6 +809,7 @@ private:
     }
 
     const CSharedStrings& m_strings;
+    CSharedStrings::Reader& m_reader;
     std::vector<std::string> m_cells;
     std::vector<CellKind> m_kinds;
     std::size_t m_kindsWidth = 0;
@@ -905,14 +913,15 @@ struct SheetChunkContext {
 // handed on.
 class CSheetChunkParser : public CRowChunkParser {
 public:
-    explicit CSheetChunkParser(const SheetChunkContext& context) : m_context(context) {}
+    explicit CSheetChunkParser(const SheetChunkContext& context)
+        : m_context(context), m_reader(kWorkerSpillBlocks) {}
 
     RowChunkFacts Parse(std::string_view chunk, bool last,
                         const std::function<void(const CsvRow& row)>& onRow) override {
         RowChunkFacts facts;
         CChunkSource bytes(m_context.part, m_context.open, chunk,
                            last ? std::string_view() : std::string_view(m_context.close));
-        CSheetPart part(bytes, m_context.source, *m_context.strings);
+        CSheetPart part(bytes, m_context.source, *m_context.strings, m_reader);
         part.ReadAsChunk();
         m_rows.clear();
         m_text.clear();
@@ -968,7 +977,12 @@ private:
                        part.Kinds().begin() + static_cast<std::ptrdiff_t>(part.KindsWidth()));
     }
 
+    // A worker's rows ask for strings near each other in the file: fewer
+    // blocks of it are kept than one reader of the whole sheet keeps.
+    static constexpr std::size_t kWorkerSpillBlocks = 4;
+
     const SheetChunkContext& m_context;
+    CSharedStrings::Reader m_reader;
     std::vector<KeptRow> m_rows;
     std::string m_text;
     std::vector<std::pair<std::size_t, std::size_t>> m_cells;
@@ -981,13 +995,11 @@ private:
 // on from there should a chunk not be read on its own).
 class CSheetChunks : public CRowChunks {
 public:
-    // Null when the part cannot be cut into chunks: not in UTF-8, its rows
-    // inside a row or a cell, or its shared strings spilled to a file.
+    // Null when the part cannot be cut into chunks: not in UTF-8, or its
+    // rows inside a row or a cell.
     static std::unique_ptr<CSheetChunks> Make(zip_t* zip, SheetChunkContext context,
                                               std::uint64_t headerEnd, int depth,
                                               std::size_t headerRow, std::uint64_t fileSize) {
-        if (context.strings->Spilled())
-            return nullptr;
         try {
             auto chunks = std::unique_ptr<CSheetChunks>(
                 new CSheetChunks(zip, std::move(context), headerRow, fileSize));
@@ -1179,7 +1191,7 @@ public:
             m_strings.Finish();
         }
         m_part = std::make_unique<CZipPart>(m_zip.get(), chosen.part, m_source, true);
-        m_sheet = std::make_unique<CSheetPart>(*m_part, m_source, m_strings);
+        m_sheet = std::make_unique<CSheetPart>(*m_part, m_source, m_strings, m_reader);
     }
 
     bool Next(CsvRow& row) override {
@@ -1239,6 +1251,7 @@ private:
     std::unique_ptr<zip_t, ZipCloser> m_zip;
     std::uint64_t m_fileSize;
     CSharedStrings m_strings;
+    CSharedStrings::Reader m_reader{16};
     std::unique_ptr<CZipPart> m_part;
     std::unique_ptr<CSheetPart> m_sheet;
 };

@@ -861,3 +861,32 @@ TEST(ParallelPass, ReadsWorkbooksInChunksAsOneThreadDoes) {
             }
     }
 }
+
+// Shared strings past the memory budget, read back from their temporary
+// file by every worker at once, each row asking for one far from the last.
+TEST(ParallelPass, ReadsSpilledSharedStringsOnEveryWorker) {
+    constexpr int kStringsCount = 200000;
+    std::string strings = kStrings;
+    for (int i = 2; i < kStringsCount; ++i)
+        strings += "<si><t>学生 " + std::to_string(i) + " 号，名字长一些以便超出预算</t></si>";
+    std::string rows;
+    for (int r = 2; r < 3000; ++r) {
+        std::string row = StudentRow(r, true);
+        const std::string id = "t=\"inlineStr\"><is><t>s" + std::to_string(r) + "</t></is>";
+        row.replace(row.find(id), id.size(),
+                    "t=\"s\"><v>" + std::to_string(2 + r * 7919 % (kStringsCount - 2)) + "</v>");
+        rows += row;
+    }
+    const CWorkbookFile file(kHead + HeaderRow(1) + rows + kTail, strings);
+    std::string figures;
+    const Outcome expected = GradeWorkbook(file.Path(), 0, 0, &figures);
+    EXPECT_TRUE(expected.error.empty()) << expected.error;
+    EXPECT_NE(expected.sheet.find("学生 23759 号"), std::string::npos);
+    for (const std::size_t chunk : {std::size_t{700}, CParallelPass::kChunkBytes}) {
+        std::string parallelFigures;
+        std::size_t chunks = 0;
+        EXPECT_EQ(GradeWorkbook(file.Path(), 3, chunk, &parallelFigures, &chunks), expected);
+        EXPECT_EQ(parallelFigures, figures);
+        EXPECT_GT(chunks, chunk == 700 ? 100u : 1u);
+    }
+}
