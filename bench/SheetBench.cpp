@@ -284,9 +284,9 @@ void BM_PandasReadExcel(benchmark::State& state) {
     }
 }
 
-// The floor of any expat reading of the workbook: its sheet inflated by
-// libzip and tokenised by expat with no handler, in this process.
-void BM_XlsxFloor(benchmark::State& state) {
+// The workbook's sheet inflated by libzip (zlib) and, with `tokenise`,
+// tokenised by expat with no handler, in this process.
+void SheetFloor(benchmark::State& state, bool tokenise) {
     std::vector<char> block(64 * 1024);
     for (auto _ : state) {
         int error = 0;
@@ -300,8 +300,9 @@ void BM_XlsxFloor(benchmark::State& state) {
         bool ok = true;
         while (ok) {
             const zip_int64_t got = zip_fread(file, block.data(), block.size());
-            ok = got >= 0 &&
-                 XML_Parse(parser, block.data(), static_cast<int>(got), got == 0) == XML_STATUS_OK;
+            ok = got >= 0 && (!tokenise || XML_Parse(parser, block.data(), static_cast<int>(got),
+                                                     got == 0) == XML_STATUS_OK);
+            benchmark::DoNotOptimize(block.data());
             if (got == 0)
                 break;
         }
@@ -314,34 +315,21 @@ void BM_XlsxFloor(benchmark::State& state) {
         }
     }
 }
+
+// The floor of any expat reading of the workbook on one thread.
+void BM_XlsxFloor(benchmark::State& state) {
+    SheetFloor(state, true);
+}
 BENCHMARK(BM_XlsxFloor)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
     ->Apply(WithSpread);
 
-// The floor of reading the workbook on any number of cores: its sheet
-// inflated by libzip (zlib), on the one thread that inflating takes.
+// The floor of reading the workbook on any number of cores: inflating its
+// sheet, on the one thread that inflating takes.
 void BM_XlsxInflate(benchmark::State& state) {
-    std::vector<char> block(64 * 1024);
-    for (auto _ : state) {
-        int error = 0;
-        zip_t* zip = zip_open(g_xlsx.c_str(), ZIP_RDONLY, &error);
-        zip_file_t* file = zip == nullptr ? nullptr : zip_fopen(zip, "xl/worksheets/sheet1.xml", 0);
-        if (file == nullptr) {
-            state.SkipWithError("the workbook does not open");
-            break;
-        }
-        zip_int64_t got = 0;
-        while ((got = zip_fread(file, block.data(), block.size())) > 0)
-            benchmark::DoNotOptimize(block.data());
-        zip_fclose(file);
-        zip_discard(zip);
-        if (got < 0) {
-            state.SkipWithError("the sheet does not inflate");
-            break;
-        }
-    }
+    SheetFloor(state, false);
 }
 BENCHMARK(BM_XlsxInflate)
     ->Unit(benchmark::kMillisecond)

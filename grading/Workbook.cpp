@@ -859,12 +859,22 @@ bool IsXmlBlank(char c) {
 }
 
 // The lines a piece of XML moves its reader on: a CR LF is one line end,
-// as a lone CR or LF is.
+// as a lone CR or LF is. (Found with memchr: most sheets are one line.)
 std::size_t LineEnds(std::string_view text) {
-    std::size_t ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    for (std::size_t at = text.find('\r'); at != std::string_view::npos;
-         at = text.find('\r', at + 1))
-        if (at + 1 == text.size() || text[at + 1] != '\n')
+    std::size_t ends = 0;
+    if (text.empty())
+        return ends;
+    const char* const end = text.data() + text.size();
+    for (const char* at = text.data();
+         (at = static_cast<const char*>(
+              std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
+         ++at)
+        ++ends;
+    for (const char* at = text.data();
+         (at = static_cast<const char*>(
+              std::memchr(at, '\r', static_cast<std::size_t>(end - at)))) != nullptr;
+         ++at)
+        if (at + 1 == end || at[1] != '\n')
             ++ends;
     return ends;
 }

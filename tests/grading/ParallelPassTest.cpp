@@ -799,10 +799,11 @@ TEST(ParallelPass, ReadsWorkbooksInChunksAsOneThreadDoes) {
              StudentRow(31, true).replace(StudentRow(31, true).find("s31"), 3,
                                           "<![CDATA[a</row>b]]>") +
              Rows(32, 60, true) + kTail},
-        {"rows out of order across chunks",
-         kHead + header + Rows(2, 30, true) + Rows(20, 25, true) + Rows(40, 50, true) + kTail},
-        {"unnumbered rows after row 9",
-         kHead + header + Rows(9, 9, true) + Rows(2, 20, false) + Rows(5, 6, true) + kTail},
+        {"rows out of order across chunks", kHead + header + Rows(2, 30, true, "\n") +
+                                                Rows(20, 25, true, "\r\n") + Rows(40, 50, true) +
+                                                kTail},
+        {"unnumbered rows after row 9", kHead + header + Rows(9, 9, true, "\r") +
+                                            Rows(2, 20, false, "\r") + Rows(5, 6, true) + kTail},
         {"a late tag that does not match",
          kHead + header + late + "<row r=\"46\"><c r=\"A46\"><v>1</v></row>" + kTail},
         {"a late cell of more than 1 MiB", kHead + header + late +
