@@ -892,12 +892,14 @@ public:
         std::size_t got = 0;
         while (got < n && m_piece < m_pieces.size()) {
             std::string_view& piece = m_pieces[m_piece];
+            if (piece.empty()) {
+                ++m_piece;
+                continue;
+            }
             const std::size_t part = std::min(n - got, piece.size());
             std::memcpy(buffer + got, piece.data(), part);
             got += part;
             piece.remove_prefix(part);
-            if (piece.empty())
-                ++m_piece;
         }
         return got;
     }
