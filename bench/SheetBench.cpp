@@ -496,13 +496,13 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Iterations(1)
             ->Apply(WithSpread);
-        // Fewer repetitions: pandas takes seconds where grade takes tens of
-        // milliseconds.
+        // Fewer repetitions: pandas takes over 20 seconds on the 200,000
+        // rows where grade takes a fifth of one.
         benchmark::RegisterBenchmark("BM_PandasReadExcel", BM_PandasReadExcel)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1)
-            ->Repetitions(3)
+            ->Repetitions(2)
             ->Apply(WithSpread);
     }
     std::printf(
