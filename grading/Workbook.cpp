@@ -628,8 +628,14 @@ public:
     // Reads a chunk of rows cut out of the sheet, not knowing the number of
     // the row before it: a first row without a number is numbered from 0,
     // and a numbered row after it ends the reading (the chunk is then read
-    // with the rows before it).
-    void ReadAsChunk() { m_chunk = true; }
+    // with the rows before it). Each row with a cell in it is handed to
+    // `onRow` as it ends, the chunk read through without stopping.
+    void ReadChunk(const std::function<void(const CSheetPart& part)>& onRow) {
+        m_chunk = true;
+        m_onRow = &onRow;
+        while (Pump()) {
+        }
+    }
     struct ChunkRows {
         bool any = false;      // a row started in the chunk
         bool relative = false; // its first row had no number: numbered from 0
@@ -730,7 +736,9 @@ protected:
             StoreCell();
         } else if (name == "row" && m_inRow) {
             m_inRow = false;
-            if (m_width > 0) {
+            if (m_width > 0 && m_onRow != nullptr) {
+                (*m_onRow)(*this);
+            } else if (m_width > 0) {
                 m_ready = true;
                 m_rowEnd = EventEnd();
                 Suspend();
@@ -829,6 +837,7 @@ private:
     int m_phonetic = 0;
     std::uint64_t m_rowEnd = 0;
     bool m_chunk = false;
+    const std::function<void(const CSheetPart& part)>* m_onRow = nullptr;
     ChunkRows m_chunkRows;
 };
 
@@ -926,7 +935,8 @@ struct SheetChunkContext {
 class CSheetChunkParser : public CRowChunkParser {
 public:
     explicit CSheetChunkParser(const SheetChunkContext& context)
-        : m_context(context), m_reader(kWorkerSpillBlocks) {}
+        : m_context(context), m_reader(kWorkerSpillBlocks),
+          m_keep([this](const CSheetPart& part) { Keep(part); }) {}
 
     RowChunkFacts Parse(std::string_view chunk, bool last,
                         const std::function<void(const CsvRow& row)>& onRow) override {
@@ -934,14 +944,12 @@ public:
         CChunkSource bytes(m_context.part, m_context.open, chunk,
                            last ? std::string_view() : std::string_view(m_context.close));
         CSheetPart part(bytes, m_context.source, *m_context.strings, m_reader);
-        part.ReadAsChunk();
         m_rows.clear();
         m_text.clear();
         m_cells.clear();
         m_kinds.clear();
         try {
-            while (part.NextRow())
-                Keep(part);
+            part.ReadChunk(m_keep);
         } catch (const CInputError&) {
             // Whatever it is (a cut in a comment, or a fault of the part),
             // the reader that reads the part whole says what it is.
@@ -995,6 +1003,7 @@ private:
 
     const SheetChunkContext& m_context;
     CSharedStrings::Reader m_reader;
+    const std::function<void(const CSheetPart& part)> m_keep;
     std::vector<KeptRow> m_rows;
     std::string m_text;
     std::vector<std::pair<std::size_t, std::size_t>> m_cells;
