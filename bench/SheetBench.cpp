@@ -37,12 +37,13 @@ extern char** environ;
 namespace {
 
 constexpr std::uint64_t kRows = 1000000;
-constexpr std::uint64_t kPandasRows = 50000;
+constexpr std::uint64_t kSmallRows = 50000;
+constexpr std::uint64_t kPandasRows = 200000;
 constexpr std::uint64_t kSeed = 2026;
 
-std::string g_csv, g_gb, g_xlsx, g_smallXlsx, g_out, g_pandasScript;
+std::string g_csv, g_gb, g_xlsx, g_smallXlsx, g_pandasXlsx, g_out, g_pandasScript;
 std::string g_smallXls, g_smallOds, g_readerScript;
-long g_xlsxPeakKiB = 0, g_xlsPeakKiB = 0, g_odsPeakKiB = 0;
+long g_xlsxPeakKiB = 0, g_xlsxAllCoresPeakKiB = 0, g_xlsPeakKiB = 0, g_odsPeakKiB = 0;
 bool g_pandas = false;
 
 std::string TempName(const std::string& what) {
@@ -199,8 +200,7 @@ void Grade(benchmark::State& state, const std::string& input, long* peakKiB,
         ::unlink(g_out.c_str());
         state.ResumeTiming();
         // One thread for every sheet, so that the formats are compared and
-        // not the cores (a workbook is read on one thread); CSV on every
-        // core too, where the workers decode.
+        // not the cores; CSV and the workbook on every core too.
         std::vector<std::string> args = {OSTREL_CLI_PATH,
                                          "grade",
                                          "--jobs",
@@ -234,8 +234,14 @@ void BM_GradeGb18030AllCores(benchmark::State& state) {
 void BM_GradeXlsx(benchmark::State& state) {
     Grade(state, g_xlsx, &g_xlsxPeakKiB);
 }
+void BM_GradeXlsxAllCores(benchmark::State& state) {
+    Grade(state, g_xlsx, &g_xlsxAllCoresPeakKiB, true);
+}
 void BM_GradeSmallXlsx(benchmark::State& state) {
     Grade(state, g_smallXlsx, nullptr);
+}
+void BM_GradePandasXlsxAllCores(benchmark::State& state) {
+    Grade(state, g_pandasXlsx, nullptr, true);
 }
 void BM_GradeSmallXls(benchmark::State& state) {
     Grade(state, g_smallXls, &g_xlsPeakKiB);
@@ -269,7 +275,7 @@ void BM_PandasOdf(benchmark::State& state) {
 void BM_PandasReadExcel(benchmark::State& state) {
     for (auto _ : state) {
         const std::string timeFile = TempName("pandas-time");
-        if (!Run({"/usr/bin/python3", g_pandasScript, g_smallXlsx, timeFile})) {
+        if (!Run({"/usr/bin/python3", g_pandasScript, g_pandasXlsx, timeFile})) {
             state.SkipWithError("pandas.read_excel failed");
             break;
         }
@@ -278,9 +284,9 @@ void BM_PandasReadExcel(benchmark::State& state) {
     }
 }
 
-// The floor of any expat reading of the workbook: its sheet inflated by
-// libzip and tokenised by expat with no handler, in this process.
-void BM_XlsxFloor(benchmark::State& state) {
+// The workbook's sheet inflated by libzip (zlib) and, with `tokenise`,
+// tokenised by expat with no handler, in this process.
+void SheetFloor(benchmark::State& state, bool tokenise) {
     std::vector<char> block(64 * 1024);
     for (auto _ : state) {
         int error = 0;
@@ -294,8 +300,9 @@ void BM_XlsxFloor(benchmark::State& state) {
         bool ok = true;
         while (ok) {
             const zip_int64_t got = zip_fread(file, block.data(), block.size());
-            ok = got >= 0 &&
-                 XML_Parse(parser, block.data(), static_cast<int>(got), got == 0) == XML_STATUS_OK;
+            ok = got >= 0 && (!tokenise || XML_Parse(parser, block.data(), static_cast<int>(got),
+                                                     got == 0) == XML_STATUS_OK);
+            benchmark::DoNotOptimize(block.data());
             if (got == 0)
                 break;
         }
@@ -308,7 +315,23 @@ void BM_XlsxFloor(benchmark::State& state) {
         }
     }
 }
+
+// The floor of any expat reading of the workbook on one thread.
+void BM_XlsxFloor(benchmark::State& state) {
+    SheetFloor(state, true);
+}
 BENCHMARK(BM_XlsxFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Apply(WithSpread);
+
+// The floor of reading the workbook on any number of cores: inflating its
+// sheet, on the one thread that inflating takes.
+void BM_XlsxInflate(benchmark::State& state) {
+    SheetFloor(state, false);
+}
+BENCHMARK(BM_XlsxInflate)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)
@@ -339,6 +362,11 @@ BENCHMARK(BM_GradeXlsx)
     ->UseRealTime()
     ->Iterations(1)
     ->Apply(WithSpread);
+BENCHMARK(BM_GradeXlsxAllCores)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Apply(WithSpread);
 
 } // namespace
 
@@ -349,6 +377,7 @@ int main(int argc, char** argv) {
     g_gb = TempName("class-gb18030.csv");
     g_xlsx = TempName("class.xlsx");
     g_smallXlsx = TempName("small.xlsx");
+    g_pandasXlsx = TempName("pandas.xlsx");
     g_out = TempName("graded.csv");
     g_pandasScript = TempName("read_excel.py");
     g_smallXls = TempName("small.xls");
@@ -356,15 +385,17 @@ int main(int argc, char** argv) {
     g_readerScript = TempName("readers.py");
     const std::string makerScript = TempName("make-sheets.py");
     const std::string smallCsv = TempName("small.csv");
+    const std::string pandasCsv = TempName("pandas.csv");
     // The files are made in a child process: making the workbook takes
     // hundreds of MiB, which this process would keep, and a program it
     // starts would count them in its peak resident memory until it execs.
     const pid_t maker = fork();
     if (maker == 0)
         _exit(WriteClassFile(g_csv, kRows, kSeed) && WriteGb18030(g_csv, g_gb) &&
-                      WriteWorkbook(g_csv, g_xlsx) &&
-                      WriteClassFile(smallCsv, kPandasRows, kSeed) &&
-                      WriteWorkbook(smallCsv, g_smallXlsx)
+                      WriteWorkbook(g_csv, g_xlsx) && WriteClassFile(smallCsv, kSmallRows, kSeed) &&
+                      WriteWorkbook(smallCsv, g_smallXlsx) &&
+                      WriteClassFile(pandasCsv, kPandasRows, kSeed) &&
+                      WriteWorkbook(pandasCsv, g_pandasXlsx)
                   ? 0
                   : 1);
     int made = 0;
@@ -410,6 +441,7 @@ int main(int argc, char** argv) {
     const bool sheetsMade =
         Run({"/usr/bin/python3", makerScript, smallCsv, g_smallXls, g_smallOds});
     ::unlink(smallCsv.c_str());
+    ::unlink(pandasCsv.c_str());
     ::unlink(makerScript.c_str());
     std::ofstream(g_readerScript)
         << "import sys, time\nkind, sheet, out = sys.argv[1:4]\n"
@@ -452,20 +484,25 @@ int main(int argc, char** argv) {
                                      "start))\nassert len(frame) == "
                                   << kPandasRows << "\n";
     g_pandas = Run({"/usr/bin/python3", "-c", "import pandas, openpyxl"});
-    if (g_pandas || sheetsMade)
+    if (sheetsMade)
         benchmark::RegisterBenchmark("BM_GradeSmallXlsx", BM_GradeSmallXlsx)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(1)
             ->Apply(WithSpread);
     if (g_pandas) {
-        // Fewer repetitions: pandas takes seconds where grade takes tens of
-        // milliseconds.
+        benchmark::RegisterBenchmark("BM_GradePandasXlsxAllCores", BM_GradePandasXlsxAllCores)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1)
+            ->Apply(WithSpread);
+        // Fewer repetitions: pandas takes over 20 seconds on the 200,000
+        // rows where grade takes a fifth of one.
         benchmark::RegisterBenchmark("BM_PandasReadExcel", BM_PandasReadExcel)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
             ->Iterations(1)
-            ->Repetitions(3)
+            ->Repetitions(2)
             ->Apply(WithSpread);
     }
     std::printf(
@@ -476,7 +513,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (std::getenv("OSTREL_SHEET_BENCH_KEEP") == nullptr)
-        for (const std::string* file : {&g_csv, &g_gb, &g_xlsx, &g_smallXlsx, &g_out,
+        for (const std::string* file : {&g_csv, &g_gb, &g_xlsx, &g_smallXlsx, &g_pandasXlsx, &g_out,
                                         &g_pandasScript, &g_smallXls, &g_smallOds, &g_readerScript})
             ::unlink(file->c_str());
 
@@ -497,6 +534,19 @@ int main(int argc, char** argv) {
         std::printf("xlsx / expat floor = %.3f spread %.3f-%.3f (expat floor: %s ms)\n", f.median,
                     f.low, f.high, SpreadText(*floor, 1, "%.0f").c_str());
     }
+    const auto xlsxAll = reporter.Figure("BM_GradeXlsxAllCores");
+    if (const auto inflate = reporter.Figure("BM_XlsxInflate");
+        xlsxAll && inflate && inflate->median > 0 && xlsxAll->median > 0) {
+        const RatioFigure f = Ratio(*xlsxAll, *inflate);
+        const RatioFigure up = Ratio(*xlsx, *xlsxAll);
+        std::printf(
+            "xlsx on every core / inflate floor = %.3f spread %.3f-%.3f (every core: %s ms, "
+            "inflate: %s ms)\n",
+            f.median, f.low, f.high, SpreadText(*xlsxAll, 1, "%.0f").c_str(),
+            SpreadText(*inflate, 1, "%.0f").c_str());
+        std::printf("xlsx speed-up on every core = %.2f spread %.2f-%.2f\n", up.median, up.low,
+                    up.high);
+    }
     std::printf("gb18030 / csv = %.3f (bar: 1.3) spread %.3f-%.3f\n", gbRatio.median, gbRatio.low,
                 gbRatio.high);
     const auto csvAll = reporter.Figure("BM_GradeCsvAllCores");
@@ -510,6 +560,8 @@ int main(int argc, char** argv) {
     }
     std::printf("xlsx peak resident memory: %.1f MiB (bar: 32)\n",
                 static_cast<double>(g_xlsxPeakKiB) / 1024);
+    std::printf("xlsx on every core peak resident memory: %.1f MiB (bar: 64)\n",
+                static_cast<double>(g_xlsxAllCoresPeakKiB) / 1024);
     const auto small = reporter.Figure("BM_GradeSmallXlsx");
     for (const auto& [format, bench, reader, readerName, peak] :
          {std::tuple{"xls", "BM_GradeSmallXls", "BM_XlrdOpen", "xlrd open_workbook", g_xlsPeakKiB},
@@ -530,10 +582,14 @@ int main(int argc, char** argv) {
         }
     }
     const auto pandas = reporter.Figure("BM_PandasReadExcel");
-    if (small && pandas && small->median > 0) {
-        const RatioFigure pandasRatio = Ratio(*pandas, *small);
-        std::printf("pandas read_excel / grade xlsx = %.1f (bar: at least 10) spread %.1f-%.1f\n",
-                    pandasRatio.median, pandasRatio.low, pandasRatio.high);
+    const auto pandasGrade = reporter.Figure("BM_GradePandasXlsxAllCores");
+    if (pandasGrade && pandas && pandasGrade->median > 0) {
+        const RatioFigure pandasRatio = Ratio(*pandas, *pandasGrade);
+        std::printf("pandas read_excel / grade xlsx = %.1f (bar: at least 20) spread %.1f-%.1f "
+                    "(%llu rows, grade on every core: %s ms)\n",
+                    pandasRatio.median, pandasRatio.low, pandasRatio.high,
+                    static_cast<unsigned long long>(kPandasRows),
+                    SpreadText(*pandasGrade, 1, "%.0f").c_str());
     } else {
         std::printf("pandas: not installed (python3-pandas), not compared\n");
     }

@@ -170,7 +170,7 @@ int RunGrade(const GradeArgs& args, const CLI::App& app, CliIo& io) {
                     out.Write(chunk.text);
                     for (const PassChunk::BadRow& bad : chunk.bad) {
                         anyBad = true;
-                        AppendProblemLines(errors.Buffer(), run.Source(), bad.line, bad.grade,
+                        AppendProblemLines(errors.Buffer(), run.Sheet(), bad.line, bad.grade,
                                            options.language);
                         errors.Commit();
                     }

@@ -91,7 +91,7 @@ int RunReport(const ReportArgs& args, const CLI::App& app, CliIo& io) {
                 jobs, [](const CsvRow&, const RowGrade&, PassChunk&) {},
                 [&](PassChunk& chunk) {
                     for (const PassChunk::BadRow& bad : chunk.bad) {
-                        AppendProblemLines(errors.Buffer(), run->Source(), bad.line, bad.grade,
+                        AppendProblemLines(errors.Buffer(), run->Sheet(), bad.line, bad.grade,
                                            options.language);
                         errors.Commit();
                     }

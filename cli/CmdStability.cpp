@@ -396,7 +396,7 @@ int RunStability(const StabilityArgs& args, const CLI::App& app, CliIo& io) {
                     writer.Chunk(chunk);
                     for (const PassChunk::BadRow& bad : chunk.bad) {
                         anyBad = true;
-                        AppendProblemLines(errors.Buffer(), run.Source(), bad.line, bad.grade,
+                        AppendProblemLines(errors.Buffer(), run.Sheet(), bad.line, bad.grade,
                                            options.language);
                         errors.Commit();
                     }

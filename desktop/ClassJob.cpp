@@ -194,8 +194,8 @@ void RunClassJob(ClassJobPromise& promise, const ClassJobInput& input) {
                 result->studentColumns.push_back(header[*column]);
             }
 
-        // A CSV sheet on every core, a workbook on this thread: the same
-        // graded sheet, rows and figures.
+        // A CSV or .xlsx sheet on every core, another workbook on this
+        // thread: the same graded sheet, rows and figures.
         // At most six workers: each costs the window about 0.7 MiB of its
         // own allocations on top of the 200,000 students it may list, and
         // six grade a class as fast as ostrel-cli on every core does.

@@ -39,7 +39,7 @@ void CClassRun::Finish() {
 }
 
 bool CClassRun::CanRunParallel(unsigned jobs) {
-    return jobs > 1 && m_pass.CsvReader() != nullptr;
+    return jobs > 1 && (m_pass.CsvReader() != nullptr || m_pass.Sheet().ReadsInChunks());
 }
 
 namespace {
@@ -97,9 +97,13 @@ private:
 
 bool CClassRun::RunParallel(unsigned jobs, const CParallelPass::OnRow& onRow,
                             const CParallelPass::OnChunk& onChunk, std::size_t chunkBytes) {
-    CParallelPass parallel(m_pass, SheetByteSource(*m_pass.CsvReader(), m_pass.Source()), jobs,
-                           m_gatherer ? std::min(chunkBytes, CParallelPass::kChunkBytes / 16)
-                                      : chunkBytes);
+    if (m_gatherer)
+        chunkBytes = std::min(chunkBytes, CParallelPass::kChunkBytes / 16);
+    CParallelPass parallel =
+        m_pass.CsvReader() != nullptr
+            ? CParallelPass(m_pass, SheetByteSource(*m_pass.CsvReader(), m_pass.Source()), jobs,
+                            chunkBytes)
+            : CParallelPass(m_pass, jobs, chunkBytes);
     bool finished = false;
     if (!m_gatherer) {
         finished = parallel.Run(onRow, onChunk, m_options.control);
@@ -129,7 +133,7 @@ bool CClassRun::RunParallel(unsigned jobs, const CParallelPass::OnRow& onRow,
                 for (const PassChunk::BadRow& row : chunk.bad) {
                     // The report's lines are Chinese, as its page is.
                     m_lines.clear();
-                    AppendProblemLines(m_lines, m_pass.Source(), row.line, row.grade,
+                    AppendProblemLines(m_lines, m_pass.Sheet(), row.line, row.grade,
                                        OutputLanguage::Zh);
                     m_gatherer->Stats().AddProblemLines(m_lines);
                 }

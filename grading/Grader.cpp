@@ -574,6 +574,13 @@ void AppendProblemLines(std::string& out, const CSheetReader& sheet, const CsvRo
     }
 }
 
+void AppendProblemLines(std::string& out, const CSheetReader& sheet, std::size_t line,
+                        const RowGrade& grade, OutputLanguage language) {
+    CsvRow row;
+    row.line = line;
+    AppendProblemLines(out, sheet, row, grade, language);
+}
+
 void AppendProblemLines(std::string& out, std::string_view source, std::size_t line,
                         const RowGrade& grade, OutputLanguage language) {
     if (language == OutputLanguage::En) {

@@ -233,6 +233,9 @@ void AppendProblemLines(std::string& out, const CSheetReader& sheet, const CsvRo
 // Both in `language`, each problem worded as JoinProblems words it.
 void AppendProblemLines(std::string& out, const CSheetReader& sheet, const CsvRow& row,
                         const RowGrade& grade, OutputLanguage language);
+// The first for the row of `sheet` on `line`.
+void AppendProblemLines(std::string& out, const CSheetReader& sheet, std::size_t line,
+                        const RowGrade& grade, OutputLanguage language);
 void AppendProblemLines(std::string& out, std::string_view source, std::size_t line,
                         const RowGrade& grade, OutputLanguage language);
 

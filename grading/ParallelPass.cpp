@@ -97,6 +97,11 @@ struct Slot {
     bool last = false;
     bool stopsShort = false;
     bool tooLong = false; // stops short at a row with no end within the limit
+    // Of a sheet read in row chunks: the chunk is not read by the workers
+    // (its sheet's reader reads on from its start), and what a worker found
+    // of one that was.
+    bool fallBack = false;
+    RowChunkFacts facts;
     PassChunk out;
     std::size_t lines = 0;       // the lines the chunk spans
     DecodeProblem problem;       // a byte not of the encoding that stops it...
@@ -121,22 +126,31 @@ struct SheetFacts {
 class CPipeline {
 public:
     using ReadChunk = std::function<bool(Slot& slot)>; // false: the last one
+    // What a worker does with a chunk (on its own thread; each worker has
+    // its own).
+    using ParseChunk = std::function<void(Slot& slot)>;
 
+    // Workers that decode CSV and grade its rows.
     CPipeline(unsigned workers, std::size_t window, const CClassGrader& grader,
               const SheetFacts& sheet, const CParallelPass::OnRow& onRow, ReadChunk readChunk)
-        : m_window(window), m_sheet(sheet), m_onRow(onRow), m_readChunk(std::move(readChunk)) {
+        : m_window(window), m_readChunk(std::move(readChunk)) {
         // Made here, so that a decoder that cannot be opened is an error of
         // the pass, not of a thread.
-        std::vector<std::unique_ptr<CChunkDecoder>> decoders;
+        std::vector<ParseChunk> parsers;
         for (unsigned i = 0; i < workers; ++i)
-            decoders.push_back(std::make_unique<CChunkDecoder>(sheet.encoding, sheet.source));
-        m_threads.reserve(workers + 1);
-        for (unsigned i = 0; i < workers; ++i)
-            m_threads.emplace_back(
-                [this, grader, decoder = std::shared_ptr<CChunkDecoder>(std::move(decoders[i]))] {
-                    Work(grader, *decoder);
+            parsers.push_back(
+                [&sheet, &onRow, grader = CClassGrader(grader),
+                 decoder = std::make_shared<CChunkDecoder>(sheet.encoding, sheet.source),
+                 row = CsvRow(), grade = RowGrade(), decoded = std::string()](Slot& slot) mutable {
+                    ParseCsv(slot, sheet, grader, *decoder, onRow, row, grade, decoded);
                 });
-        m_threads.emplace_back([this] { Read(); });
+        Start(std::move(parsers));
+    }
+    // Workers that each parse their chunks of rows with `parsers[i]`; an
+    // empty last chunk is parsed too (the end of a part may be its error).
+    CPipeline(std::size_t window, std::vector<ParseChunk> parsers, ReadChunk readChunk)
+        : m_window(window), m_readChunk(std::move(readChunk)), m_queueLast(true) {
+        Start(std::move(parsers));
     }
 
     ~CPipeline() {
@@ -180,7 +194,8 @@ public:
         slot->out.bad.clear();
         slot->out.lines.clear();
         slot->lines = 0;
-        slot->last = slot->stopsShort = slot->tooLong = false;
+        slot->last = slot->stopsShort = slot->tooLong = slot->fallBack = false;
+        slot->facts = {};
         slot->problem = {};
         slot->done = false;
         slot->error = nullptr;
@@ -192,6 +207,36 @@ public:
     }
 
 private:
+    void Start(std::vector<ParseChunk> parsers) {
+        m_threads.reserve(parsers.size() + 1);
+        for (ParseChunk& parser : parsers)
+            m_threads.emplace_back([this, parser = std::move(parser)]() mutable { Work(parser); });
+        m_threads.emplace_back([this] { Read(); });
+    }
+
+    // Decodes a chunk of CSV and grades its rows.
+    static void ParseCsv(Slot& slot, const SheetFacts& sheet, CClassGrader& grader,
+                         CChunkDecoder& decoder, const CParallelPass::OnRow& onRow, CsvRow& row,
+                         RowGrade& grade, std::string& decoded) {
+        const std::string_view text =
+            decoder.Decode(slot.input.View(), slot.last, decoded, slot.problem);
+        // The chunk continues the sheet: a byte-order mark at its
+        // start is text.
+        CCsvReader reader(text, sheet.source, false);
+        reader.SetSeparator(sheet.separator);
+        if (!slot.problem.text.empty() || slot.stopsShort)
+            reader.StopsShort();
+        slot.out.text.reserve(text.size() + text.size() / 2);
+        while (reader.Next(row)) {
+            grader.Grade(row, grade);
+            if (grade.Bad())
+                slot.out.bad.push_back({row.line, grade});
+            onRow(row, grade, slot.out);
+        }
+        slot.lines = reader.Line() - 1;
+        slot.problemLine = reader.Line();
+    }
+
     void Read() {
         while (true) {
             Slot* slot = nullptr;
@@ -221,7 +266,7 @@ private:
             }
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                if (slot->input.size == 0) {
+                if (slot->input.size == 0 && !slot->fallBack && !(slot->last && m_queueLast)) {
                     m_spare.push_back(slot);
                 } else {
                     m_inFlight.push_back(slot);
@@ -237,10 +282,7 @@ private:
         }
     }
 
-    void Work(CClassGrader grader, CChunkDecoder& decoder) {
-        CsvRow row;
-        RowGrade grade;
-        std::string decoded;
+    void Work(ParseChunk& parse) {
         while (true) {
             Slot* slot = nullptr;
             {
@@ -252,23 +294,7 @@ private:
                 m_todo.pop_front();
             }
             try {
-                const std::string_view text =
-                    decoder.Decode(slot->input.View(), slot->last, decoded, slot->problem);
-                // The chunk continues the sheet: a byte-order mark at its
-                // start is text.
-                CCsvReader reader(text, m_sheet.source, false);
-                reader.SetSeparator(m_sheet.separator);
-                if (!slot->problem.text.empty() || slot->stopsShort)
-                    reader.StopsShort();
-                slot->out.text.reserve(text.size() + text.size() / 2);
-                while (reader.Next(row)) {
-                    grader.Grade(row, grade);
-                    if (grade.Bad())
-                        slot->out.bad.push_back({row.line, grade});
-                    m_onRow(row, grade, slot->out);
-                }
-                slot->lines = reader.Line() - 1;
-                slot->problemLine = reader.Line();
+                parse(*slot);
             } catch (...) {
                 slot->error = std::current_exception();
             }
@@ -281,9 +307,8 @@ private:
     }
 
     const std::size_t m_window;
-    const SheetFacts& m_sheet;
-    const CParallelPass::OnRow& m_onRow;
     ReadChunk m_readChunk;
+    bool m_queueLast = false;
 
     std::mutex m_mutex;
     std::condition_variable m_workCv;  // for the workers: a chunk to grade, or the end
@@ -345,8 +370,14 @@ CParallelPass::CParallelPass(CClassPass& pass, ByteSource more, unsigned jobs,
     : m_chunkBytes(std::max<std::size_t>(chunkBytes, 1)), m_pass(pass), m_more(std::move(more)),
       m_jobs(std::max(jobs, 1u)) {}
 
+CParallelPass::CParallelPass(CClassPass& pass, unsigned jobs, std::size_t chunkBytes)
+    : m_chunkBytes(std::max<std::size_t>(chunkBytes, 1)), m_pass(pass), m_jobs(std::max(jobs, 1u)) {
+}
+
 bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
                         const CClassPass::Control& control) {
+    if (m_pass.CsvReader() == nullptr)
+        return RunChunks(onRow, onChunk, control);
     CCsvReader& reader = *m_pass.CsvReader();
     CTextDecoder* const decoder = reader.Decoder();
     SheetFacts sheet;
@@ -491,5 +522,165 @@ bool CParallelPass::Run(const OnRow& onRow, const OnChunk& onChunk,
         return false;
     if (control.progress)
         control.progress(bytesRead.load(std::memory_order_relaxed));
+    return true;
+}
+
+namespace {
+
+// A chunk of rows longer than this, for want of a row end, is not read by
+// the workers: the sheet's reader reads on from there a row at a time. (A
+// class's row is a few KiB of XML; the chunks in flight stay small.)
+constexpr std::size_t kMaxRowChunkBytes = std::size_t{2} << 20;
+// The rows handed on at a time when the sheet's reader reads on.
+constexpr std::size_t kRowsReadOnAtATime = 1024;
+
+} // namespace
+
+bool CParallelPass::RunChunks(const OnRow& onRow, const OnChunk& onChunk,
+                              const CClassPass::Control& control) {
+    const auto stopped = [&] {
+        return control.stop && control.stop->load(std::memory_order_relaxed);
+    };
+    std::uint64_t reported = 0;
+    const auto report = [&](std::uint64_t bytes) {
+        if (control.progress && bytes != reported) {
+            reported = bytes;
+            control.progress(bytes);
+        }
+    };
+    CSheetReader& sheet = m_pass.Sheet();
+    std::size_t rowsDone = 0; // the rows the workers handed on
+    if (const std::unique_ptr<CRowChunks> chunks = sheet.RowChunks()) {
+        std::string carry; // the bytes after the last cut
+        bool atEnd = false;
+        // On the reader thread: the next chunk, at least m_chunkBytes unless
+        // the sheet ends first, cut after its last row end.
+        const auto readChunk = [&](Slot& slot) {
+            RawBytes& chunk = slot.input;
+            chunk.Assign(carry);
+            carry.clear();
+            std::size_t want = m_chunkBytes;
+            try {
+                while (true) {
+                    while (!atEnd && chunk.size < want) {
+                        chunk.Reserve(want);
+                        const std::size_t got =
+                            chunks->Read(chunk.data.get() + chunk.size, want - chunk.size);
+                        chunk.size += got;
+                        atEnd = got == 0;
+                    }
+                    if (atEnd) {
+                        slot.last = true;
+                        return false;
+                    }
+                    const std::size_t end = chunks->LastRowEnd(chunk.View());
+                    if (end > 0) {
+                        carry.assign(chunk.View().substr(end));
+                        chunk.size = end;
+                        return true;
+                    }
+                    if (chunk.size >= kMaxRowChunkBytes) {
+                        slot.fallBack = true;
+                        return false;
+                    }
+                    want = std::min(std::max(chunk.size * 2, m_chunkBytes), kMaxRowChunkBytes);
+                }
+            } catch (const CInputError&) {
+                // A damaged part: the sheet's reader meets the damage where
+                // it would on one thread, after the rows before it.
+                slot.fallBack = true;
+                return false;
+            }
+        };
+        std::vector<CPipeline::ParseChunk> parsers;
+        for (unsigned i = 0; i < m_jobs; ++i)
+            parsers.push_back([&onRow, grader = m_pass.Grader(), grade = RowGrade(),
+                               parser = std::shared_ptr<CRowChunkParser>(chunks->Parser())](
+                                  Slot& slot) mutable {
+                if (slot.fallBack)
+                    return;
+                slot.facts = parser->Parse(slot.input.View(), slot.last, [&](const CsvRow& row) {
+                    grader.Grade(row, grade);
+                    if (grade.Bad())
+                        slot.out.bad.push_back({row.line, grade});
+                    onRow(row, grade, slot.out);
+                });
+            });
+        bool readOn = false;
+        {
+            const std::size_t window = static_cast<std::size_t>(m_jobs) + m_jobs / 2 + 2;
+            CPipeline pipeline(window, std::move(parsers), readChunk);
+            while (Slot* slot = pipeline.Next(stopped)) {
+                if (slot->error)
+                    std::rethrow_exception(slot->error);
+                if (slot->fallBack || !slot->facts.alone) {
+                    readOn = true;
+                    break;
+                }
+                const std::size_t base = chunks->Follow(slot->facts);
+                for (PassChunk::BadRow& bad : slot->out.bad)
+                    bad.line += base;
+                for (PassChunk::LineAt& mark : slot->out.lines)
+                    mark.line += base;
+                slot->out.firstLine = base + 1;
+                onChunk(slot->out);
+                rowsDone += slot->facts.rows;
+                pipeline.GiveBack(slot);
+                report(chunks->BytesRead());
+            }
+            // The threads end here, before the sheet's reader reads on: the
+            // chunks are read from its zip.
+        }
+        if (stopped())
+            return false;
+        if (!readOn) {
+            if (control.progress)
+                control.progress(chunks->BytesRead());
+            return true;
+        }
+    }
+
+    // The sheet's own reader reads on past the rows handed on, as one
+    // thread reads it.
+    CsvRow row;
+    for (std::size_t i = 0; i < rowsDone && sheet.Next(row); ++i) {
+    }
+    CClassGrader grader = m_pass.Grader();
+    RowGrade grade;
+    PassChunk chunk;
+    std::size_t rows = 0;
+    const auto hand = [&] {
+        if (rows == 0)
+            return;
+        onChunk(chunk);
+        chunk.text.clear();
+        chunk.numbers.clear();
+        chunk.bad.clear();
+        chunk.lines.clear();
+        rows = 0;
+        report(sheet.BytesRead());
+    };
+    while (true) {
+        if (stopped())
+            return false;
+        bool more = false;
+        try {
+            more = sheet.Next(row);
+        } catch (...) {
+            hand();
+            throw;
+        }
+        if (!more)
+            break;
+        grader.Grade(row, grade);
+        if (grade.Bad())
+            chunk.bad.push_back({row.line, grade});
+        onRow(row, grade, chunk);
+        if (++rows == kRowsReadOnAtATime)
+            hand();
+    }
+    hand();
+    if (control.progress)
+        control.progress(sheet.BytesRead());
     return true;
 }

@@ -15,6 +15,7 @@
 #include <any>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,56 @@ ByteSource SheetByteSource(CCsvReader& reader, std::string source);
 // The number of threads to grade with when none is asked for: the cores this
 // process may run on.
 unsigned AvailableCores();
+
+// What a worker found of a chunk of whole rows of a sheet that is not text
+// (a workbook's sheet part), read on its own.
+struct RowChunkFacts {
+    // False when the chunk cannot be read apart from what comes before it
+    // (a row end in a comment, a damaged part): nothing of it was handed
+    // on, and the sheet's own reader reads on from the chunk's start.
+    bool alone = true;
+    std::size_t rows = 0; // the rows handed on
+    // For the sheet's CRowChunks::Follow: the chunk's line ends, and the
+    // number and line of its first row.
+    std::size_t lines = 0;
+    bool anyRow = false;
+    bool relative = false; // that row's number and the next ones count from 0
+    std::size_t firstRow = 0;
+    std::size_t firstRowLine = 0;
+    std::size_t lastRow = 0;
+};
+
+// One worker's reader of chunks.
+class CRowChunkParser {
+public:
+    virtual ~CRowChunkParser() = default;
+    // Reads the rows of `chunk` (`last`: the sheet ends with it) and, only
+    // when all of them are read, hands each to onRow in order, numbered as
+    // far as the chunk alone tells.
+    virtual RowChunkFacts Parse(std::string_view chunk, bool last,
+                                const std::function<void(const CsvRow& row)>& onRow) = 0;
+};
+
+// The rest of a sheet after its header, as chunks of whole rows that
+// workers read each on their own.
+class CRowChunks {
+public:
+    virtual ~CRowChunks() = default;
+    // The sheet's bytes after the header, as a ByteSource gives them (on the
+    // pass's reader thread).
+    virtual std::size_t Read(char* into, std::size_t room) = 0;
+    // Where `bytes` may be cut: after the last row end in them; 0 for none.
+    virtual std::size_t LastRowEnd(std::string_view bytes) const = 0;
+    // The bytes of the file read so far, from any thread.
+    virtual std::uint64_t BytesRead() const = 0;
+    // A reader of chunks for one worker.
+    virtual std::unique_ptr<CRowChunkParser> Parser() const = 0;
+    // On the calling thread, with each chunk read alone in the order of the
+    // sheet: what to add to the lines of its rows to make them the sheet's.
+    // A chunk whose rows cannot follow those before it is the error one
+    // reader gives there.
+    virtual std::size_t Follow(const RowChunkFacts& facts) = 0;
+};
 
 // What a worker made of one chunk of rows, for the calling thread.
 struct PassChunk {
@@ -79,6 +130,11 @@ public:
     // (tests cut them small). `pass` must outlive this.
     CParallelPass(CClassPass& pass, ByteSource more, unsigned jobs,
                   std::size_t chunkBytes = kChunkBytes);
+    // Takes over a sheet whose reader cuts it into chunks of rows
+    // (CSheetReader::RowChunks); where it cannot, or a chunk cannot be read
+    // on its own, its reader reads on, on the calling thread, and gives the
+    // same rows and the same error.
+    CParallelPass(CClassPass& pass, unsigned jobs, std::size_t chunkBytes = kChunkBytes);
 
     // Called on a worker with each row of its chunk, graded or bad, in the
     // chunk's order, to add what the front needs to `chunk`.
@@ -100,6 +156,8 @@ public:
     static constexpr std::size_t kChunkBytes = std::size_t{1} << 18;
 
 private:
+    bool RunChunks(const OnRow& onRow, const OnChunk& onChunk, const CClassPass::Control& control);
+
     std::size_t m_chunkBytes;
     CClassPass& m_pass;
     ByteSource m_more;

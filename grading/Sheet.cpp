@@ -6,6 +6,7 @@
 #include "grading/Input.h"
 #include "grading/InputError.h"
 #include "grading/MeasureColumns.h"
+#include "grading/ParallelPass.h"
 #include "grading/Workbook.h"
 #include "grading/Xls.h"
 
@@ -13,6 +14,10 @@
 #include <array>
 #include <optional>
 #include <unistd.h>
+
+std::unique_ptr<CRowChunks> CSheetReader::RowChunks() {
+    return nullptr;
+}
 
 namespace {
 

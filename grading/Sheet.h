@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+class CRowChunks;
+
 class CSheetReader {
 public:
     virtual ~CSheetReader() = default;
@@ -50,6 +52,11 @@ public:
     // The CSV reader underneath, for a pass that takes the rest of its text
     // over (CParallelPass); null for a workbook.
     virtual CCsvReader* Csv() { return nullptr; }
+    // Whether the rest of a sheet that is not CSV may be read in chunks of
+    // rows on several threads, and those chunks, once the header is read:
+    // null when it cannot be (CParallelPass then reads on with Next).
+    virtual bool ReadsInChunks() const { return false; }
+    virtual std::unique_ptr<CRowChunks> RowChunks();
     // Its name in messages.
     const std::string& Source() const { return m_source; }
 

@@ -6,12 +6,14 @@
 #include "grading/Input.h"
 #include "grading/InputError.h"
 #include "grading/Output.h"
+#include "grading/ParallelPass.h"
 
 #include <expat.h>
 #include <zip.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -57,8 +60,18 @@ const XML_Char* Attribute(const XML_Char** attrs, std::string_view local) {
     return nullptr;
 }
 
+// Where the bytes of a part come from as it is parsed: the zip, or a chunk
+// of a sheet's part in memory.
+class CPartSource {
+public:
+    virtual ~CPartSource() = default;
+    virtual const std::string& Name() const = 0;
+    // Up to `n` bytes into `buffer`; 0 at the end.
+    virtual std::size_t Read(char* buffer, std::size_t n) = 0;
+};
+
 // One part of the zip, read as it inflates.
-class CZipPart {
+class CZipPart : public CPartSource {
 public:
     CZipPart(zip_t* zip, const std::string& name, const std::string& source, bool required)
         : m_name(name), m_source(source) {
@@ -102,12 +115,11 @@ public:
     CZipPart& operator=(const CZipPart&) = delete;
 
     bool Exists() const { return m_file != nullptr; }
-    const std::string& Name() const { return m_name; }
+    const std::string& Name() const override { return m_name; }
     std::uint64_t Size() const { return m_size; }
     std::uint64_t Done() const { return m_done; }
 
-    // Up to `n` bytes into `buffer`; 0 at the end.
-    std::size_t Read(char* buffer, std::size_t n) {
+    std::size_t Read(char* buffer, std::size_t n) override {
         const zip_int64_t got = zip_fread(m_file, buffer, n);
         if (got < 0)
             throw CInputError(
@@ -131,12 +143,24 @@ private:
     std::uint64_t m_done = 0;
 };
 
+// An error of a part at `line`, as the parser reports it: "class.xlsx:
+// xl/worksheets/sheet1.xml:2: message".
+[[noreturn]] void ThrowPartError(const std::string& source, const std::string& part,
+                                 std::size_t line, const std::string& message, InputErrorKind kind,
+                                 InputErrorDetails details) {
+    details.file = source;
+    details.part = EchoText(part);
+    details.line = line;
+    throw CInputError(source + ": " + EchoText(part) + ":" + std::to_string(line) + ": " + message,
+                      kind, std::move(details));
+}
+
 // An expat parser for one part, with the guards every part gets: a document
 // type declaration (the only way to an entity that expands) stops it, and so
 // does nesting past kMaxDepth. Handlers are the derived class's.
 class CXmlPart {
 public:
-    CXmlPart(CZipPart& part, std::string source) : m_part(part), m_source(std::move(source)) {
+    CXmlPart(CPartSource& part, std::string source) : m_part(part), m_source(std::move(source)) {
         m_parser = XML_ParserCreate(nullptr);
         if (m_parser == nullptr)
             throw CInputError(m_source + ": out of memory for the XML parser",
@@ -171,18 +195,15 @@ public:
                 status = XML_ParseBuffer(m_parser, static_cast<int>(got), m_ended);
             }
             if (status == XML_STATUS_ERROR) {
-                const auto line = static_cast<std::size_t>(XML_GetCurrentLineNumber(m_parser));
-                const std::string where =
-                    m_source + ": " + EchoText(m_part.Name()) + ":" + std::to_string(line) + ": ";
-                InputErrorDetails details = m_errorDetails;
-                details.file = m_source;
-                details.part = EchoText(m_part.Name());
-                details.line = line;
+                const std::size_t line = CurrentLine();
                 if (!m_error.empty())
-                    throw CInputError(where + m_error, m_errorKind, std::move(details));
+                    ThrowPartError(m_source, m_part.Name(), line, m_error, m_errorKind,
+                                   m_errorDetails);
                 const char* reason = XML_ErrorString(XML_GetErrorCode(m_parser));
+                InputErrorDetails details = m_errorDetails;
                 details.value = reason;
-                throw CInputError(where + reason, InputErrorKind::BadXml, std::move(details));
+                ThrowPartError(m_source, m_part.Name(), line, reason, InputErrorKind::BadXml,
+                               std::move(details));
             }
             if (status == XML_STATUS_SUSPENDED) {
                 m_suspended = true;
@@ -209,8 +230,18 @@ protected:
     // Ends Pump() after the current element, to go on later.
     void Suspend() { XML_StopParser(m_parser, XML_TRUE); }
     bool Failed() const { return !m_error.empty(); }
+    // The line of the current event (from 1), and where in the part its
+    // bytes end; how deep the elements open around it are.
+    std::size_t CurrentLine() const {
+        return static_cast<std::size_t>(XML_GetCurrentLineNumber(m_parser));
+    }
+    std::uint64_t EventEnd() const {
+        return static_cast<std::uint64_t>(XML_GetCurrentByteIndex(m_parser)) +
+               static_cast<std::uint64_t>(XML_GetCurrentByteCount(m_parser));
+    }
+    int Depth() const { return m_depth; }
 
-    CZipPart& m_part;
+    CPartSource& m_part;
     std::string m_source;
 
 private:
@@ -383,17 +414,33 @@ public:
     std::size_t Count() const { return m_count; }
     bool Spilled() const { return m_dataFd >= 0; }
 
-    // String `i` (< Count()), valid until the next call.
-    std::string_view Get(std::size_t i) {
+    // Blocks of a spill file, a few kept: a sheet asks for its new strings
+    // in order and for its repeated ones (names, classes) from wherever they
+    // were first added, so one window would be read again and again.
+    struct BlockCache {
+        explicit BlockCache(std::size_t slots) : block(slots, ~std::uint64_t{0}), data(slots) {}
+        std::vector<std::uint64_t> block;
+        std::vector<std::string> data;
+    };
+    // What the spilled strings are read back through; each thread that
+    // reads them has its own (the files are only read once written).
+    struct Reader {
+        explicit Reader(std::size_t slots) : data(slots), index(slots) {}
+        BlockCache data, index;
+        std::string text;
+    };
+
+    // String `i` (< Count()), valid until the next call with `reader`.
+    std::string_view Get(std::size_t i, Reader& reader) const {
         if (!Spilled())
             return std::string_view(m_data).substr(m_offsets[i], m_offsets[i + 1] - m_offsets[i]);
         std::array<std::uint64_t, 2> bounds{};
-        Window(m_indexFd, m_indexCache, i * sizeof(std::uint64_t), sizeof(bounds),
-               reinterpret_cast<char*>(bounds.data()));
+        Window(m_indexFd, reader.index, i * sizeof(std::uint64_t), sizeof(bounds),
+               reinterpret_cast<char*>(bounds.data()), m_source);
         const auto length = static_cast<std::size_t>(bounds[1] - bounds[0]);
-        m_text.resize(length);
-        Window(m_dataFd, m_dataCache, bounds[0], length, m_text.data());
-        return m_text;
+        reader.text.resize(length);
+        Window(m_dataFd, reader.data, bounds[0], length, reader.text.data(), m_source);
+        return reader.text;
     }
 
 private:
@@ -416,19 +463,11 @@ private:
                 m_source + ": cannot write the shared strings' temporary file: " + ErrorText(error),
                 InputErrorKind::TemporaryFile, {.file = m_source, .systemError = error});
     }
-    // Blocks of a spill file, a few kept: a sheet asks for its new strings
-    // in order and for its repeated ones (names, classes) from wherever they
-    // were first added, so one window would be read again and again.
-    struct BlockCache {
-        static constexpr std::size_t kSlots = 16;
-        std::array<std::uint64_t, kSlots> block;
-        std::array<std::string, kSlots> data;
-        BlockCache() { block.fill(~std::uint64_t{0}); }
-    };
-    void Window(int fd, BlockCache& cache, std::uint64_t at, std::size_t length, char* out) {
+    static void Window(int fd, BlockCache& cache, std::uint64_t at, std::size_t length, char* out,
+                       const std::string& source) {
         while (length > 0) {
             const std::uint64_t block = at / kReadBytes;
-            const std::size_t slot = block % BlockCache::kSlots;
+            const std::size_t slot = block % cache.block.size();
             std::string& data = cache.data[slot];
             if (cache.block[slot] != block) {
                 data.resize(kReadBytes);
@@ -447,8 +486,8 @@ private:
             }
             const auto offset = static_cast<std::size_t>(at - block * kReadBytes);
             if (offset >= data.size())
-                throw CInputError(m_source + ": the shared strings' temporary file is short",
-                                  InputErrorKind::TemporaryFile, {.file = m_source});
+                throw CInputError(source + ": the shared strings' temporary file is short",
+                                  InputErrorKind::TemporaryFile, {.file = source});
             const std::size_t part = std::min(length, data.size() - offset);
             std::memcpy(out, data.data() + offset, part);
             out += part;
@@ -465,8 +504,6 @@ private:
     std::size_t m_count = 0;
     int m_dataFd = -1;
     int m_indexFd = -1;
-    BlockCache m_dataCache, m_indexCache;
-    std::string m_text;
 };
 
 class CSharedStringsPart : public CXmlPart {
@@ -551,10 +588,17 @@ void NumberText(std::string_view stored, std::string& text) {
         text.assign(digits.data(), written.ptr);
 }
 
+std::string RowAfterRow(std::size_t number, std::size_t before) {
+    return "row " + std::to_string(number) + " after row " + std::to_string(before);
+}
+
 class CSheetPart : public CXmlPart {
 public:
-    CSheetPart(CZipPart& part, std::string source, CSharedStrings& strings)
-        : CXmlPart(part, std::move(source)), m_strings(strings) {}
+    // The spilled strings are read through `reader`, of the thread that reads
+    // the part.
+    CSheetPart(CPartSource& part, std::string source, const CSharedStrings& strings,
+               CSharedStrings::Reader& reader)
+        : CXmlPart(part, std::move(source)), m_strings(strings), m_reader(reader) {}
 
     // The next row with a cell in it; false at the end of the sheet.
     bool NextRow() {
@@ -571,13 +615,49 @@ public:
     // How far Kinds() holds this row's: past Width() when the row ends in
     // formulas without a saved value.
     std::size_t KindsWidth() const { return std::max(m_width, m_kindsWidth); }
+    // Where in the part the last row given ends, and how deep the elements
+    // around it are.
+    std::uint64_t RowEnd() const { return m_rowEnd; }
+    int OpenElements() const { return Depth(); }
+    // Between rows, in no cell and no row: what a chunk of rows read on its
+    // own starts from.
+    bool BetweenRows() const {
+        return !m_inRow && !m_inCell && !m_inValue && !m_inInline && m_phonetic == 0;
+    }
+
+    // Reads a chunk of rows cut out of the sheet, not knowing the number of
+    // the row before it: a first row without a number is numbered from 0,
+    // and a numbered row after it ends the reading (the chunk is then read
+    // with the rows before it). Each row with a cell in it is handed to
+    // `onRow` as it ends, the chunk read through without stopping.
+    void ReadChunk(const std::function<void(const CSheetPart& part)>& onRow) {
+        m_chunk = true;
+        m_onRow = &onRow;
+        while (Pump()) {
+        }
+    }
+    struct ChunkRows {
+        bool any = false;      // a row started in the chunk
+        bool relative = false; // its first row had no number: numbered from 0
+        std::size_t first = 0; // that row's number, and its line
+        std::size_t firstLine = 0;
+    };
+    const ChunkRows& Chunk() const { return m_chunkRows; }
 
 protected:
     void Start(std::string_view name, const XML_Char** attrs) override {
         if (name == "row") {
             ClearRow();
             std::size_t number = m_rowNumber + 1;
-            if (const XML_Char* r = Attribute(attrs, "r")) {
+            const XML_Char* r = Attribute(attrs, "r");
+            if (m_chunk && !m_chunkRows.any) {
+                m_chunkRows = {true, r == nullptr, 0, CurrentLine()};
+            } else if (m_chunk && m_chunkRows.relative && r != nullptr) {
+                Fail("a numbered row after rows numbered from the chunk's start",
+                     InputErrorKind::Other);
+                return;
+            }
+            if (r != nullptr) {
                 const std::string_view text(r);
                 const auto [end, error] =
                     std::from_chars(text.data(), text.data() + text.size(), number);
@@ -587,11 +667,13 @@ protected:
                     return;
                 }
             }
+            if (m_chunk && m_chunkRows.first == 0)
+                m_chunkRows.first = number;
             // Rows come in order in every workbook; one that goes back
             // would make the rows' places in messages lie.
             if (number <= m_rowNumber) {
-                Fail("row " + std::to_string(number) + " after row " + std::to_string(m_rowNumber),
-                     InputErrorKind::RowsOutOfOrder, {.index = number, .limit = m_rowNumber});
+                Fail(RowAfterRow(number, m_rowNumber), InputErrorKind::RowsOutOfOrder,
+                     {.index = number, .limit = m_rowNumber});
                 return;
             }
             m_rowNumber = number;
@@ -654,8 +736,11 @@ protected:
             StoreCell();
         } else if (name == "row" && m_inRow) {
             m_inRow = false;
-            if (m_width > 0) {
+            if (m_width > 0 && m_onRow != nullptr) {
+                (*m_onRow)(*this);
+            } else if (m_width > 0) {
                 m_ready = true;
+                m_rowEnd = EventEnd();
                 Suspend();
             }
         }
@@ -713,7 +798,7 @@ private:
                      {.value = EchoText(m_value), .limit = m_strings.Count()});
                 return;
             }
-            text.assign(m_strings.Get(index));
+            text.assign(m_strings.Get(index, m_reader));
         } else if (m_type == "b") {
             text.assign(m_value == "1" ? "TRUE" : "FALSE");
             kind = CellKind::Boolean;
@@ -731,7 +816,8 @@ private:
         m_width = std::max(m_width, m_column + 1);
     }
 
-    CSharedStrings& m_strings;
+    const CSharedStrings& m_strings;
+    CSharedStrings::Reader& m_reader;
     std::vector<std::string> m_cells;
     std::vector<CellKind> m_kinds;
     std::size_t m_kindsWidth = 0;
@@ -749,10 +835,343 @@ private:
     bool m_inInline = false;
     bool m_ready = false;
     int m_phonetic = 0;
+    std::uint64_t m_rowEnd = 0;
+    bool m_chunk = false;
+    const std::function<void(const CSheetPart& part)>* m_onRow = nullptr;
+    ChunkRows m_chunkRows;
 };
 
 struct ZipCloser {
     void operator()(zip_t* zip) const { zip_discard(zip); }
+};
+
+// A row of a sheet as the reader gives it: `width` cells (`kindsWidth` of
+// them typed), and at least as many fields as the header has.
+template <class CellAt, class KindAt>
+void FillRow(CsvRow& row, std::size_t number, std::size_t width, std::size_t kindsWidth,
+             std::size_t headerWidth, const CellAt& cellAt, const KindAt& kindAt) {
+    const std::size_t fields = std::max(width, headerWidth);
+    row.line = number;
+    row.fields.clear();
+    row.kinds.clear();
+    for (std::size_t i = 0; i < fields; ++i) {
+        row.fields.emplace_back(i < width ? cellAt(i) : std::string_view());
+        row.kinds.push_back(i < kindsWidth ? kindAt(i) : CellKind::Empty);
+    }
+    row.plain = {};
+    row.isPlain = false;
+    row.problem.clear();
+}
+
+bool IsXmlBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The lines a piece of XML moves its reader on: a CR LF is one line end,
+// as a lone CR or LF is. (Found with memchr: most sheets are one line.)
+std::size_t LineEnds(std::string_view text) {
+    std::size_t ends = 0;
+    if (text.empty())
+        return ends;
+    const char* const end = text.data() + text.size();
+    for (const char* at = text.data();
+         (at = static_cast<const char*>(
+              std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
+         ++at)
+        ++ends;
+    for (const char* at = text.data();
+         (at = static_cast<const char*>(
+              std::memchr(at, '\r', static_cast<std::size_t>(end - at)))) != nullptr;
+         ++at)
+        if (at + 1 == end || at[1] != '\n')
+            ++ends;
+    return ends;
+}
+
+// A chunk of a sheet's part with what surrounds it in the part: the start
+// tags of the elements its rows are in before it, their end tags after it
+// (unless the part ends with the chunk).
+class CChunkSource : public CPartSource {
+public:
+    CChunkSource(const std::string& name, std::string_view open, std::string_view chunk,
+                 std::string_view close)
+        : m_name(name), m_pieces{open, chunk, close} {}
+    const std::string& Name() const override { return m_name; }
+    std::size_t Read(char* buffer, std::size_t n) override {
+        std::size_t got = 0;
+        while (got < n && m_piece < m_pieces.size()) {
+            std::string_view& piece = m_pieces[m_piece];
+            if (piece.empty()) {
+                ++m_piece;
+                continue;
+            }
+            const std::size_t part = std::min(n - got, piece.size());
+            std::memcpy(buffer + got, piece.data(), part);
+            got += part;
+            piece.remove_prefix(part);
+        }
+        return got;
+    }
+
+private:
+    const std::string& m_name;
+    std::array<std::string_view, 3> m_pieces;
+    std::size_t m_piece = 0;
+};
+
+// What the workers share of a sheet read in chunks; none of it changes
+// while they read.
+struct SheetChunkContext {
+    std::string source;
+    std::string part;
+    const CSharedStrings* strings = nullptr; // in memory
+    std::string open;                        // the start tags around the rows
+    std::string close;                       // and their end tags
+    std::size_t headerWidth = 0;
+};
+
+// One worker's reader: a chunk is read whole, its rows kept, and only then
+// handed on.
+class CSheetChunkParser : public CRowChunkParser {
+public:
+    explicit CSheetChunkParser(const SheetChunkContext& context)
+        : m_context(context), m_reader(kWorkerSpillBlocks),
+          m_keep([this](const CSheetPart& part) { Keep(part); }) {}
+
+    RowChunkFacts Parse(std::string_view chunk, bool last,
+                        const std::function<void(const CsvRow& row)>& onRow) override {
+        RowChunkFacts facts;
+        CChunkSource bytes(m_context.part, m_context.open, chunk,
+                           last ? std::string_view() : std::string_view(m_context.close));
+        CSheetPart part(bytes, m_context.source, *m_context.strings, m_reader);
+        m_rows.clear();
+        m_text.clear();
+        m_cells.clear();
+        m_kinds.clear();
+        try {
+            part.ReadChunk(m_keep);
+        } catch (const CInputError&) {
+            // Whatever it is (a cut in a comment, or a fault of the part),
+            // the reader that reads the part whole says what it is.
+            facts.alone = false;
+            return facts;
+        }
+        if (!part.BetweenRows()) {
+            facts.alone = false;
+            return facts;
+        }
+        const CSheetPart::ChunkRows& rows = part.Chunk();
+        facts.rows = m_rows.size();
+        facts.lines = LineEnds(chunk);
+        facts.anyRow = rows.any;
+        facts.relative = rows.relative;
+        facts.firstRow = rows.first;
+        facts.firstRowLine = rows.firstLine;
+        facts.lastRow = part.RowNumber();
+        for (const KeptRow& kept : m_rows) {
+            FillRow(
+                m_row, kept.number, kept.width, kept.kindsWidth, m_context.headerWidth,
+                [&](std::size_t i) {
+                    const auto [at, size] = m_cells[kept.cells + i];
+                    return std::string_view(m_text).substr(at, size);
+                },
+                [&](std::size_t i) { return m_kinds[kept.kinds + i]; });
+            onRow(m_row);
+        }
+        return facts;
+    }
+
+private:
+    struct KeptRow {
+        std::size_t number, width, kindsWidth, cells, kinds;
+    };
+    void Keep(const CSheetPart& part) {
+        m_rows.push_back(
+            {part.RowNumber(), part.Width(), part.KindsWidth(), m_cells.size(), m_kinds.size()});
+        for (std::size_t i = 0; i < part.Width(); ++i) {
+            const std::string& cell = part.Cells()[i];
+            m_cells.emplace_back(m_text.size(), cell.size());
+            m_text += cell;
+        }
+        m_kinds.insert(m_kinds.end(), part.Kinds().begin(),
+                       part.Kinds().begin() + static_cast<std::ptrdiff_t>(part.KindsWidth()));
+    }
+
+    // A worker's rows ask for strings near each other in the file: fewer
+    // blocks of it are kept than one reader of the whole sheet keeps.
+    static constexpr std::size_t kWorkerSpillBlocks = 4;
+
+    const SheetChunkContext& m_context;
+    CSharedStrings::Reader m_reader;
+    const std::function<void(const CSheetPart& part)> m_keep;
+    std::vector<KeptRow> m_rows;
+    std::string m_text;
+    std::vector<std::pair<std::size_t, std::size_t>> m_cells;
+    std::vector<CellKind> m_kinds;
+    CsvRow m_row;
+};
+
+// The rest of a sheet's part after its header row, inflated from a second
+// reading of the part (the first one stays where the header ended, to read
+// on from there should a chunk not be read on its own).
+class CSheetChunks : public CRowChunks {
+public:
+    // Null when the part cannot be cut into chunks: not in UTF-8, or its
+    // rows inside a row or a cell.
+    static std::unique_ptr<CSheetChunks> Make(zip_t* zip, SheetChunkContext context,
+                                              std::uint64_t headerEnd, int depth,
+                                              std::size_t headerRow, std::uint64_t fileSize) {
+        try {
+            auto chunks = std::unique_ptr<CSheetChunks>(
+                new CSheetChunks(zip, std::move(context), headerRow, fileSize));
+            if (!chunks->ReadHead(headerEnd, depth))
+                return nullptr;
+            return chunks;
+        } catch (const CInputError&) {
+            // The first reading reads on and meets it where it is.
+            return nullptr;
+        }
+    }
+
+    std::size_t Read(char* into, std::size_t room) override {
+        if (m_heldAt < m_held.size()) {
+            const std::size_t n = std::min(room, m_held.size() - m_heldAt);
+            std::memcpy(into, m_held.data() + m_heldAt, n);
+            m_heldAt += n;
+            return n;
+        }
+        const std::size_t got = m_part.Read(into, room);
+        m_done.fetch_add(got, std::memory_order_relaxed);
+        return got;
+    }
+
+    // After the last end tag of a row ("</row>", "</x:row >").
+    std::size_t LastRowEnd(std::string_view bytes) const override {
+        for (std::size_t end = bytes.size(); end > 0;) {
+            const std::size_t close = bytes.rfind('>', end - 1);
+            if (close == std::string_view::npos)
+                return 0;
+            end = close;
+            std::size_t name = close;
+            while (name > 0 && IsXmlBlank(bytes[name - 1]))
+                --name;
+            if (name < 3 || bytes.substr(name - 3, 3) != "row")
+                continue;
+            name -= 3;
+            if (name > 0 && bytes[name - 1] == ':') {
+                --name;
+                while (name > 0 && bytes[name - 1] != '/' && bytes[name - 1] != '<' &&
+                       bytes[name - 1] != '>' && !IsXmlBlank(bytes[name - 1]))
+                    --name;
+            }
+            if (name >= 2 && bytes[name - 1] == '/' && bytes[name - 2] == '<')
+                return close + 1;
+        }
+        return 0;
+    }
+
+    std::uint64_t BytesRead() const override {
+        return CWorkbookSheetReader::ShareOfFile(m_fileSize, m_done.load(std::memory_order_relaxed),
+                                                 m_part.Size());
+    }
+
+    std::unique_ptr<CRowChunkParser> Parser() const override {
+        return std::make_unique<CSheetChunkParser>(m_context);
+    }
+
+    std::size_t Follow(const RowChunkFacts& facts) override {
+        std::size_t base = 0;
+        if (facts.anyRow && facts.relative) {
+            base = m_lastRow;
+            m_lastRow += facts.lastRow;
+        } else if (facts.anyRow) {
+            // The one check that needs the row before the chunk.
+            if (facts.firstRow <= m_lastRow)
+                ThrowPartError(m_context.source, m_context.part, m_lineEnds + facts.firstRowLine,
+                               RowAfterRow(facts.firstRow, m_lastRow),
+                               InputErrorKind::RowsOutOfOrder,
+                               {.index = facts.firstRow, .limit = m_lastRow});
+            m_lastRow = facts.lastRow;
+        }
+        m_lineEnds += facts.lines;
+        return base;
+    }
+
+private:
+    CSheetChunks(zip_t* zip, SheetChunkContext context, std::size_t headerRow,
+                 std::uint64_t fileSize)
+        : m_context(std::move(context)), m_part(zip, m_context.part, m_context.source, true),
+          m_fileSize(fileSize), m_lastRow(headerRow) {}
+
+    // Inflates the part up to the end of the header row, and finds the
+    // elements open there and the encoding; false when the rest cannot be
+    // read in chunks.
+    bool ReadHead(std::uint64_t headerEnd, int depth) {
+        struct Head {
+            std::vector<std::string> open;
+            bool utf8 = true;
+        } head;
+        std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
+            XML_ParserCreate(nullptr), &XML_ParserFree);
+        if (!parser)
+            return false;
+        XML_SetUserData(parser.get(), &head);
+        XML_SetElementHandler(
+            parser.get(),
+            [](void* user, const XML_Char* name, const XML_Char**) {
+                static_cast<Head*>(user)->open.emplace_back(name);
+            },
+            [](void* user, const XML_Char*) { static_cast<Head*>(user)->open.pop_back(); });
+        XML_SetXmlDeclHandler(parser.get(),
+                              [](void* user, const XML_Char*, const XML_Char* encoding, int) {
+                                  if (encoding != nullptr && strcasecmp(encoding, "UTF-8") != 0)
+                                      static_cast<Head*>(user)->utf8 = false;
+                              });
+        std::string block(kReadBytes, '\0');
+        std::uint64_t read = 0;
+        bool first = true;
+        while (read < headerEnd) {
+            const std::size_t got = m_part.Read(block.data(), block.size());
+            if (got == 0)
+                return false;
+            // UTF-16 (a byte-order mark, or a zero byte in the first two)
+            // is not cut at bytes.
+            if (first && (got < 2 || block[0] == '\xfe' || block[0] == '\xff' || block[0] == '\0' ||
+                          block[1] == '\0'))
+                return false;
+            first = false;
+            const auto use =
+                static_cast<std::size_t>(std::min<std::uint64_t>(got, headerEnd - read));
+            if (XML_Parse(parser.get(), block.data(), static_cast<int>(use), XML_FALSE) !=
+                XML_STATUS_OK)
+                return false;
+            m_lineEnds += LineEnds(std::string_view(block).substr(0, use));
+            m_held.assign(block, use, got - use);
+            read += got;
+        }
+        m_done = read;
+        if (!head.utf8 || static_cast<int>(head.open.size()) != depth)
+            return false;
+        for (const std::string& name : head.open) {
+            const std::string_view local = LocalName(name.c_str());
+            if (local == "row" || local == "c" || local == "f" || local == "v" || local == "is" ||
+                local == "t" || local == "rPh")
+                return false;
+            m_context.open += "<" + name + ">";
+        }
+        for (auto name = head.open.rbegin(); name != head.open.rend(); ++name)
+            m_context.close += "</" + *name + ">";
+        return true;
+    }
+
+    SheetChunkContext m_context;
+    CZipPart m_part;
+    std::uint64_t m_fileSize;
+    std::atomic<std::uint64_t> m_done{0};
+    std::string m_held; // inflated past the header, read first
+    std::size_t m_heldAt = 0;
+    std::size_t m_lineEnds = 0; // before the next chunk
+    std::size_t m_lastRow;      // the number of the row before it
 };
 
 class CWorkbookSheet : public CWorkbookSheetReader {
@@ -793,7 +1212,7 @@ public:
             m_strings.Finish();
         }
         m_part = std::make_unique<CZipPart>(m_zip.get(), chosen.part, m_source, true);
-        m_sheet = std::make_unique<CSheetPart>(*m_part, m_source, m_strings);
+        m_sheet = std::make_unique<CSheetPart>(*m_part, m_source, m_strings, m_reader);
     }
 
     bool Next(CsvRow& row) override {
@@ -801,21 +1220,25 @@ public:
             return false;
         // Every row below the header is as wide as the header: the cells a
         // row leaves out at its end are empty ones.
-        const std::size_t width = m_sheet->Width();
-        const std::size_t fields = std::max(width, m_headerWidth);
         const std::vector<std::string>& cells = m_sheet->Cells();
-        row.line = m_sheet->RowNumber();
-        row.fields.clear();
-        row.kinds.clear();
-        for (std::size_t i = 0; i < fields; ++i) {
-            row.fields.emplace_back(i < cells.size() ? std::string_view(cells[i])
-                                                     : std::string_view());
-            row.kinds.push_back(i < m_sheet->KindsWidth() ? m_sheet->Kinds()[i] : CellKind::Empty);
-        }
-        row.plain = {};
-        row.isPlain = false;
-        row.problem.clear();
+        const std::vector<CellKind>& kinds = m_sheet->Kinds();
+        FillRow(
+            row, m_sheet->RowNumber(), m_sheet->Width(), m_sheet->KindsWidth(), m_headerWidth,
+            [&](std::size_t i) { return std::string_view(cells[i]); },
+            [&](std::size_t i) { return kinds[i]; });
         return true;
+    }
+    bool ReadsInChunks() const override { return true; }
+    std::unique_ptr<CRowChunks> RowChunks() override {
+        if (!m_sheet->BetweenRows())
+            return nullptr;
+        SheetChunkContext context;
+        context.source = m_source;
+        context.part = m_part->Name();
+        context.strings = &m_strings;
+        context.headerWidth = m_headerWidth;
+        return CSheetChunks::Make(m_zip.get(), std::move(context), m_sheet->RowEnd(),
+                                  m_sheet->OpenElements(), m_sheet->RowNumber(), m_fileSize);
     }
     std::uint64_t BytesRead() const override {
         // The sheet's part inflated so far, as a share of the file.
@@ -849,6 +1272,7 @@ private:
     std::unique_ptr<zip_t, ZipCloser> m_zip;
     std::uint64_t m_fileSize;
     CSharedStrings m_strings;
+    CSharedStrings::Reader m_reader{16};
     std::unique_ptr<CZipPart> m_part;
     std::unique_ptr<CSheetPart> m_sheet;
 };

@@ -71,10 +71,6 @@ public:
     std::string_view LineEnd() const override { return "\r\n"; }
     bool IsWorkbook() const override { return true; }
 
-protected:
-    // `kind` says what was read: "an Excel workbook".
-    CWorkbookSheetReader(std::string source, std::string kind)
-        : CSheetReader(std::move(source)), m_kind(std::move(kind)) {}
     // The bytes of a file of `fileSize` read so far, when `done` of the
     // `total` bytes its sheet unpacks to are read.
     static std::uint64_t ShareOfFile(std::uint64_t fileSize, std::uint64_t done,
@@ -84,6 +80,11 @@ protected:
         return static_cast<std::uint64_t>(static_cast<double>(fileSize) *
                                           static_cast<double>(done) / static_cast<double>(total));
     }
+
+protected:
+    // `kind` says what was read: "an Excel workbook".
+    CWorkbookSheetReader(std::string source, std::string kind)
+        : CSheetReader(std::move(source)), m_kind(std::move(kind)) {}
 
     std::string m_sheetName;
     std::size_t m_headerWidth = 0;

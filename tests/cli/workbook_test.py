@@ -36,10 +36,14 @@ def check(ok, what):
         print("FAIL:", what)
 
 
+# Every workbook graded on one thread and on four, which must give the same
+# bytes, the same errors and the same exit status.
 def grade(*args):
-    run = subprocess.run([CLI, "grade", "--judgements", JUDGEMENTS, *args],
-                         capture_output=True)
-    return run.returncode, run.stdout, run.stderr.decode()
+    one, four = (subprocess.run([CLI, "grade", "--jobs", jobs, "--judgements", JUDGEMENTS, *args],
+                                capture_output=True) for jobs in ("1", "4"))
+    check((one.returncode, one.stdout, one.stderr) == (four.returncode, four.stdout, four.stderr),
+          "--jobs 4 as --jobs 1: %r: %r %r" % (args, one.stderr, four.stderr))
+    return one.returncode, one.stdout, one.stderr.decode()
 
 
 def path(name):

@@ -3,7 +3,8 @@
 // The parallel pass against the one-thread pass: the same graded sheet and
 // the same error lines, byte for byte, whatever the number of workers, the
 // size the chunks are cut at and the pieces the input arrives in; and the
-// row ends it cuts at. Built with ThreadSanitizer by scripts/checks/tsan.
+// row ends it cuts at. The same for workbooks, whose sheet the workers read
+// in chunks of rows. Built with ThreadSanitizer by scripts/checks/tsan.
 #include "grading/ParallelPass.h"
 #include "grading/ClassRun.h"
 #include "grading/Evaluation.h"
@@ -14,15 +15,18 @@
 #include "grading/Output.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <any>
 #include <array>
 #include <atomic>
 #include <bit>
+#include <filesystem>
 #include <fstream>
 #include <iconv.h>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
@@ -576,3 +580,314 @@ TEST(ParallelPass, KeepsTheClassListToItsLimitAsOneThreadDoes) {
 }
 
 } // namespace
+
+namespace {
+
+// A workbook whose first sheet is `sheetXml`, with `strings` as its shared
+// strings, in a file of its own that goes with it.
+class CWorkbookFile {
+public:
+    CWorkbookFile(const std::string& sheetXml, const std::string& strings) {
+        static int serial = 0;
+        m_path = (std::filesystem::temp_directory_path() /
+                  ("ostrel-parallel-" + std::to_string(::getpid()) + "-" +
+                   std::to_string(++serial) + ".xlsx"))
+                     .string();
+        const std::string workbook =
+            "<workbook xmlns:r=\"r\"><sheets><sheet name=\"成绩\" sheetId=\"1\" r:id=\"rId1\"/>"
+            "</sheets></workbook>";
+        const std::string rels = "<Relationships><Relationship Id=\"rId1\" "
+                                 "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+        const std::string stringsXml = "<sst>" + strings + "</sst>";
+        int error = 0;
+        zip_t* zip = zip_open(m_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        if (zip == nullptr)
+            throw std::runtime_error("zip_open");
+        const std::pair<const char*, const std::string*> parts[] = {
+            {"xl/workbook.xml", &workbook},
+            {"xl/_rels/workbook.xml.rels", &rels},
+            {"xl/sharedStrings.xml", &stringsXml},
+            {"xl/worksheets/sheet1.xml", &sheetXml}};
+        for (const auto& [name, data] : parts) {
+            zip_source_t* source = zip_source_buffer(zip, data->data(), data->size(), 0);
+            if (source == nullptr || zip_file_add(zip, name, source, ZIP_FL_OVERWRITE) < 0)
+                throw std::runtime_error("zip_file_add");
+        }
+        if (zip_close(zip) != 0)
+            throw std::runtime_error("zip_close");
+    }
+    ~CWorkbookFile() { std::filesystem::remove(m_path); }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The sheet graded with the report's figures gathered, as grade and report
+// run it: on one thread (jobs 0) or on `jobs` workers reading chunks cut at
+// `chunk` bytes.
+Outcome GradeWorkbook(const std::string& path, unsigned jobs, std::size_t chunk,
+                      std::string* figures = nullptr, std::size_t* chunks = nullptr) {
+    Outcome outcome;
+    try {
+        ClassRunOptions options;
+        options.path = path;
+        options.report = true;
+        CClassRun run(options, Example().model);
+        CBufferedOutput out(-1, &outcome.sheet);
+        CGradedSheetWriter sheet(out, run.Grader(), run.LineEnd());
+        sheet.Header();
+        try {
+            if (jobs == 0) {
+                run.Run([&](const CsvRow& row, const RowGrade& grade, std::string_view lines) {
+                    sheet.Row(row, grade);
+                    outcome.errors += lines;
+                });
+            } else {
+                EXPECT_TRUE(run.CanRunParallel(jobs));
+                run.RunParallel(
+                    jobs,
+                    [&](const CsvRow& row, const RowGrade& grade, PassChunk& chunk) {
+                        sheet.AppendRow(chunk.text, row, grade);
+                    },
+                    [&](PassChunk& chunk) {
+                        if (chunks != nullptr)
+                            ++*chunks;
+                        out.Write(chunk.text);
+                        for (const PassChunk::BadRow& bad : chunk.bad)
+                            AppendProblemLines(outcome.errors, run.Sheet(), bad.line, bad.grade,
+                                               OutputLanguage::En);
+                    },
+                    chunk);
+            }
+        } catch (...) {
+            out.Flush();
+            throw;
+        }
+        out.Flush();
+        if (figures != nullptr) {
+            const ClassStats& stats = run.Stats();
+            *figures =
+                std::to_string(stats.graded) + " graded, " + std::to_string(stats.bad) + " bad:";
+            for (const std::string& line : stats.problemLines)
+                *figures += " " + line;
+            for (const auto& student : stats.students)
+                *figures += " " + std::to_string(student.line) + student.grade;
+        }
+    } catch (const CInputError& error) {
+        outcome.error = error.what();
+    }
+    return outcome;
+}
+
+// UTF-8 text as XML character references, for a part in another encoding.
+std::string CharacterReferences(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        unsigned code = length == 1 ? lead : lead & (0x3fu >> (length - 1));
+        for (int k = 1; k < length; ++k)
+            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3fu);
+        out += "&#" + std::to_string(code) + ";";
+        i += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+std::string InlineCell(const std::string& ref, const std::string& text) {
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+// Row `r` of a class (its number and its cells' references left out when
+// not `numbered`): an id, then the twelve scores, a shared string among
+// them; every seventh row has a bad score.
+std::string StudentRow(int r, bool numbered, const std::string& prefix = "") {
+    const std::string n = std::to_string(r);
+    std::string row = "<" + prefix + "row" + (numbered ? " r=\"" + n + "\"" : "") + ">";
+    const auto ref = [&](char column) {
+        return numbered ? " r=\"" + std::string(1, column) + n + "\"" : std::string();
+    };
+    row += "<" + prefix + "c" + ref('A') + " t=\"inlineStr\"><" + prefix + "is><" + prefix + "t>s" +
+           n + "</" + prefix + "t></" + prefix + "is></" + prefix + "c>";
+    for (int m = 0; m < kMeasureCount; ++m) {
+        const char column = static_cast<char>('B' + m);
+        if (m == 3)
+            row += "<" + prefix + "c" + ref(column) + " t=\"s\"><" + prefix + "v>" +
+                   std::to_string(r % 2) + "</" + prefix + "v></" + prefix + "c>";
+        else
+            row += "<" + prefix + "c" + ref(column) + "><" + prefix + "v>" +
+                   (r % 7 == 3 && m == 5 ? "abc" : std::to_string((r * 3 + m) % 10) + ".25") +
+                   "</" + prefix + "v></" + prefix + "c>";
+    }
+    return row + "</" + prefix + "row>";
+}
+
+std::string HeaderRow(int r, const std::string& prefix = "", bool references = false) {
+    const std::string n = std::to_string(r);
+    std::string row = "<" + prefix + "row r=\"" + n + "\">";
+    const auto text = [&](const std::string& label) {
+        return references ? CharacterReferences(label) : label;
+    };
+    std::string cell = InlineCell("A" + n, text("学号"));
+    for (int m = 0; m < kMeasureCount; ++m)
+        cell += InlineCell(std::string(1, static_cast<char>('B' + m)) + n, text(kMeasureLabels[m]));
+    if (!prefix.empty()) {
+        for (const char* name : {"<c ", "</c>", "<is>", "</is>", "<t>", "</t>"}) {
+            const std::string from = name;
+            const std::string to = from.substr(0, from[1] == '/' ? 2 : 1) + prefix +
+                                   from.substr(from[1] == '/' ? 2 : 1);
+            for (std::size_t at = cell.find(from); at != std::string::npos;
+                 at = cell.find(from, at + to.size())) {
+                cell.replace(at, from.size(), to);
+            }
+        }
+    }
+    return row + cell + "</" + prefix + "row>";
+}
+
+std::string Rows(int from, int to, bool numbered, const std::string& between = "") {
+    std::string rows;
+    for (int r = from; r <= to; ++r)
+        rows += StudentRow(r, numbered) + between;
+    return rows;
+}
+
+const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                          "<worksheet xmlns=\"main\"><dimension ref=\"A1\"/><sheetData>";
+const std::string kTail = "</sheetData><pageMargins left=\"0.7\"/></worksheet>";
+const std::string kStrings = "<si><t>7</t></si><si><r><t>8.</t></r><r><t>5</t></r></si>";
+
+} // namespace
+
+// Workbooks read in chunks of rows on the workers, cut anywhere from every
+// row to the default, are what one thread reads: the rows, the problem
+// lines with their cells, the report's figures, and the error a damaged or
+// hostile sheet ends with, after the same rows.
+TEST(ParallelPass, ReadsWorkbooksInChunksAsOneThreadDoes) {
+    const std::string header = HeaderRow(1);
+    const std::string numbered = Rows(2, 60, true);
+    std::string late = Rows(2, 45, true, "\n");
+    const std::string bigCell((std::size_t{1} << 20) + 1, '9');
+    std::string nested;
+    for (int d = 0; d < 70; ++d)
+        nested += "<x>";
+    const std::vector<std::pair<std::string, std::string>> sheets = {
+        {"numbered rows", kHead + header + numbered + kTail},
+        {"rows apart on lines of their own, CR LF and lone CR",
+         kHead + "\n" + header + "\r\n" + Rows(2, 30, true, "\n") + Rows(31, 60, true, "\r") +
+             "\r\n" + kTail},
+        {"no row numbers and no cell references",
+         kHead + header + Rows(2, 60, false, "\n") + kTail},
+        {"numbered rows after unnumbered ones",
+         kHead + header + Rows(2, 20, false) + Rows(30, 60, true) + Rows(61, 64, false) + kTail},
+        {"title rows, an empty row and gaps",
+         kHead + "<row r=\"1\">" + InlineCell("A1", "二班") + "</row><row r=\"2\"/>" +
+             HeaderRow(3) + Rows(4, 20, true) + "<row r=\"21\"><c r=\"A21\"/></row>" +
+             Rows(25, 60, true) + kTail},
+        {"a namespace prefix", "<x:worksheet xmlns:x=\"main\"><x:sheetData>" + HeaderRow(1, "x:") +
+                                   [] {
+                                       std::string rows;
+                                       for (int r = 2; r < 40; ++r)
+                                           rows += StudentRow(r, true, "x:") + "\n";
+                                       return rows;
+                                   }() +
+                                   "</x:sheetData></x:worksheet>"},
+        {"row ends in a comment, in CDATA and in a processing instruction",
+         kHead + header + Rows(2, 20, true) + "<!-- </row> -->" + Rows(21, 30, true) +
+             "<?pi </row>?>" +
+             StudentRow(31, true).replace(StudentRow(31, true).find("s31"), 3,
+                                          "<![CDATA[a</row>b]]>") +
+             Rows(32, 60, true) + kTail},
+        {"rows out of order across chunks", kHead + header + Rows(2, 30, true, "\n") +
+                                                Rows(20, 25, true, "\r\n") + Rows(40, 50, true) +
+                                                kTail},
+        {"unnumbered rows after row 9", kHead + header + Rows(9, 9, true, "\r") +
+                                            Rows(2, 20, false, "\r") + Rows(5, 6, true) + kTail},
+        {"a late tag that does not match",
+         kHead + header + late + "<row r=\"46\"><c r=\"A46\"><v>1</v></row>" + kTail},
+        {"a late cell of more than 1 MiB", kHead + header + late +
+                                               "<row r=\"46\"><c r=\"B46\"><v>" + bigCell +
+                                               "</v></c></row>" + Rows(47, 50, true) + kTail},
+        {"late elements nested too deep",
+         kHead + header + late + "<row r=\"46\">" + nested + kTail},
+        {"a late shared string past the last",
+         kHead + header + late + "<row r=\"46\"><c r=\"B46\" t=\"s\"><v>2</v></c></row>" + kTail},
+        {"cut off after a row", kHead + header + late},
+        {"cut off inside a row", kHead + header + late + "<row r=\"46\"><c r=\"B4"},
+        {"text after the end", kHead + header + numbered + kTail + "<again/>"},
+        {"an encoding other than UTF-8",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet><sheetData>" +
+             HeaderRow(1, "", true) + Rows(2, 40, true) + "<row r=\"41\">" +
+             InlineCell("A41", "\xe9") + "</row>" + kTail},
+        {"rows inside a row", kHead + "<row r=\"1\">" + HeaderRow(2) + Rows(3, 20, true) +
+                                  "</row>" + Rows(21, 30, true) + kTail},
+        {"rows in an element of their own",
+         kHead + "<group>" + header + Rows(2, 30, true) + "</group>" + Rows(31, 40, true) + kTail},
+        {"a row longer than a chunk", kHead + header + Rows(2, 10, true) + "<row r=\"11\">" +
+                                          InlineCell("A11", std::string(5000, 'n')) +
+                                          StudentRow(11, true).substr(10) + Rows(12, 20, true) +
+                                          kTail},
+    };
+    // Those whose every chunk the workers read (the others are read on by
+    // the sheet's reader from a chunk on, or from the header).
+    const std::set<std::string> apart = {"numbered rows",
+                                         "rows apart on lines of their own, CR LF and lone CR",
+                                         "no row numbers and no cell references",
+                                         "title rows, an empty row and gaps",
+                                         "a namespace prefix",
+                                         "rows out of order across chunks",
+                                         "rows in an element of their own",
+                                         "a row longer than a chunk"};
+    for (const auto& [what, xml] : sheets) {
+        const CWorkbookFile file(xml, kStrings);
+        std::string figures;
+        const Outcome expected = GradeWorkbook(file.Path(), 0, 0, &figures);
+        EXPECT_GT(expected.sheet.size(), 300u) << what << ": " << expected.error;
+        for (const unsigned jobs : {2u, 3u})
+            for (const std::size_t chunk : {std::size_t{1}, std::size_t{700}, std::size_t{5000},
+                                            CParallelPass::kChunkBytes}) {
+                std::string parallelFigures;
+                std::size_t chunks = 0;
+                EXPECT_EQ(GradeWorkbook(file.Path(), jobs, chunk, &parallelFigures, &chunks),
+                          expected)
+                    << what << ", " << jobs << " jobs, chunks of " << chunk << "; "
+                    << expected.error;
+                if (chunk == 1 && apart.contains(what)) {
+                    EXPECT_GT(chunks, 15u) << what;
+                }
+                if (expected.error.empty()) {
+                    EXPECT_EQ(parallelFigures, figures) << what << ", " << jobs << " jobs";
+                }
+            }
+    }
+}
+
+// Shared strings past the memory budget, read back from their temporary
+// file by every worker at once, each row asking for one far from the last.
+TEST(ParallelPass, ReadsSpilledSharedStringsOnEveryWorker) {
+    constexpr int kStringsCount = 200000;
+    std::string strings = kStrings;
+    for (int i = 2; i < kStringsCount; ++i)
+        strings += "<si><t>学生 " + std::to_string(i) + " 号，名字长一些以便超出预算</t></si>";
+    std::string rows;
+    for (int r = 2; r < 3000; ++r) {
+        std::string row = StudentRow(r, true);
+        const std::string id = "t=\"inlineStr\"><is><t>s" + std::to_string(r) + "</t></is>";
+        row.replace(row.find(id), id.size(),
+                    "t=\"s\"><v>" + std::to_string(2 + r * 7919 % (kStringsCount - 2)) + "</v>");
+        rows += row;
+    }
+    const CWorkbookFile file(kHead + HeaderRow(1) + rows + kTail, strings);
+    std::string figures;
+    const Outcome expected = GradeWorkbook(file.Path(), 0, 0, &figures);
+    EXPECT_TRUE(expected.error.empty()) << expected.error;
+    EXPECT_NE(expected.sheet.find("学生 23759 号"), std::string::npos);
+    for (const std::size_t chunk : {std::size_t{700}, CParallelPass::kChunkBytes}) {
+        std::string parallelFigures;
+        std::size_t chunks = 0;
+        EXPECT_EQ(GradeWorkbook(file.Path(), 3, chunk, &parallelFigures, &chunks), expected);
+        EXPECT_EQ(parallelFigures, figures);
+        EXPECT_GT(chunks, chunk == 700 ? 100u : 1u);
+    }
+}
