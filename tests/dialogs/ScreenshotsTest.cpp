@@ -30,11 +30,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 using afxtest::ScriptedUser;
 
@@ -195,14 +197,21 @@ TEST_F(ScreenshotsTest, AboutBox) {
 // The main window's system menu with the judgements files above About, and
 // the file chooser of 打开判断文件 in a folder of fixed files, sizes and
 // dates, shown in UTC. The folder has a fixed name, since the chooser shows
-// its path; a lock keeps two builds' runs from sharing it.
+// its path; a lock keeps two builds' runs from sharing it, whoever runs
+// them (it is read-only to the others, which is all flock needs).
 TEST_F(ScreenshotsTest, SystemMenuAndFileChooser) {
     namespace fs = std::filesystem;
     const fs::path folder = "/tmp/ostrel-判断文件";
-    const int lock = ::open("/tmp/ostrel-判断文件.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    const int lock = ::open("/tmp/ostrel-判断文件.lock", O_CREAT | O_RDONLY | O_CLOEXEC, 0644);
+    if (lock < 0 && errno == EACCES)
+        GTEST_SKIP()
+            << "/tmp/ostrel-判断文件.lock is another user's, who may be showing the folder";
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-    fs::remove_all(folder);
+    std::error_code removed;
+    fs::remove_all(folder, removed);
+    if (removed)
+        GTEST_SKIP() << folder << " is another user's: " << removed.message();
     fs::create_directories(folder / "往年");
     const struct {
         const char* name;
