@@ -153,11 +153,7 @@ void BM_CliGradeThenReport(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_CliGradeThenReport)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
+BENCHMARK(BM_CliGradeThenReport)->Apply(TimedRun);
 
 // 评分 clicked in the window, until it shows the result.
 void BM_WindowPass(benchmark::State& state) {
@@ -190,11 +186,7 @@ void BM_WindowPass(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_WindowPass)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
+BENCHMARK(BM_WindowPass)->Apply(TimedRun);
 
 } // namespace
 

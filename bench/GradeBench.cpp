@@ -100,11 +100,7 @@ void BM_ParseFloor(benchmark::State& state) {
     state.counters["rows_per_s"] = benchmark::Counter(
         static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ParseFloor)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
+BENCHMARK(BM_ParseFloor)->Apply(TimedRun);
 
 // The real program, writing its output to a file: on one thread (jobs:1),
 // and on every core the process may use (jobs:0, grade's default).
@@ -143,14 +139,7 @@ void BM_Grade(benchmark::State& state) {
     state.counters["rows_per_s"] = benchmark::Counter(
         static_cast<double>(kRows), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Grade)
-    ->ArgName("jobs")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
+BENCHMARK(BM_Grade)->Apply(OnOneThreadAndEveryCore);
 
 // ostrel-cli's reader: every field unquoted and split, the scores parsed as
 // grade parses them.
@@ -169,11 +158,7 @@ void BM_OwnCsvReader(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_OwnCsvReader)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
+BENCHMARK(BM_OwnCsvReader)->Apply(TimedRun);
 
 // libcsv in the configuration grade would need: fields kept as read (no
 // trimming of blanks), the same number parsing.
@@ -219,11 +204,7 @@ void BM_Libcsv(benchmark::State& state) {
         benchmark::DoNotOptimize(s.sum);
     }
 }
-BENCHMARK(BM_Libcsv)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
+BENCHMARK(BM_Libcsv)->Apply(TimedRun);
 
 } // namespace
 

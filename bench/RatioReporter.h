@@ -37,6 +37,20 @@ inline void WithSpread(benchmark::internal::Benchmark* bench) {
         });
 }
 
+// A whole run timed once a repetition, in milliseconds of real time, with
+// its spread: `BENCHMARK(...)->Apply(TimedRun)`.
+inline void TimedRun(benchmark::internal::Benchmark* bench) {
+    bench->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    WithSpread(bench);
+}
+
+// The same on one thread (jobs:1) and on every core (jobs:0, the
+// commands' default): `BENCHMARK(...)->Apply(OnOneThreadAndEveryCore)`.
+inline void OnOneThreadAndEveryCore(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("jobs")->Arg(1)->Arg(0);
+    TimedRun(bench);
+}
+
 // The command line with the stable way of running put first, so that a flag
 // given on the command line still wins: `repetitions` runs of every benchmark,
 // interleaved at random, reported as their aggregates.

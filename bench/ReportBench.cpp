@@ -52,15 +52,8 @@ void BM_Report(benchmark::State& state) {
     Bench(state, args);
 }
 
-BENCHMARK(BM_Grade)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Apply(WithSpread);
-BENCHMARK(BM_Report)
-    ->ArgName("jobs")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
+BENCHMARK(BM_Grade)->Apply(TimedRun);
+BENCHMARK(BM_Report)->Apply(OnOneThreadAndEveryCore);
 
 } // namespace
 

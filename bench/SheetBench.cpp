@@ -320,53 +320,21 @@ void SheetFloor(benchmark::State& state, bool tokenise) {
 void BM_XlsxFloor(benchmark::State& state) {
     SheetFloor(state, true);
 }
-BENCHMARK(BM_XlsxFloor)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
+BENCHMARK(BM_XlsxFloor)->Apply(TimedRun);
 
 // The floor of reading the workbook on any number of cores: inflating its
 // sheet, on the one thread that inflating takes.
 void BM_XlsxInflate(benchmark::State& state) {
     SheetFloor(state, false);
 }
-BENCHMARK(BM_XlsxInflate)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
+BENCHMARK(BM_XlsxInflate)->Apply(TimedRun);
 
-BENCHMARK(BM_GradeCsv)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
-BENCHMARK(BM_GradeCsvAllCores)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
-BENCHMARK(BM_GradeGb18030AllCores)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
-BENCHMARK(BM_GradeGb18030)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
-BENCHMARK(BM_GradeXlsx)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
-BENCHMARK(BM_GradeXlsxAllCores)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
+BENCHMARK(BM_GradeCsv)->Apply(TimedRun);
+BENCHMARK(BM_GradeCsvAllCores)->Apply(TimedRun);
+BENCHMARK(BM_GradeGb18030AllCores)->Apply(TimedRun);
+BENCHMARK(BM_GradeGb18030)->Apply(TimedRun);
+BENCHMARK(BM_GradeXlsx)->Apply(TimedRun);
+BENCHMARK(BM_GradeXlsxAllCores)->Apply(TimedRun);
 
 } // namespace
 
@@ -457,11 +425,7 @@ int main(int argc, char** argv) {
         {"BM_GradeSmallOds", BM_GradeSmallOds, sheetsMade}};
     for (const auto& [name, function, wanted] : grades)
         if (wanted)
-            benchmark::RegisterBenchmark(name, function)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Iterations(1)
-                ->Apply(WithSpread);
+            benchmark::RegisterBenchmark(name, function)->Apply(TimedRun);
     if (haveXls && Run({"/usr/bin/python3", "-c", "import xlrd"}))
         benchmark::RegisterBenchmark("BM_XlrdOpen", BM_XlrdOpen)
             ->Unit(benchmark::kMillisecond)
@@ -485,17 +449,10 @@ int main(int argc, char** argv) {
                                   << kPandasRows << "\n";
     g_pandas = Run({"/usr/bin/python3", "-c", "import pandas, openpyxl"});
     if (sheetsMade)
-        benchmark::RegisterBenchmark("BM_GradeSmallXlsx", BM_GradeSmallXlsx)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1)
-            ->Apply(WithSpread);
+        benchmark::RegisterBenchmark("BM_GradeSmallXlsx", BM_GradeSmallXlsx)->Apply(TimedRun);
     if (g_pandas) {
         benchmark::RegisterBenchmark("BM_GradePandasXlsxAllCores", BM_GradePandasXlsxAllCores)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1)
-            ->Apply(WithSpread);
+            ->Apply(TimedRun);
         // Fewer repetitions: pandas takes over 20 seconds on the 200,000
         // rows where grade takes a fifth of one.
         benchmark::RegisterBenchmark("BM_PandasReadExcel", BM_PandasReadExcel)

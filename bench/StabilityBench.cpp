@@ -78,31 +78,10 @@ void BM_StabilityMeasures(benchmark::State& state) {
     Stability(state, {"--level", "measures"});
 }
 
-BENCHMARK(BM_Grade)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Apply(WithSpread);
-BENCHMARK(BM_Stability)
-    ->ArgName("jobs")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
-BENCHMARK(BM_StabilityJson)
-    ->ArgName("jobs")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
-BENCHMARK(BM_StabilityMeasures)
-    ->ArgName("jobs")
-    ->Arg(1)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Apply(WithSpread);
+BENCHMARK(BM_Grade)->Apply(TimedRun);
+BENCHMARK(BM_Stability)->Apply(OnOneThreadAndEveryCore);
+BENCHMARK(BM_StabilityJson)->Apply(OnOneThreadAndEveryCore);
+BENCHMARK(BM_StabilityMeasures)->Apply(OnOneThreadAndEveryCore);
 
 } // namespace
 
